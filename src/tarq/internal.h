@@ -1,0 +1,26 @@
+// Functions shared between the library's own source files.
+#ifndef TARQ_INTERNAL_H
+#define TARQ_INTERNAL_H
+
+#include "tarq.h"
+
+namespace tq {
+
+// dst := a x b for row-major 4x4 matrices; dst may alias a or b.
+void mult_matrix(float *dst, const float *a, const float *b);
+
+struct vec4 {
+    float x, y, z, w;
+};
+
+// The lighting equation for eye position p and normal n (neither is
+// normalised here). Reads the context, writes nothing.
+vec4 shade(vec4 p, vec4 n);
+
+// v * (1.0 / |v|) with the length in single precision; a zero-length (or
+// non-finite) vector gives the zero vector instead of dividing by zero.
+void normalise3(float &x, float &y, float &z);
+
+}  // namespace tq
+
+#endif

@@ -1,0 +1,56 @@
+// Rasterizer set-up: the bindings to the context and the per-row tables.
+#include <cstdlib>
+
+#include "raster_state.h"
+
+edge_entry *left_edge = nullptr;
+edge_entry *right_edge = nullptr;
+
+namespace tq::raster {
+module_state rs;
+}
+
+using tq::raster::rs;
+
+int tq_rasterizer_setup(frame_buffer *fb) {
+    if (!fb) return -1;
+    rs.fb = fb;
+    rs.xres = fb->width;
+    rs.yres = fb->height;
+
+    std::free(left_edge);
+    std::free(right_edge);
+    std::free(rs.scanline_offset);
+    left_edge = right_edge = nullptr;
+    rs.scanline_offset = nullptr;
+    if (rs.yres <= 0 || rs.xres <= 0 || rs.yres > TQ_MAX_SIZE || rs.xres > TQ_MAX_SIZE) return -1;
+
+    // Zero-filled, so that even a first polygon that is not convex reads
+    // defined values from rows it did not write.
+    const auto rows = static_cast<std::size_t>(rs.yres);
+    left_edge = static_cast<edge_entry *>(std::calloc(rows, sizeof(edge_entry)));
+    right_edge = static_cast<edge_entry *>(std::calloc(rows, sizeof(edge_entry)));
+    rs.scanline_offset = static_cast<int *>(std::calloc(rows, sizeof(int)));
+    if (!left_edge || !right_edge || !rs.scanline_offset) return -1;
+
+    int offset = 0;
+    for (int y = 0; y < rs.yres; ++y) {
+        rs.scanline_offset[y] = offset;
+        offset += rs.xres;
+    }
+    return 0;
+}
+
+void tq_rstate_sptr(const uint32_t *flags) { rs.state = flags; }
+
+void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex) {
+    rs.textures = textures;
+    rs.btex = bound_tex;
+}
+
+void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend) {
+    rs.src_blend = src_blend;
+    rs.dst_blend = dst_blend;
+}
+
+void tq_draw_line(const raster_vertex * /*v*/) {}

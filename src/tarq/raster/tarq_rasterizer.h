@@ -1,0 +1,36 @@
+// The rasterizer's private records and tables.
+//
+// The rasterizer keeps no copy of the context: tq_init hands it pointers to
+// the flags, the texture table with the bound id, and the blend codes, and
+// tq_viewport the frame_buffer block; it reads through them while it draws,
+// so a state change reaches the next polygon without any further call.
+#ifndef TARQ_RASTER_TARQ_RASTERIZER_H
+#define TARQ_RASTER_TARQ_RASTERIZER_H
+
+#include "../tarq.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One row's span end: the column and every attribute the span interpolates.
+typedef struct edge_entry {
+    int32_t x;              // whole pixel column, already rounded
+    fixed r, g, b, a;       // smooth shading only
+    fixed u, v;
+    fixed z;
+    int32_t reserved;
+    fixed nx, ny, nz;       // per-pixel lighting only
+    fixed ex, ey, ez;
+} edge_entry;
+
+// Per-row left and right span ends of the polygon being drawn, `yres`
+// entries each; rows a polygon does not cover keep older values.
+extern edge_entry *left_edge;
+extern edge_entry *right_edge;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

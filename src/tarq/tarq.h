@@ -1,0 +1,230 @@
+/*
+ * tarq: a small fixed-function, immediate-mode 3D library drawn in software.
+ *
+ * - One context per program: the global record `state`. Every tq_ call reads
+ *   or changes it; there are no handles and no threads.
+ * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
+ *   pixel, no padding. Depths are 16.16 fixed point (`fixed`, 1.0 = 65536).
+ * - Matrices are 16 floats, row-major (element 4*row + column), applied to
+ *   column vectors; every transform multiplies the current matrix on the
+ *   right. Angles are in degrees, colours are floats from 0.0 to 1.0.
+ * - Pointers passed in (matrices, vectors, images) are copied, never kept.
+ *   The library owns its colour and depth buffers and its textures.
+ * - Nothing reports an error: unknown codes are ignored, a failed allocation
+ *   shows as a null buffer or an id of 0. Whatever the arguments, no call
+ *   reads or writes outside a buffer the library owns.
+ *
+ * The results are exact to the bit: the same calls give the same colour and
+ * depth words on every build and machine.
+ */
+#ifndef TARQ_TARQ_H
+#define TARQ_TARQ_H
+
+#include <stdint.h>
+
+#include "fixed_point.h" /* fixed, fixed_mul, fixed_sin, fixed_cos */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Constants --------------------------------------------------------- */
+
+/* Capabilities: each code is the bit number of `flags` it switches. */
+#define TQ_SMOOTH                   0   /* tq_shade_model; bit 0: smooth shading */
+#define TQ_LIGHTING                 1
+#define TQ_LIGHT0                   2
+#define TQ_LIGHT1                   3
+#define TQ_LIGHT2                   4
+#define TQ_LIGHT3                   5
+#define TQ_TEXTURE_2D               6
+#define TQ_DEPTH_TEST               8   /* bit 9 is depth write (tq_depth_mask) */
+#define TQ_BLEND                    10
+#define TQ_LIGHT_MODEL_LOCAL_VIEWER 11
+#define TQ_LIGHT_MODEL_AMBIENT      12
+#define TQ_NORMALIZE                13
+#define TQ_PHONG                    14  /* per-pixel lighting, with TQ_LIGHTING */
+#define TQ_FLAT                     15  /* tq_shade_model */
+
+#define TQ_MODELVIEW                100
+#define TQ_PROJECTION               101
+
+#define TQ_LINES                    200
+#define TQ_TRIANGLES                201
+#define TQ_QUADS                    202
+
+#define TQ_COLOR_BUFFER_BIT         300 /* tested as bit masks: see tq_clear */
+#define TQ_DEPTH_BUFFER_BIT         301
+
+#define TQ_POSITION                 400
+#define TQ_AMBIENT                  401
+#define TQ_DIFFUSE                  402
+#define TQ_AMBIENT_AND_DIFFUSE      403
+#define TQ_SPECULAR                 404
+#define TQ_SHININESS                406
+
+#define TQ_ZERO                     500 /* blend factors, 255 stands for one */
+#define TQ_ONE                      501
+#define TQ_SRC_COLOR                502
+#define TQ_ONE_MINUS_SRC_COLOR      503
+#define TQ_DST_COLOR                504
+#define TQ_ONE_MINUS_DST_COLOR      505
+#define TQ_SRC_ALPHA                506
+#define TQ_ONE_MINUS_SRC_ALPHA      507
+#define TQ_DST_ALPHA                508
+#define TQ_ONE_MINUS_DST_ALPHA      509
+
+#define TQ_MAX_TEXTURES             128 /* ids 1 to 127; 0 means none */
+#define TQ_MAX_SIZE                 32767 /* largest buffer or image side */
+
+/* ---- Records ----------------------------------------------------------- */
+
+/* The colour and depth buffers, one contiguous block of the context. */
+typedef struct frame_buffer {
+    uint32_t *pixels;  /* width x height words 0xAARRGGBB, or null */
+    fixed *zbuffer;    /* width x height depths, or null */
+    int width;
+    int height;
+} frame_buffer;
+
+/* One screen-space vertex, where the vertex pipeline meets the rasterizer. */
+typedef struct raster_vertex {
+    fixed x, y;         /* pixels: 0 at the left/top edge, y grows down */
+    fixed z, w;         /* clip z / clip w, and clip w */
+    fixed nx, ny, nz;   /* eye-space normal */
+    fixed ex, ey, ez;   /* eye-space position, written only while lit */
+    fixed r, g, b, a;   /* colour, 1.0 = full intensity, not clamped */
+    fixed u, v;         /* texture coordinate, 1.0 = one repetition */
+} raster_vertex;
+
+typedef struct texture_object {
+    uint32_t *pixels;   /* width x height texels 0xAARRGGBB, owned, or null */
+    int width;
+    int height;
+    int width_shift;    /* log2(width) for a power-of-two width, else 0 */
+    int width_mask;     /* width - 1 */
+    int height_mask;    /* height - 1 */
+    int target;         /* as given to tq_tex_image; not read */
+} texture_object;
+
+typedef struct render_state {
+    uint32_t flags;                 /* capability bits, 0x301 after tq_init */
+    float modelview[16];
+    float projection[16];
+    float *cur_matrix;              /* modelview or projection */
+    float saved_matrix[2][16];      /* one save slot per matrix mode */
+    float mvp[16];                  /* cached projection x modelview */
+    int mvp_valid;
+    texture_object *textures[TQ_MAX_TEXTURES];
+    int bound_tex;
+    int prim;                       /* mode of the last tq_begin */
+    frame_buffer fb;                /* pixels, zbuffer, width, height */
+    float clear_color[4];
+    float clear_depth;
+    float light_pos[4][4];          /* eye space; w = 0 is a direction */
+    float mat_ambient[4];           /* stored, not used by the lighting */
+    float mat_diffuse[4];
+    float mat_specular[4];
+    float mat_shininess;
+    float ambient[4];               /* light-model ambient */
+    int src_blend;
+    int dst_blend;
+    fixed color[4];                 /* current colour */
+    fixed normal[3];                /* current normal, eye space */
+    fixed texcoord[2];              /* current texture coordinate */
+    raster_vertex vbuf[4];          /* the primitive being assembled */
+    int vcount;
+} render_state;
+
+extern render_state state;
+
+/* ---- Context and setters ----------------------------------------------- */
+
+void tq_init(void);                          /* defaults; binds the rasterizer; call first */
+void tq_enable(int cap);                     /* sets bit cap of flags; cap outside 0..31 ignored */
+void tq_disable(int cap);                    /* clears bit cap; cap outside 0..31 ignored */
+void tq_shade_model(int mode);               /* TQ_SMOOTH or TQ_FLAT; other values ignored */
+void tq_depth_mask(int write);               /* non-zero enables depth writes */
+void tq_blend_func(int src, int dst);        /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
+void tq_light_model(int pname, int value);   /* TQ_LIGHT_MODEL_LOCAL_VIEWER only */
+void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats */
+void tq_material(int pname, float value);    /* TQ_SHININESS only */
+void tq_materialv(int pname, const float *v); /* TQ_AMBIENT, _DIFFUSE, _AMBIENT_AND_DIFFUSE, _SPECULAR */
+
+/* ---- Matrices ---------------------------------------------------------- */
+
+void tq_matrix_mode(int mode);               /* TQ_MODELVIEW or TQ_PROJECTION; others ignored */
+void tq_load_identity(void);
+void tq_load_matrix(const float *m);         /* 16 floats, row-major */
+void tq_mult_matrix(const float *m);         /* C := C x m */
+void tq_push_matrix(void);                   /* saves C in its mode's single slot */
+void tq_pop_matrix(void);                    /* C := the slot of its mode (zeros if never saved) */
+void tq_translate(float x, float y, float z);
+void tq_rotate(float angle, float x, float y, float z); /* degrees; a zero axis changes nothing */
+void tq_rotate_euler(float ax, float ay, float az);     /* C := C x Rx x Ry x Rz */
+void tq_scale(float x, float y, float z);
+void tq_perspective(float fovy, float aspect, float znear, float zfar);
+
+/* ---- Buffers ----------------------------------------------------------- */
+
+/* Allocates width x height colour and depth buffers (x and y are ignored).
+ * A side of 0 or less, or above TQ_MAX_SIZE, leaves no buffers, as does a
+ * failed allocation; tq_clear and drawing then write nothing. */
+void tq_viewport(int x, int y, int width, int height);
+uint32_t *tq_get_pixel_data(void);           /* colour buffer, or null */
+void tq_clear_color(float r, float g, float b, float a);
+void tq_clear_depth(float depth);
+/* mask & 300 fills the colour buffer, mask & 301 the depth buffer: 300 and
+ * 301 each fill both buffers, 1 only the depth buffer. */
+void tq_clear(unsigned mask);
+void tq_destroy(void);                       /* releases both buffers; safe to repeat */
+
+/* ---- Textures ---------------------------------------------------------- */
+
+void tq_gen_textures(int n, int *ids);       /* lowest free ids; 0 where none is free */
+void tq_delete_textures(int n, const int *ids); /* unknown ids ignored; binding kept */
+int tq_is_texture(int id);                   /* 1 if id in 1..127 names a texture */
+void tq_bind_texture(int target, int id);    /* an id naming no texture unbinds */
+/* Copies a width x height image of 0xAARRGGBB words into the bound texture.
+ * Sides of 0 or less or above TQ_MAX_SIZE, a null image or a failed
+ * allocation leave the texture without an image; level, components, border,
+ * format and type are ignored. */
+void tq_tex_image(int target, int level, int components, int width, int height,
+                  int border, int format, int type, const void *pixels);
+
+/* ---- Vertices ---------------------------------------------------------- */
+
+void tq_begin(int prim);                     /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
+void tq_end(void);                           /* does nothing */
+void tq_vertex(float x, float y, float z);   /* a vertex whose clip w is 0 drops its primitive */
+void tq_color3(float r, float g, float b);
+void tq_color4(float r, float g, float b, float a);
+void tq_normal(float x, float y, float z);   /* stored in eye space */
+void tq_tex_coord(float u, float v);
+
+/* ---- Lights ------------------------------------------------------------ */
+
+/* TQ_POSITION of TQ_LIGHT0..TQ_LIGHT3 from 4 floats in object space; other
+ * lights or parameters are ignored. */
+void tq_light(int light, int pname, const float *params);
+/* The lighting equation for one pixel: normal and eye position in, colour
+ * out, all fixed. A zero-length vector in the equation counts as zero. */
+void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
+                    int *r, int *g, int *b, int *a);
+
+/* ---- Rasterizer (src/tarq/raster) -------------------------------------- */
+
+int tq_rasterizer_setup(frame_buffer *fb);   /* 0, or -1 when a table could not be allocated */
+void tq_rstate_sptr(const uint32_t *flags);
+void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex);
+void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend);
+void tq_draw_line(const raster_vertex *v);   /* lines are accepted and not drawn */
+/* Draws a convex polygon whose vertices run clockwise on the screen; a
+ * counter-clockwise one draws nothing. Clipped to the buffer. */
+void tq_draw_polygon(const raster_vertex *v, int count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a make target needs, when they are missing.
+# As root it runs apt-get itself; otherwise it prints the command to run.
+set -euo pipefail
+
+common="cmake g++ make pkg-config libgtest-dev libsdl1.2-dev libpng-dev"
+case "${1:-test}" in
+  test)  want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils valgrind" ;;
+  run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
+  bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
+  fuzz)  want="$common clang libclang-rt-14-dev" ;;
+  *)     echo "usage: $0 test|run|bench|fuzz" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $want; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing:$missing"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+else
+  echo "missing packages:$missing" >&2
+  echo "install them with: sudo apt-get update && sudo apt-get install -y$missing" >&2
+  exit 1
+fi
