@@ -1,0 +1,182 @@
+#include "image_ppm.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Largest pixel buffer the loader agrees to allocate: 1 GiB, i.e. 2^28
+// pixels (16384 x 16384). A header asking for more is refused before any
+// allocation; it is either a damaged file or not a picture we could use.
+constexpr uint64_t max_image_bytes = uint64_t(1) << 30;
+
+// The header's whitespace: what isspace accepts in the "C" locale.
+bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The token reader behind read_to_wspace. With skip_trailing false it stops
+// right after the character that ended the token; the maximum value needs
+// that, since exactly one whitespace byte separates it from the raster and
+// the raster may well begin with a byte that looks like whitespace.
+int read_token(FILE *f, char *buf, int size, bool skip_trailing)
+{
+    int count = 0;
+    int c = fgetc(f);
+    // count + 1 >= size is count >= size - 1 without the overflow for INT_MIN.
+    while (c != EOF && !is_space(c) && count + 1 < size) {
+        if (c == '#') {
+            // A comment runs to the end of its line. A line feed or carriage
+            // return right after that line end is dropped as well, so that a
+            // comment can split a token ("64#note\n0" reads as 640).
+            do {
+                c = fgetc(f);
+            } while (c != EOF && c != '\n' && c != '\r');
+            c = fgetc(f);
+            if (c == '\n' || c == '\r')
+                c = fgetc(f);
+            continue;
+        }
+        buf[count++] = char(c);
+        c = fgetc(f);
+    }
+    // A buffer of size 0 (or less) has no room even for the terminator.
+    if (size > 0)
+        buf[count] = '\0';
+    if (skip_trailing) {
+        do {
+            c = fgetc(f);
+        } while (is_space(c));
+        if (c != EOF)
+            ungetc(c, f);
+    }
+    return count;
+}
+
+// The value of the leading digits of s, as atoi would give it, but without
+// atoi's undefined behaviour: returns false when the number does not fit an
+// int. s must start with a digit.
+bool leading_int(const char *s, int *value)
+{
+    int v = 0;
+    for (; is_digit(*s); ++s) {
+        int d = *s - '0';
+        if (v > (INT_MAX - d) / 10)
+            return false;
+        v = v * 10 + d;
+    }
+    *value = v;
+    return true;
+}
+
+// Reads a width or height token into buf (64 bytes). Returns 1 with *value
+// set, 0 for an empty token (silently), -1 after writing the invalid-<what>
+// message for a token that is not a number or does not fit an int.
+int read_dimension(FILE *f, char *buf, const char *what, int *value)
+{
+    if (read_to_wspace(f, buf, 64) == 0)
+        return 0;
+    if (!is_digit(buf[0]) || !leading_int(buf, value)) {
+        fprintf(stderr, "load_ppm: invalid %s: %s", what, buf);
+        return -1;
+    }
+    return 1;
+}
+
+} // namespace
+
+extern "C" int check_ppm(FILE *f)
+{
+    if (fseek(f, 0, SEEK_SET) != 0)
+        return 0;
+    if (fgetc(f) != 'P')
+        return 0;
+    return fgetc(f) == '6';
+}
+
+extern "C" int read_to_wspace(FILE *f, char *buf, int size)
+{
+    return read_token(f, buf, size, true);
+}
+
+extern "C" uint32_t *load_image(const char *path, int *width, int *height)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
+        return nullptr;
+    }
+    if (!check_ppm(f)) {
+        fprintf(stderr, "file %s is not a portable pixmap\n", path);
+        fclose(f);
+        return nullptr;
+    }
+    fseek(f, 0, SEEK_SET);
+
+    char buf[64];
+    read_to_wspace(f, buf, sizeof buf); // the magic number, already checked
+
+    int w = 0, h = 0;
+    if (read_dimension(f, buf, "width", &w) <= 0 || read_dimension(f, buf, "height", &h) <= 0) {
+        fclose(f);
+        return nullptr;
+    }
+    // Both sizes are below 2^31, so the byte count is exact in 64 bits. A
+    // size too large to allocate is blamed on the height, the token that made
+    // it so; buf still holds that token.
+    uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+    if (bytes > max_image_bytes || bytes > SIZE_MAX) {
+        fprintf(stderr, "load_ppm: invalid height: %s", buf);
+        fclose(f);
+        return nullptr;
+    }
+
+    if (read_token(f, buf, sizeof buf, false) == 0) {
+        fclose(f);
+        return nullptr;
+    }
+    int maxval = 0;
+    if (!is_digit(buf[0]) || !leading_int(buf, &maxval) || maxval != 255) {
+        fprintf(stderr, "load_ppm: invalid or unsupported max value: %s", buf);
+        fclose(f);
+        return nullptr;
+    }
+
+    // A picture with no pixels still gets a real buffer, so that null only
+    // ever means failure (malloc(0) may legitimately return null).
+    uint32_t *pixels = static_cast<uint32_t *>(malloc(bytes > 0 ? size_t(bytes) : 4));
+    if (!pixels) {
+        fputs("load_ppm: malloc failed", stderr);
+        fclose(f);
+        return nullptr;
+    }
+    size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i) {
+        int r = fgetc(f);
+        int g = fgetc(f);
+        int b = fgetc(f);
+        if (r == EOF || g == EOF || b == EOF) {
+            free(pixels);
+            fclose(f);
+            fputs("load_ppm: EOF while reading pixel data", stderr);
+            return nullptr;
+        }
+        pixels[i] = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+    }
+    fclose(f);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return pixels;
+}
