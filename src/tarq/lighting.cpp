@@ -1,3 +1,108 @@
+// Lights and the lighting equation.
+//
+// The equation is evaluated exactly as the library has always done it: the
+// half vector is not normalised, the specular term is added even where the
+// diffuse factor is 0, the material ambient takes no part, and only the
+// upper bound of each channel is clamped.
+#include <cmath>
+
 #include "internal.h"
-void tq_light(int, int, const float *) {}
-void tq_phong_shade(int, int, int, int, int, int, int *, int *, int *, int *) {}
+#include "numeric.h"
+
+namespace {
+
+constexpr uint32_t lighting_bit = 1u << TQ_LIGHTING;
+constexpr uint32_t local_viewer_bit = 1u << TQ_LIGHT_MODEL_LOCAL_VIEWER;
+
+float length3(float x, float y, float z) {
+    return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
+}
+
+}  // namespace
+
+void tq::normalise3(float &x, float &y, float &z) {
+    const float len = length3(x, y, z);
+    if (len == 0.0f) {
+        x = y = z = 0.0f;
+        return;
+    }
+    const double inv = 1.0 / len;
+    x = static_cast<float>(x * inv);
+    y = static_cast<float>(y * inv);
+    z = static_cast<float>(z * inv);
+}
+
+tq::vec4 tq::shade(vec4 p, vec4 n) {
+    const uint32_t flags = state.flags;
+    if (!(flags & lighting_bit)) return {state.ambient[0], state.ambient[1], state.ambient[2], state.ambient[3]};
+
+    vec4 view = {0.0f, 0.0f, 1.0f, 0.0f};
+    if (flags & local_viewer_bit) {
+        const float len = length3(p.x, p.y, p.z);
+        // An eye position at the origin has no direction to the eye.
+        view = len == 0.0f ? vec4{0.0f, 0.0f, 0.0f, 0.0f} : vec4{-p.x / len, -p.y / len, -p.z / len, 0.0f};
+    }
+
+    float acc[3] = {state.ambient[0], state.ambient[1], state.ambient[2]};
+    for (int i = 0; i < 4; ++i) {
+        if (!(flags & (1u << (TQ_LIGHT0 + i)))) continue;
+        const float *lp = state.light_pos[i];
+        float lx, ly, lz;
+        if (lp[3] == 0.0f) {
+            lx = -lp[0];
+            ly = -lp[1];
+            lz = -lp[2];
+        } else {
+            lx = lp[0] - p.x;
+            ly = lp[1] - p.y;
+            lz = lp[2] - p.z;
+            normalise3(lx, ly, lz);
+        }
+        float d = n.x * lx + n.y * ly + n.z * lz;
+        if (d <= 0) d = 0;
+        const float hx = static_cast<float>((lx + view.x) * 0.5);
+        const float hy = static_cast<float>((ly + view.y) * 0.5);
+        const float hz = static_cast<float>((lz + view.z) * 0.5);
+        float s = n.x * hx + n.y * hy + n.z * hz;
+        if (s <= 0) s = 0;
+        const float spec = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(state.mat_shininess)));
+        for (int c = 0; c < 3; ++c) acc[c] = state.mat_diffuse[c] * d + state.mat_specular[c] * spec + acc[c];
+    }
+
+    vec4 out;
+    out.x = acc[0] <= 1.0 ? acc[0] : 1.0f;
+    out.y = acc[1] <= 1.0 ? acc[1] : 1.0f;
+    out.z = acc[2] <= 1.0 ? acc[2] : 1.0f;
+    out.w = state.mat_diffuse[3];
+    return out;
+}
+
+void tq_light(int light, int pname, const float *params) {
+    if (pname != TQ_POSITION || light < TQ_LIGHT0 || light > TQ_LIGHT3 || !params) return;
+    const float x = params[0], y = params[1], z = params[2], w = params[3];
+    const float *m = state.modelview;
+    float *out = state.light_pos[light - TQ_LIGHT0];
+    if (w == 0.0f) {
+        float dx = m[0] * x + m[1] * y + m[2] * z;
+        float dy = m[4] * x + m[5] * y + m[6] * z;
+        float dz = m[8] * x + m[9] * y + m[10] * z;
+        tq::normalise3(dx, dy, dz);
+        out[0] = dx;
+        out[1] = dy;
+        out[2] = dz;
+        out[3] = 0.0f;
+    } else {
+        for (int k = 0; k < 4; ++k) out[k] = m[4 * k] * x + m[4 * k + 1] * y + m[4 * k + 2] * z + m[4 * k + 3];
+    }
+}
+
+void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez, int *r, int *g, int *b, int *a) {
+    const tq::vec4 p = {tq::from_fixed(ex), tq::from_fixed(ey), tq::from_fixed(ez), 1.0f};
+    tq::vec4 n = {tq::from_fixed(nx), tq::from_fixed(ny), tq::from_fixed(nz), 0.0f};
+    tq::normalise3(n.x, n.y, n.z);
+    const tq::vec4 c = tq::shade(p, n);
+    if (r) *r = tq::to_fixed(c.x);
+    if (g) *g = tq::to_fixed(c.y);
+    if (b) *b = tq::to_fixed(c.z);
+    if (a) *a = tq::to_fixed(c.w);
+}

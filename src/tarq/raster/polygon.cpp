@@ -1,2 +1,292 @@
+// Convex polygons: edge walking into the per-row tables, then span filling
+// through the pixel pipeline (depth test, colour, per-pixel lighting,
+// texture, blending, store, depth write).
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "../numeric.h"
+#include "pixel.h"
 #include "raster_state.h"
-void tq_draw_polygon(const raster_vertex *, int) {}
+
+using tq::raster::rs;
+
+namespace tq::raster {
+namespace {
+
+constexpr uint32_t smooth_bit = 1u << TQ_SMOOTH;
+constexpr uint32_t lighting_bit = 1u << TQ_LIGHTING;
+constexpr uint32_t texture_bit = 1u << TQ_TEXTURE_2D;
+constexpr uint32_t depth_test_bit = 1u << TQ_DEPTH_TEST;
+constexpr uint32_t depth_write_bit = 1u << 9;
+constexpr uint32_t blend_bit = 1u << TQ_BLEND;
+constexpr uint32_t phong_bit = 1u << TQ_PHONG;
+
+// Everything that shapes the spans of one polygon, resolved before the
+// first row.
+struct polygon_setup {
+    fixed flat[4];                 // r, g, b, a of vertex 0, for flat shading
+    const texture_object *tex;     // null: untextured
+    blend_pair blend;
+};
+
+// Walks one edge from its upper end to its lower end into `table`. `x` is
+// stored on rows F .. F+N-1 and every other attribute on rows F .. F+N (one
+// row more), rows above the buffer being stepped but not stored. Stepping
+// k rows at once is k wrapping additions, so the walk starts at the first
+// row inside the buffer.
+template <bool Smooth, bool Phong>
+void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex &bottom) {
+    const int32_t first_row = round_fixed(top.y);
+    const int32_t rows = round_fixed(bottom.y) - first_row;
+    if (rows <= 0) return;
+    const int64_t height = static_cast<int64_t>(bottom.y) - top.y;  // > 0 whenever rows > 0
+
+    const int32_t k_begin = first_row < 0 ? -first_row : 0;
+    const int32_t k_last = std::min<int32_t>(rows, rs.yres - 1 - first_row);
+    if (k_begin > k_last) return;
+
+    struct attribute {
+        fixed value, step;
+    };
+    auto start = [&](fixed from, fixed to) {
+        const fixed step = gradient(from, to, height);
+        return attribute{wrap_add(from, wrap_mul(step, k_begin)), step};
+    };
+
+    attribute x = start(top.x, bottom.x), z = start(top.z, bottom.z);
+    attribute u = start(top.u, bottom.u), v = start(top.v, bottom.v);
+    attribute r{}, g{}, b{}, a{};
+    if constexpr (Smooth) {
+        r = start(top.r, bottom.r);
+        g = start(top.g, bottom.g);
+        b = start(top.b, bottom.b);
+        a = start(top.a, bottom.a);
+    }
+    attribute nx{}, ny{}, nz{}, ex{}, ey{}, ez{};
+    if constexpr (Phong) {
+        nx = start(top.nx, bottom.nx);
+        ny = start(top.ny, bottom.ny);
+        nz = start(top.nz, bottom.nz);
+        ex = start(top.ex, bottom.ex);
+        ey = start(top.ey, bottom.ey);
+        ez = start(top.ez, bottom.ez);
+    }
+    auto next = [](attribute &at) { at.value = wrap_add(at.value, at.step); };
+
+    for (int32_t k = k_begin; k <= k_last; ++k) {
+        edge_entry &e = table[first_row + k];
+        if (k < rows) e.x = round_fixed(x.value);
+        e.z = z.value;
+        e.u = u.value;
+        e.v = v.value;
+        next(x);
+        next(z);
+        next(u);
+        next(v);
+        if constexpr (Smooth) {
+            e.r = r.value;
+            e.g = g.value;
+            e.b = b.value;
+            e.a = a.value;
+            next(r);
+            next(g);
+            next(b);
+            next(a);
+        }
+        if constexpr (Phong) {
+            e.nx = nx.value;
+            e.ny = ny.value;
+            e.nz = nz.value;
+            e.ex = ex.value;
+            e.ey = ey.value;
+            e.ez = ez.value;
+            next(nx);
+            next(ny);
+            next(nz);
+            next(ex);
+            next(ey);
+            next(ez);
+        }
+    }
+}
+
+// Walks every edge in vertex order (0 to 1, ..., count-1 back to 0): an
+// edge running down the screen bounds the span on the right, one running
+// up on the left, so a counter-clockwise polygon gets empty spans. Returns
+// the row range [first, last) to fill.
+template <bool Smooth, bool Phong>
+void walk_edges(const raster_vertex *v, int count, int &first, int &last) {
+    int lowest = rs.yres, highest = 0;
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i];
+        const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
+        const int row = round_fixed(a.y);
+        lowest = std::min(lowest, row);
+        highest = std::max(highest, row);
+        if (a.y <= b.y) walk_edge<Smooth, Phong>(right_edge, a, b);
+        else walk_edge<Smooth, Phong>(left_edge, b, a);
+    }
+    first = std::max(lowest, 0);
+    last = std::min(highest, rs.yres);
+}
+
+// Feature bits of a span filler.
+constexpr unsigned k_smooth = 1, k_phong = 2, k_texture = 4, k_depth_test = 8, k_depth_write = 16, k_blend = 32;
+constexpr unsigned k_variants = 64;
+
+// Fills rows [first, last). Per row: the running values start at the left
+// entry, the gradients are ((right - left) * 65536) / (W * 65536) with the
+// divisor in 32 bits, and a span that starts left of column 0 is advanced
+// by whole gradients so that column 0 gets exactly its unclipped values.
+// Each pixel then runs the pipeline; every pixel of the span advances,
+// drawn or rejected. Attributes a variant does not use are neither loaded
+// nor stepped, which changes no output.
+template <unsigned Key>
+void fill_spans(const polygon_setup &p, int first, int last) {
+    constexpr bool smooth = Key & k_smooth, phong = Key & k_phong, textured = Key & k_texture;
+    constexpr bool depth_test = Key & k_depth_test, depth_write = Key & k_depth_write, blend = Key & k_blend;
+    constexpr bool need_z = depth_test || depth_write;
+
+    for (int y = first; y < last; ++y) {
+        const edge_entry &l = left_edge[y];
+        const edge_entry &r = right_edge[y];
+        const int32_t col_begin = std::max(l.x, 0);
+        const int32_t col_end = std::min(rs.xres, r.x);
+        if (col_begin >= col_end) continue;
+
+        const int64_t span = wrap_shl(r.x - l.x, 16);
+        const int32_t skip = l.x < 0 ? -l.x : 0;
+        struct attribute {
+            fixed value, step;
+        };
+        auto start = [&](fixed from, fixed to) {
+            const fixed step = gradient(from, to, span);
+            return attribute{wrap_add(from, wrap_mul(step, skip)), step};
+        };
+
+        attribute z{}, u{}, v{}, cr{}, cg{}, cb{}, ca{};
+        attribute nx{}, ny{}, nz{}, ex{}, ey{}, ez{};
+        if constexpr (need_z) z = start(l.z, r.z);
+        if constexpr (textured) {
+            u = start(l.u, r.u);
+            v = start(l.v, r.v);
+        }
+        if constexpr (phong) {
+            nx = start(l.nx, r.nx);
+            ny = start(l.ny, r.ny);
+            nz = start(l.nz, r.nz);
+            ex = start(l.ex, r.ex);
+            ey = start(l.ey, r.ey);
+            ez = start(l.ez, r.ez);
+        } else if constexpr (smooth) {
+            cr = start(l.r, r.r);
+            cg = start(l.g, r.g);
+            cb = start(l.b, r.b);
+            ca = start(l.a, r.a);
+        }
+        color_bytes flat{};
+        if constexpr (!smooth && !phong) flat = to_bytes(p.flat[0], p.flat[1], p.flat[2], p.flat[3]);
+
+        const int32_t index = rs.scanline_offset[y] + col_begin;
+        uint32_t *pixel = rs.fb->pixels + index;
+        fixed *depth = rs.fb->zbuffer + index;
+        auto next = [](attribute &at) { at.value = wrap_add(at.value, at.step); };
+
+        for (int32_t n = col_end - col_begin; n > 0; --n, ++pixel, ++depth) {
+            bool draw = true;
+            if constexpr (depth_test) draw = static_cast<uint32_t>(z.value) < static_cast<uint32_t>(*depth);
+            if (draw) {
+                color_bytes c;
+                if constexpr (phong) {
+                    fixed lr, lg, lb, la;
+                    tq_phong_shade(nx.value, ny.value, nz.value, ex.value, ey.value, ez.value, &lr, &lg, &lb, &la);
+                    c = to_bytes(lr, lg, lb, la);
+                } else if constexpr (smooth) {
+                    c = to_bytes(cr.value, cg.value, cb.value, ca.value);
+                } else {
+                    c = flat;
+                }
+                if constexpr (textured) c = modulate(c, sample(*p.tex, u.value, v.value));
+                if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
+                *pixel = pack(c);
+                if constexpr (depth_write) *depth = z.value;
+            }
+            if constexpr (need_z) next(z);
+            if constexpr (textured) {
+                next(u);
+                next(v);
+            }
+            if constexpr (phong) {
+                next(nx);
+                next(ny);
+                next(nz);
+                next(ex);
+                next(ey);
+                next(ez);
+            } else if constexpr (smooth) {
+                next(cr);
+                next(cg);
+                next(cb);
+                next(ca);
+            }
+        }
+    }
+}
+
+using span_filler = void (*)(const polygon_setup &, int, int);
+
+template <unsigned... Keys>
+constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
+    return std::array<span_filler, sizeof...(Keys)>{&fill_spans<Keys>...};
+}
+constexpr auto span_fillers = make_fillers(std::make_integer_sequence<unsigned, k_variants>{});
+
+// The bound texture when texturing is on and it has an image, else null.
+const texture_object *polygon_texture(uint32_t flags) {
+    if (!(flags & texture_bit)) return nullptr;
+    const int id = *rs.btex;
+    if (id <= 0 || id >= TQ_MAX_TEXTURES) return nullptr;
+    const texture_object *t = rs.textures[id];
+    if (!t || !t->pixels || t->width <= 0 || t->height <= 0) return nullptr;
+    return t;
+}
+
+}  // namespace
+}  // namespace tq::raster
+
+void tq_draw_polygon(const raster_vertex *v, int count) {
+    using namespace tq::raster;
+    if (!v || count <= 0 || !ready()) return;
+
+    // The settings are read once here: nothing can change the flags, the
+    // blend codes or the bound texture while one polygon is drawn, so the
+    // pixels are the same as reading them at every step.
+    const uint32_t flags = *rs.state;
+    const bool phong = (flags & phong_bit) && (flags & lighting_bit);
+    const bool smooth = flags & smooth_bit;
+
+    polygon_setup p{};
+    p.flat[0] = v[0].r;
+    p.flat[1] = v[0].g;
+    p.flat[2] = v[0].b;
+    p.flat[3] = v[0].a;
+    p.tex = polygon_texture(flags);
+    p.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
+    const bool blend = (flags & blend_bit) && !p.blend.is_replace;
+
+    int first = 0, last = 0;
+    if (smooth) {
+        if (phong) walk_edges<true, true>(v, count, first, last);
+        else walk_edges<true, false>(v, count, first, last);
+    } else {
+        if (phong) walk_edges<false, true>(v, count, first, last);
+        else walk_edges<false, false>(v, count, first, last);
+    }
+    if (first >= last) return;
+
+    const unsigned key = (smooth ? k_smooth : 0) | (phong ? k_phong : 0) | (p.tex ? k_texture : 0) |
+                         ((flags & depth_test_bit) ? k_depth_test : 0) |
+                         ((flags & depth_write_bit) ? k_depth_write : 0) | (blend ? k_blend : 0);
+    span_fillers[key](p, first, last);
+}
