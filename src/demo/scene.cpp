@@ -1,0 +1,107 @@
+// Set-up: band geometry, display, rendering context, floor texture and the
+// title picture.
+#include "demo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "image_ppm.h"
+#include "numeric.h"
+#include "tarq.h"
+
+SDL_Surface *fbsurf = nullptr;
+
+int vp_x;
+int vp_y;
+int band_top;
+int voffset;
+int slime_vp_x;
+int slime_vp_y;
+int floor_tex;
+uint32_t *logo_pix;
+int logo_x;
+int logo_y;
+
+void set_geometry(void) {
+    vp_x = xres;
+    slime_vp_x = xres / 2;
+    vp_y = tq::trunc_i32(static_cast<float>(xres) * 0.5625);
+    slime_vp_y = vp_y;
+    band_top = (yres - vp_y) / 2;
+    // |xres * band_top| stays below 2^29 for sides up to max_side; the
+    // product is formed in 64 bits all the same.
+    voffset = static_cast<int>(static_cast<int64_t>(xres) * band_top);
+}
+
+void setup_context(void) {
+    tq_init();
+    tq_viewport(0, 0, vp_x, vp_y);
+    tq_clear_color(0.0, 0.0, 0.0, 0.0); // cleared pixels are 0: empty to the slime compositor
+    tq_clear_depth(1.0);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    // The modelview matrix is still the identity, so the light stays at
+    // (-100, 100, 100) in eye space for the whole run.
+    const float light_pos[4] = {-100.0, 100.0, 100.0, 1.0};
+    tq_light(TQ_LIGHT0, TQ_POSITION, light_pos);
+    const float ambient[4] = {0.3f, 0.3f, 0.3f, 0.0};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_identity();
+    tq_perspective(45.0, static_cast<float>(vp_x) / static_cast<float>(vp_y), 1.0, 100.0);
+    tq_matrix_mode(TQ_MODELVIEW);
+}
+
+void make_floor_texture(void) {
+    uint32_t *pix = static_cast<uint32_t *>(std::malloc(64 * 64 * sizeof(uint32_t)));
+    if (pix == nullptr) {
+        std::perror("malloc failed");
+        std::exit(1);
+    }
+    // 8 by 8 squares of 8 texels, orange at the first square, pale green
+    // beside it; the words are already in the library's 0xAARRGGBB layout.
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j)
+            pix[i * 64 + j] = (i / 8) % 2 == (j / 8) % 2 ? 0x00FFAA40u : 0x0080FFA0u;
+    tq_gen_textures(1, &floor_tex);
+    tq_bind_texture(TQ_TEXTURE_2D, floor_tex);
+    tq_tex_image(TQ_TEXTURE_2D, 0, 3, 64, 64, 0, 703, 800, pix);
+    std::free(pix);
+}
+
+void title_to_surface_order(uint32_t *pix, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        uint32_t w = pix[i];
+        pix[i] = (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu);
+    }
+}
+
+void load_title(void) {
+    logo_pix = load_image("title.ppm", &logo_x, &logo_y);
+    if (logo_pix == nullptr) std::exit(1); // the loader has said why
+    title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
+}
+
+void init(void) {
+    set_geometry();
+    alloc_slime();
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO); // a failure shows in the video mode below
+    fbsurf = SDL_SetVideoMode(xres, yres, 32, fullscreen ? SDL_FULLSCREEN : 0);
+    if (fbsurf == nullptr) {
+        std::fputs("SDL init failed\n", stderr);
+        std::exit(1);
+    }
+    SDL_EnableKeyRepeat(250, 30);
+    SDL_WM_SetCaption("Ombrix - Kedrak / Pirnok", nullptr);
+    setup_context();
+    make_floor_texture();
+    load_title();
+    SDL_FillRect(fbsurf, nullptr, 0x60); // dark blue wherever neither band nor title reaches
+}
+
+void clean_up(void) {
+    tq_destroy();
+    SDL_Quit();
+}
