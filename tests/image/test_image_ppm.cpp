@@ -22,7 +22,8 @@
 #define OMBRIX_TEST_ASAN 1
 #endif
 #ifdef OMBRIX_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC does not install its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 using namespace std::string_literals;
