@@ -1,0 +1,86 @@
+// Command-line parsing: accepted sizes, the -s and invalid-option messages,
+// and the arguments that are skipped.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+
+namespace {
+
+struct option_case {
+    std::vector<std::string> args; // after the program name
+    int status;
+    int w, h, full;                // globals afterwards (defaults unless set)
+    const char *err;               // standard error
+};
+
+const char *const size_msg = "-s must be followed by WIDTHxHEIGHT\n";
+
+const option_case option_cases[] = {
+    {{}, 0, 640, 480, 0, ""},
+    {{"-s", "800x600", "-f"}, 0, 800, 600, 1, ""},
+    {{"-s", "800x600junk"}, 0, 800, 600, 0, ""},
+    {{"-s", "80a0x600"}, 0, 80, 600, 0, ""},
+    {{"-s", "320x200", "-s", "1024x768"}, 0, 1024, 768, 0, ""}, // the last -s wins
+    {{"-f", "-f"}, 0, 640, 480, 1, ""},
+    {{"hello", "-quiet", "--help", "-fs"}, 0, 640, 480, 0, ""},
+    {{"-"}, 0, 640, 480, 0, ""},                                 // a lone - is not an option
+    {{"-", "-q"}, 1, 640, 480, 0, "invalid option: -q\n"},       // ... and parsing goes on after it
+    {{"-q"}, 1, 640, 480, 0, "invalid option: -q\n"},
+    {{"-s", "800x600", "-x"}, 1, 800, 600, 0, "invalid option: -x\n"},
+    {{"-s", "x600"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800x"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800xy600"}, 1, 640, 480, 0, size_msg},
+    {{"-s"}, 1, 640, 480, 0, size_msg},
+    {{"-f", "-s"}, 1, 640, 480, 1, size_msg},
+    {{"-s", "-f"}, 1, 640, 480, 0, size_msg},
+    // Sides the library cannot render, and numbers too long for an int.
+    {{"-s", "0x600"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800x0"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "32768x600"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800x32768"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "99999999999999999999x600"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "800x4294967297"}, 1, 640, 480, 0, size_msg},
+    {{"-s", "32767x1"}, 0, 32767, 1, 0, ""},
+    {{"-s", "0001x0002"}, 0, 1, 2, 0, ""},
+};
+
+class options : public testing::TestWithParam<option_case> {};
+
+TEST_P(options, status_globals_and_message) {
+    const option_case &c = GetParam();
+    xres = 640;
+    yres = 480;
+    fullscreen = 0;
+    std::vector<std::string> storage = c.args;
+    storage.insert(storage.begin(), "ombrix");
+    std::vector<char *> argv;
+    for (std::string &s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    testing::internal::CaptureStderr();
+    int status = parse_options(static_cast<int>(storage.size()), argv.data());
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(xres, c.w);
+    EXPECT_EQ(yres, c.h);
+    EXPECT_EQ(fullscreen, c.full);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {
+    // Test names may hold letters, digits and underscores only.
+    std::string name = std::to_string(i.index);
+    for (const std::string &a : i.param.args) {
+        name += '_';
+        for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : ch == '-' ? 'D' : '_';
+    }
+    return name;
+});
+
+}  // namespace
