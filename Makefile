@@ -11,7 +11,7 @@ run:
 	bash tools/deps.sh run
 	cmake --preset release
 	cmake --build --preset release --target ombrix
-	bash tools/run.sh
+	bash tools/run.sh $(ARGS)
 
 test: test-release test-asan
 
