@@ -62,8 +62,8 @@ TEST_F(Context, InitSetsEveryDefault) {
     std::memcpy(expected, state.projection, sizeof expected);
     tq_perspective(45.0f, 1.333333f, 1.0f, 1000.0f);  // on the identity modelview
     expect_matrix_eq(expected, state.modelview);
-    EXPECT_FLOAT_EQ(expected[0], 1.8106605f);
-    EXPECT_FLOAT_EQ(expected[5], 2.4142134f);
+    EXPECT_EQ(expected[0], 1.8106605f);  // both decimals name the float exactly
+    EXPECT_EQ(expected[5], 2.4142134f);
     EXPECT_EQ(expected[10], 1001.0f / -999.0f);
     EXPECT_EQ(expected[11], 2000.0f / -999.0f);
     EXPECT_EQ(expected[14], -1.0f);
