@@ -44,6 +44,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 if ! [ -s "$work/display" ]; then echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; fi
 export DISPLAY=":$(head -n1 "$work/display")"
 cp "$title" "$work/title.ppm"
+# Under the leak checker the suppressed X11 leaks must not be listed on
+# standard error, which is checked to stay empty.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 # Fraction of pixels of region WxH+X+Y of picture $1 that are one of the
 # floor's two colours (a little fuzz for the texture modulation).

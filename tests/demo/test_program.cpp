@@ -84,6 +84,9 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
         dup2(e, 2);
         setenv("SDL_VIDEODRIVER", driver, 1);
         unsetenv("DISPLAY");
+        // Standard error is compared whole: no leak-checker statistics.
+        std::string lsan = getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") + std::string(":") : "";
+        setenv("LSAN_OPTIONS", (lsan + "print_suppressions=0").c_str(), 1);
         std::vector<char *> argv{const_cast<char *>(OMBRIX_BIN)};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
