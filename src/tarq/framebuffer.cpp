@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "fill.h"
 #include "numeric.h"
 #include "tarq.h"
 
@@ -77,12 +78,10 @@ void tq_clear(unsigned mask) {
     const fixed depth = tq::to_fixed(state.clear_depth);
 
     if ((mask & TQ_COLOR_BUFFER_BIT) && state.fb.pixels) {
-        std::uint32_t *p = state.fb.pixels;
-        for (std::size_t i = 0; i < n; ++i) p[i] = pixel;
+        tq::fill_words(state.fb.pixels, n, pixel);
     }
     if ((mask & TQ_DEPTH_BUFFER_BIT) && state.fb.zbuffer) {
-        fixed *z = state.fb.zbuffer;
-        for (std::size_t i = 0; i < n; ++i) z[i] = depth;
+        tq::fill_words(reinterpret_cast<std::uint32_t *>(state.fb.zbuffer), n, static_cast<std::uint32_t>(depth));
     }
 }
 

@@ -38,15 +38,27 @@ constexpr color_bytes unpack(uint32_t w) {
             static_cast<int32_t>(w & 0xff), static_cast<int32_t>(w >> 24)};
 }
 
+// A texture's lookup parameters, copied out of the object so that the span
+// loop keeps them in registers (its stores could otherwise alias them).
+struct sampler {
+    const uint32_t *texels;
+    int32_t w8, h8;  // low 16 bits of width and height as signed numbers, << 8
+    int32_t width_mask, height_mask, width_shift;
+};
+
+inline sampler make_sampler(const texture_object &t) {
+    return {t.pixels, wrap_shl(static_cast<int16_t>(t.width), 8), wrap_shl(static_cast<int16_t>(t.height), 8),
+            t.width_mask, t.height_mask, t.width_shift};
+}
+
 // Nearest texel, wrapping in both directions: column ((u >> 8) * (W << 8))
 // >> 16 masked by width_mask, with W the low 16 bits of the width as a
 // signed number; the row likewise. The masks keep the index below
 // width * height for every size, power of two or not.
-inline uint32_t sample(const texture_object &t, fixed u, fixed v) {
-    const int32_t w = static_cast<int16_t>(t.width), h = static_cast<int16_t>(t.height);
-    const int32_t tx = (wrap_mul(u >> 8, wrap_shl(w, 8)) >> 16) & t.width_mask;
-    const int32_t ty = (wrap_mul(v >> 8, wrap_shl(h, 8)) >> 16) & t.height_mask;
-    return t.pixels[tx + (ty << t.width_shift)];
+inline uint32_t sample(const sampler &t, fixed u, fixed v) {
+    const int32_t tx = (wrap_mul(u >> 8, t.w8) >> 16) & t.width_mask;
+    const int32_t ty = (wrap_mul(v >> 8, t.h8) >> 16) & t.height_mask;
+    return t.texels[tx + (ty << t.width_shift)];
 }
 
 // Each byte times the texel's byte, the 32-bit product shifted right by 8

@@ -147,12 +147,15 @@ void fill_spans(const polygon_setup &p, int first, int last) {
     constexpr bool smooth = Key & k_smooth, phong = Key & k_phong, textured = Key & k_texture;
     constexpr bool depth_test = Key & k_depth_test, depth_write = Key & k_depth_write, blend = Key & k_blend;
     constexpr bool need_z = depth_test || depth_write;
+    const sampler tex = textured ? make_sampler(*p.tex) : sampler{};
+    const blend_pair blending = p.blend;
+    const int32_t xres = rs.xres;
 
     for (int y = first; y < last; ++y) {
         const edge_entry &l = left_edge[y];
         const edge_entry &r = right_edge[y];
         const int32_t col_begin = std::max(l.x, 0);
-        const int32_t col_end = std::min(rs.xres, r.x);
+        const int32_t col_end = std::min(xres, r.x);
         if (col_begin >= col_end) continue;
 
         const int64_t span = wrap_shl(r.x - l.x, 16);
@@ -193,10 +196,26 @@ void fill_spans(const polygon_setup &p, int first, int last) {
         fixed *depth = rs.fb->zbuffer + index;
         auto next = [](attribute &at) { at.value = wrap_add(at.value, at.step); };
 
+        // A flat colour modulated by a texel depends on the texel alone, and
+        // magnified textures repeat a texel over many pixels: keep the last
+        // result.
+        constexpr bool flat_texture = textured && !smooth && !phong && !blend;
+        uint32_t last_texel = 0, last_word = pack(modulate(flat, 0));
+
         for (int32_t n = col_end - col_begin; n > 0; --n, ++pixel, ++depth) {
             bool draw = true;
             if constexpr (depth_test) draw = static_cast<uint32_t>(z.value) < static_cast<uint32_t>(*depth);
-            if (draw) {
+            if constexpr (flat_texture) {
+                if (draw) {
+                    const uint32_t texel = sample(tex, u.value, v.value);
+                    if (texel != last_texel) {
+                        last_texel = texel;
+                        last_word = pack(modulate(flat, texel));
+                    }
+                    *pixel = last_word;
+                    if constexpr (depth_write) *depth = z.value;
+                }
+            } else if (draw) {
                 color_bytes c;
                 if constexpr (phong) {
                     fixed lr, lg, lb, la;
@@ -207,8 +226,8 @@ void fill_spans(const polygon_setup &p, int first, int last) {
                 } else {
                     c = flat;
                 }
-                if constexpr (textured) c = modulate(c, sample(*p.tex, u.value, v.value));
-                if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
+                if constexpr (textured) c = modulate(c, sample(tex, u.value, v.value));
+                if constexpr (blend) c = blend_bytes(blending, c, *pixel);
                 *pixel = pack(c);
                 if constexpr (depth_write) *depth = z.value;
             }

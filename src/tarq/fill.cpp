@@ -1,0 +1,38 @@
+#include "fill.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Above this size a buffer no longer fits the last-level cache beside its
+// twin, and streaming stores are about twice as fast as ordinary ones.
+constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
+
+}  // namespace
+
+void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = v;
+    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+    if (n * sizeof(std::uint32_t) >= streaming_bytes) {
+        for (; i + 16 <= n; i += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i *>(p + i), x);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(p + i + 4), x);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(p + i + 8), x);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(p + i + 12), x);
+        }
+        _mm_sfence();
+    } else {
+        for (; i + 16 <= n; i += 16) {
+            _mm_store_si128(reinterpret_cast<__m128i *>(p + i), x);
+            _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 4), x);
+            _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 8), x);
+            _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 12), x);
+        }
+    }
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
