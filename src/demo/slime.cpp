@@ -16,6 +16,25 @@ namespace {
 uint32_t *frames[slime_frames];
 int current = 0; // the slot that receives the frame being captured
 
+// Columns [first, last) of a row that hold its non-zero words; first == last
+// for a row of zeros.
+struct extent {
+    int first, last;
+};
+
+// Per slot and row, the extent of the non-zero words captured there: a
+// word outside it counts as 0 (it may hold an older frame's word), so
+// capture copies only the extent and the compositor reads only the extent. The cube covers a small part of the
+// window, so this saves most of the ring's memory traffic.
+extent *extents[slime_frames];
+
+extent find_extent(const uint32_t *row, int n) {
+    int first = 0, last = n;
+    while (first < n && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+    return {first, last};
+}
+
 }  // namespace
 
 void alloc_slime(void) {
@@ -35,23 +54,39 @@ void alloc_slime(void) {
             std::exit(1);
         }
     }
+    for (extent *&e : extents) {
+        std::free(e);
+        e = static_cast<extent *>(std::calloc(slime_vp_y > 0 ? slime_vp_y : 1, sizeof(extent)));
+        if (e == nullptr) {
+            std::perror("malloc failure");
+            std::exit(1);
+        }
+    }
 }
 
 void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols) {
     std::size_t w = static_cast<std::size_t>(slime_vp_x);
 
     uint32_t *capture = frames[current];
-    for (int r = 0; r < slime_vp_y; ++r)
-        std::memcpy(capture + r * w, src + static_cast<std::size_t>(r) * vp_x, w * sizeof(uint32_t));
+    extent *captured = extents[current];
+    for (int r = 0; r < slime_vp_y; ++r) {
+        const uint32_t *row = src + static_cast<std::size_t>(r) * vp_x;
+        const extent e = find_extent(row, slime_vp_x);
+        captured[r] = e;
+        std::memcpy(capture + r * w + e.first, row + e.first, static_cast<std::size_t>(e.last - e.first) * sizeof(uint32_t));
+    }
 
     // Slot current + d holds the frame 110 - d frames old (d = 0: this one).
     // The delay steps by one frame every two rows; hack shifts the pattern.
     // Only the rows and columns inside the surface are drawn.
     for (int r = first; r < first + rows; ++r) {
-        const uint32_t *from = frames[(current + (static_cast<int64_t>(r) + hack) / 2) % slime_frames] + r * w;
+        const int k = static_cast<int>((current + (static_cast<int64_t>(r) + hack) / 2) % slime_frames);
+        const uint32_t *from = frames[k] + r * w;
         uint32_t *to = dst + static_cast<std::size_t>(r - first) * pitch;
-        for (int c = 0; c < cols; ++c)
-            if (from[c] != 0) to[c] = from[c];
+        const int end = extents[k][r].last < cols ? extents[k][r].last : cols;
+        // Every word of the extent is stored, unchanged where the ring holds
+        // 0, so that the loop has no branch.
+        for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
     }
 
     current = (current + 1) % slime_frames;
