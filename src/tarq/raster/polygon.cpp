@@ -8,6 +8,7 @@
 #include "../numeric.h"
 #include "pixel.h"
 #include "raster_state.h"
+#include "span_simd.h"
 
 using tq::raster::rs;
 
@@ -46,9 +47,7 @@ void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex 
     const int32_t k_last = std::min<int32_t>(rows, rs.yres - 1 - first_row);
     if (k_begin > k_last) return;
 
-    struct attribute {
-        fixed value, step;
-    };
+    using attribute = ramp;
     auto start = [&](fixed from, fixed to) {
         const fixed step = gradient(from, to, height);
         return attribute{wrap_add(from, wrap_mul(step, k_begin)), step};
@@ -160,9 +159,7 @@ void fill_spans(const polygon_setup &p, int first, int last) {
 
         const int64_t span = wrap_shl(r.x - l.x, 16);
         const int32_t skip = l.x < 0 ? -l.x : 0;
-        struct attribute {
-            fixed value, step;
-        };
+        using attribute = ramp;
         auto start = [&](fixed from, fixed to) {
             const fixed step = gradient(from, to, span);
             return attribute{wrap_add(from, wrap_mul(step, skip)), step};
@@ -201,6 +198,12 @@ void fill_spans(const polygon_setup &p, int first, int last) {
         // result.
         constexpr bool flat_texture = textured && !smooth && !phong && !blend;
         uint32_t last_texel = 0, last_word = pack(modulate(flat, 0));
+
+        if constexpr (flat_texture && !depth_test) {
+            flat_textured_span<depth_write>(pixel, depth, col_end - col_begin, u, v, z, tex, flat, last_texel,
+                                            last_word);
+            continue;
+        }
 
         for (int32_t n = col_end - col_begin; n > 0; --n, ++pixel, ++depth) {
             bool draw = true;

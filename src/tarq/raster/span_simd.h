@@ -1,0 +1,102 @@
+// A vectorised span for the commonest textured case: flat colour, no depth
+// test, no blending (the demo's floor). Four pixels at a time with SSE2,
+// giving exactly the words of the scalar pipeline.
+#ifndef TARQ_RASTER_SPAN_SIMD_H
+#define TARQ_RASTER_SPAN_SIMD_H
+
+#include "pixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tq::raster {
+
+// The running values of a span: value and per-pixel step.
+struct ramp {
+    fixed value, step;
+};
+
+#if defined(__SSE2__)
+
+// Low 32 bits of the lane-wise products, i.e. the wrapping 32-bit product.
+inline __m128i mul_lo32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Lanes value, value + step, value + 2 step, value + 3 step (wrapping).
+inline __m128i lanes(ramp r) {
+    return _mm_set_epi32(wrap_add(r.value, wrap_mul(r.step, 3)), wrap_add(r.value, wrap_mul(r.step, 2)),
+                         wrap_add(r.value, r.step), r.value);
+}
+
+#endif
+
+// Fills n pixels from `pixel` (and their depths when DepthWrite) with the
+// flat colour c modulated by the nearest texel; u, v and z are advanced
+// past the span.
+//
+// Only the low 8 bits of each modulated byte reach the stored word, and
+// those bits of (texel byte * c) >> 8 depend on c only modulo 2^16, so the
+// products are formed in 16-bit lanes: exact for colour bytes of any range.
+template <bool DepthWrite>
+void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp &v, ramp &z, const sampler &t,
+                        color_bytes c, uint32_t &last_texel, uint32_t &last_word) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        __m128i uu = lanes(u), vv = lanes(v), zz = lanes(z);
+        const __m128i du = _mm_set1_epi32(wrap_mul(u.step, 4)), dv = _mm_set1_epi32(wrap_mul(v.step, 4));
+        const __m128i dz = _mm_set1_epi32(wrap_mul(z.step, 4));
+        const __m128i w8 = _mm_set1_epi32(t.w8), h8 = _mm_set1_epi32(t.h8);
+        const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
+        const __m128i shift = _mm_cvtsi32_si128(t.width_shift);
+        const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
+        const __m128i colour = _mm_set_epi16(lane16(c.a), lane16(c.r), lane16(c.g), lane16(c.b), lane16(c.a),
+                                             lane16(c.r), lane16(c.g), lane16(c.b));
+        const __m128i zero = _mm_setzero_si128();
+        const int32_t blocks = n / 4;
+        for (int32_t i = 0; i < blocks; ++i) {
+            const __m128i tx = _mm_and_si128(_mm_srai_epi32(mul_lo32(_mm_srai_epi32(uu, 8), w8), 16), wmask);
+            const __m128i ty = _mm_and_si128(_mm_srai_epi32(mul_lo32(_mm_srai_epi32(vv, 8), h8), 16), hmask);
+            alignas(16) int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, shift)));
+            const __m128i texels =
+                _mm_set_epi32(static_cast<int>(t.texels[index[3]]), static_cast<int>(t.texels[index[2]]),
+                              static_cast<int>(t.texels[index[1]]), static_cast<int>(t.texels[index[0]]));
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), colour), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), colour), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel), _mm_packus_epi16(lo, hi));
+            if constexpr (DepthWrite) _mm_storeu_si128(reinterpret_cast<__m128i *>(depth), zz);
+            uu = _mm_add_epi32(uu, du);
+            vv = _mm_add_epi32(vv, dv);
+            zz = _mm_add_epi32(zz, dz);
+            pixel += 4;
+            depth += 4;
+        }
+        const int32_t done = blocks * 4;
+        u.value = wrap_add(u.value, wrap_mul(u.step, done));
+        v.value = wrap_add(v.value, wrap_mul(v.step, done));
+        z.value = wrap_add(z.value, wrap_mul(z.step, done));
+        n -= done;
+    }
+#endif
+    for (; n > 0; --n, ++pixel, ++depth) {
+        const uint32_t texel = sample(t, u.value, v.value);
+        if (texel != last_texel) {
+            last_texel = texel;
+            last_word = pack(modulate(c, texel));
+        }
+        *pixel = last_word;
+        if constexpr (DepthWrite) *depth = z.value;
+        u.value = wrap_add(u.value, u.step);
+        v.value = wrap_add(v.value, v.step);
+        z.value = wrap_add(z.value, z.step);
+    }
+}
+
+}  // namespace tq::raster
+
+#endif
