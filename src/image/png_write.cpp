@@ -2,6 +2,7 @@
 #include "png_write.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,10 @@ extern "C" int write_png_rgb(const char *path, const uint32_t *words, int width,
         png_destroy_write_struct(&w.png, &w.info); // either may be null
         // A full disk may show only when the stream is closed.
         if (std::fclose(w.f) != 0) result = -1;
-        if (result != 0) std::remove(path);
+        // Only a regular file is removed: a failed write to a device such as
+        // /dev/full must leave the device alone.
+        struct stat st;
+        if (result != 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
     }
     std::free(w.row);
     return result;

@@ -9,7 +9,8 @@
  *
  * Returns 0 on success. On failure (a side below 1, a stride below the
  * width, a null pointer, a file that cannot be created or written) returns
- * -1 with nothing printed, and removes a partly written file. */
+ * -1 with nothing printed, and removes the partly written file when it is a
+ * regular one. */
 #ifndef OMBRIX_PNG_WRITE_H
 #define OMBRIX_PNG_WRITE_H
 

@@ -1,0 +1,79 @@
+// Test helpers: PNG pictures read back through libpng as 0x00RRGGBB words,
+// and the tool run as a child process.
+#ifndef OMBRIX_TEST_PNG_READ_H
+#define OMBRIX_TEST_PNG_READ_H
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> words; // row after row, 0x00RRGGBB
+    bool rgb8 = false;           // the file itself is 8-bit RGB without alpha
+};
+
+// Decodes any PNG to 8-bit RGB words; false when it cannot be read.
+inline bool read_png(const std::string &path, picture *p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    p->rgb8 = img.format == PNG_FORMAT_RGB;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return false;
+    }
+    p->w = static_cast<int>(img.width);
+    p->h = static_cast<int>(img.height);
+    p->words.resize(static_cast<std::size_t>(p->w) * p->h);
+    for (std::size_t i = 0; i < p->words.size(); ++i)
+        p->words[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    return true;
+}
+
+inline std::string slurp(const std::string &path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+struct run_result {
+    int status = -1; // exit status, -1 when killed by a signal
+    std::string out, err;
+};
+
+// Runs program with args in directory dir, standard output and error caught
+// in files under scratch (a directory that exists).
+inline run_result run_program(const std::string &program, const std::vector<std::string> &args,
+                              const std::string &dir, const std::string &scratch) {
+    std::string out_path = scratch + "/stdout", err_path = scratch + "/stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) _exit(126);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    run_result r;
+    int st = 0;
+    if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}
+
+#endif
