@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "scene_clock.h"
@@ -121,7 +122,7 @@ bool open(int w, int h) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     // The demo's perspective: 45 degrees, the band's aspect, near 1, far 100.
     const double aspect = static_cast<float>(w) / static_cast<float>(h);
-    const double top = std::tan(45.0 * M_PI / 360.0);
+    const double top = std::tan(45.0 * std::numbers::pi / 360.0);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-top * aspect, top * aspect, -top, top, 1.0, 100.0);
