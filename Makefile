@@ -35,3 +35,12 @@ bench:
 
 clean:
 	rm -rf build
+
+# The README's pictures, docs/frame.png and docs/slime.gif, rendered by
+# ombrix-snapshot without a display (see docs/snapshot.md).
+.PHONY: pictures
+pictures:
+	bash tools/deps.sh run
+	cmake --preset release
+	cmake --build --preset release --target ombrix-snapshot
+	bash tools/pictures.sh build/release/src/demo/ombrix-snapshot
