@@ -74,7 +74,7 @@ void bm_frame(benchmark::State &st, window_size s) {
 void bm_floor_pass(benchmark::State &st, window_size s) {
     use_size(s.w, s.h);
     for (auto _ : st) {
-        bench::tarq_floor_pass(clock_ms);
+        floor_pass(clock_ms);
         clock_ms += bench::frame_step_ms;
         benchmark::ClobberMemory();
     }
@@ -84,7 +84,7 @@ void bm_floor_pass(benchmark::State &st, window_size s) {
 void bm_cube_pass(benchmark::State &st, window_size s) {
     use_size(s.w, s.h);
     for (auto _ : st) {
-        bench::tarq_cube_pass(clock_ms);
+        cube_pass(clock_ms);
         clock_ms += bench::frame_step_ms;
         benchmark::ClobberMemory();
     }
@@ -106,7 +106,7 @@ void bm_band_copy(benchmark::State &st, window_size s) {
 void bm_compositor(benchmark::State &st, window_size s) {
     use_size(s.w, s.h);
     tq_clear(TQ_COLOR_BUFFER_BIT);
-    bench::tarq_cube_pass(clock_ms);
+    cube_pass(clock_ms);
     const uint32_t *buf = tq_get_pixel_data();
     const int hoff = (xres - slime_vp_x) / 2;
     // The band rows inside the surface, as render_frame finds them.

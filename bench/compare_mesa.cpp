@@ -166,9 +166,9 @@ double tarq_ms(const options &o, band_size s, std::vector<double> &times, std::v
     const std::size_t bytes = static_cast<std::size_t>(s.w) * s.h * sizeof(uint32_t);
     return median_frame_ms(o, times, [&](unsigned t) {
         tq_clear(TQ_COLOR_BUFFER_BIT);
-        bench::tarq_floor_pass(t);
+        floor_pass(t);
         tq_clear(TQ_COLOR_BUFFER_BIT);
-        bench::tarq_cube_pass(t);
+        cube_pass(t);
         std::memcpy(out.data(), buf, bytes);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -204,10 +204,10 @@ bool check_pictures(const options &o) {
 
     bench::tarq_set_up(s.w, s.h, false);
     tq_clear(TQ_COLOR_BUFFER_BIT);
-    bench::tarq_floor_pass(t);
+    floor_pass(t);
     std::memcpy(tq_floor.data(), tq_get_pixel_data(), n * sizeof(uint32_t));
     tq_clear(TQ_COLOR_BUFFER_BIT);
-    bench::tarq_cube_pass(t);
+    cube_pass(t);
     std::memcpy(tq_cube.data(), tq_get_pixel_data(), n * sizeof(uint32_t));
 
     if (!mesa_scene::open(s.w, s.h)) std::exit(1);

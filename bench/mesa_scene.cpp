@@ -170,7 +170,7 @@ void clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 void floor_pass(unsigned t) {
     glLoadIdentity();
     glTranslatef(0.0, -1.0, -3.5);
-    glRotatef(bench::floor_angle(t), 0.0, 1.0, 0.0);
+    glRotatef(floor_angle(t), 0.0, 1.0, 0.0);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     draw_plane(4.5, 4.5, 7, 1.0, 1.0, 1.0);
@@ -181,8 +181,8 @@ void floor_pass(unsigned t) {
 void cube_pass(unsigned t) {
     glLoadIdentity();
     glTranslatef(0.0, 0.0, -3.5);
-    glRotatef(bench::cube_tilt(t), 1.0, 0.0, 0.0);
-    glRotatef(bench::cube_swing(t), 0.0, 1.0, 0.0);
+    glRotatef(cube_tilt(t), 1.0, 0.0, 0.0);
+    glRotatef(cube_swing(t), 0.0, 1.0, 0.0);
     draw_cube(1.0, 1.0, 0.6, 0.4, 20.0);
 }
 

@@ -76,6 +76,20 @@ void copy_band(SDL_Surface *s, const uint32_t *buf);
 // clipped to its width and height.
 void copy_title(SDL_Surface *s);
 
+// The animation clock: one unit is 9 ms of frame time t.
+float clock_units(unsigned t);
+float floor_angle(unsigned t); // degrees about y: t / 36, one turn every 12.96 s
+float cube_tilt(unsigned t);   // degrees about x, between -45 and +45
+// Degrees about y, between about -90 and +90, with an unscaled sine wobble
+// of at most one degree.
+float cube_swing(unsigned t);
+
+// The two passes of a frame, without their clears: the textured, unlit
+// floor (64 quads) and the lit, flat-shaded cube (6 quads). Each expects
+// lighting on and texturing off, and leaves them so.
+void floor_pass(unsigned t);
+void cube_pass(unsigned t);
+
 void draw_plane(float x_size, float z_size, int subdivisions, float r, float g, float b);
 void draw_cube(float size, float r, float g, float b, float shininess);
 

@@ -108,33 +108,48 @@ void draw_cube(float size, float r, float g, float b, float shininess) {
     tq_end();
 }
 
-void render_frame(SDL_Surface *s, unsigned t) {
-    static int first_call = 1;
-    int hoff = (xres - slime_vp_x) / 2;
-    float a = static_cast<float>(t * (1.0 / 9.0)); // one unit is 9 ms
+float clock_units(unsigned t) { return static_cast<float>(t * (1.0 / 9.0)); }
 
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+float floor_angle(unsigned t) { return static_cast<float>(clock_units(t) * 0.25); }
 
-    // Floor: textured, unlit, turning t / 36 degrees about the vertical axis.
-    tq_clear(TQ_COLOR_BUFFER_BIT);
+float cube_tilt(unsigned t) { return static_cast<float>(45 * std::cos(clock_units(t) / 150.0)); }
+
+float cube_swing(unsigned t) {
+    const float a = clock_units(t);
+    return static_cast<float>(90 * std::cos(a * 0.005) + std::sin(double(a * 0.01f)));
+}
+
+void floor_pass(unsigned t) {
     tq_load_identity();
     tq_translate(0.0, -1.0, -3.5);
-    tq_rotate(static_cast<float>(a * 0.25), 0.0, 1.0, 0.0);
+    tq_rotate(floor_angle(t), 0.0, 1.0, 0.0);
     tq_disable(TQ_LIGHTING);
     tq_enable(TQ_TEXTURE_2D);
     draw_plane(4.5, 4.5, 7, 1.0, 1.0, 1.0);
     tq_disable(TQ_TEXTURE_2D);
     tq_enable(TQ_LIGHTING);
-    if (const uint32_t *buf = tq_get_pixel_data()) copy_band(s, buf);
+}
 
-    // Cube: lit, tilting about x and swinging about y. The sine term is added
-    // unscaled: it wobbles the swing by at most a degree.
-    tq_clear(TQ_COLOR_BUFFER_BIT);
+void cube_pass(unsigned t) {
     tq_load_identity();
     tq_translate(0.0, 0.0, -3.5);
-    tq_rotate(static_cast<float>(45 * std::cos(a / 150.0)), 1.0, 0.0, 0.0);
-    tq_rotate(static_cast<float>(90 * std::cos(a * 0.005) + std::sin(double(a * 0.01f))), 0.0, 1.0, 0.0);
+    tq_rotate(cube_tilt(t), 1.0, 0.0, 0.0);
+    tq_rotate(cube_swing(t), 0.0, 1.0, 0.0);
     draw_cube(1.0, 1.0, 0.6, 0.4, 20.0);
+}
+
+void render_frame(SDL_Surface *s, unsigned t) {
+    static int first_call = 1;
+    int hoff = (xres - slime_vp_x) / 2;
+
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+
+    tq_clear(TQ_COLOR_BUFFER_BIT);
+    floor_pass(t);
+    if (const uint32_t *buf = tq_get_pixel_data()) copy_band(s, buf);
+
+    tq_clear(TQ_COLOR_BUFFER_BIT);
+    cube_pass(t);
 
     if (const uint32_t *buf = tq_get_pixel_data()) {
         int first, rows;
