@@ -1,0 +1,42 @@
+// A plain, literal rasterizer kept beside the library's to check it.
+//
+// It walks every edge one attribute at a time and runs the per-pixel
+// pipeline in its written order, reading the flags, the blend codes and the
+// bound texture through pointers at each step, with no fast paths. The
+// library's tq_draw_polygon must give the same colour and depth words for
+// every polygon and every state, bit for bit.
+#ifndef TARQ_TESTS_REFERENCE_RASTER_H
+#define TARQ_TESTS_REFERENCE_RASTER_H
+
+#include <cstdint>
+
+#include "raster/tarq_rasterizer.h"
+
+// Where the reference draws and what it reads while it draws: a colour and a
+// depth buffer of width x height words owned by the caller, and the parts of
+// a context the rasterizer looks at.
+struct ref_target {
+    std::uint32_t *pixels = nullptr;
+    fixed *zbuffer = nullptr;
+    int width = 0;
+    int height = 0;
+    const std::uint32_t *flags = nullptr;
+    texture_object *const *textures = nullptr;
+    const int *bound_tex = nullptr;
+    const int *src_blend = nullptr;
+    const int *dst_blend = nullptr;
+};
+
+// A target reading the global context `state` and drawing into the given
+// buffers.
+ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width, int height);
+
+// Draws a convex polygon of `count` screen-space vertices into `t`.
+void reference_draw_polygon(const raster_vertex *v, int count, const ref_target &t);
+
+// The reference's own per-row tables, zero at start, resized (and zeroed)
+// when the target height changes, otherwise kept from one call to the next.
+const edge_entry *ref_left_edge();
+const edge_entry *ref_right_edge();
+
+#endif
