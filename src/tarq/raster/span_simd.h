@@ -27,6 +27,14 @@ inline __m128i mul_lo32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
+// n for a positive m = 2^n, else -1.
+inline int power_of_two_shift(int32_t m) {
+    if (m <= 0 || (m & (m - 1)) != 0) return -1;
+    int n = 0;
+    while ((1 << n) != m) ++n;
+    return n;
+}
+
 // Lanes value, value + step, value + 2 step, value + 3 step (wrapping).
 inline __m128i lanes(ramp r) {
     return _mm_set_epi32(wrap_add(r.value, wrap_mul(r.step, 3)), wrap_add(r.value, wrap_mul(r.step, 2)),
@@ -53,14 +61,20 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
         const __m128i w8 = _mm_set1_epi32(t.w8), h8 = _mm_set1_epi32(t.h8);
         const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
         const __m128i shift = _mm_cvtsi32_si128(t.width_shift);
+        // A power-of-two side 2^k makes the product with (side << 8) a shift
+        // by k + 8, the same wrapping result without a multiplication.
+        const int ushift = power_of_two_shift(t.w8), vshift = power_of_two_shift(t.h8);
+        const auto scale = [](__m128i x, __m128i m, int sh) {
+            return sh >= 0 ? _mm_sll_epi32(x, _mm_cvtsi32_si128(sh)) : mul_lo32(x, m);
+        };
         const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
         const __m128i colour = _mm_set_epi16(lane16(c.a), lane16(c.r), lane16(c.g), lane16(c.b), lane16(c.a),
                                              lane16(c.r), lane16(c.g), lane16(c.b));
         const __m128i zero = _mm_setzero_si128();
         const int32_t blocks = n / 4;
         for (int32_t i = 0; i < blocks; ++i) {
-            const __m128i tx = _mm_and_si128(_mm_srai_epi32(mul_lo32(_mm_srai_epi32(uu, 8), w8), 16), wmask);
-            const __m128i ty = _mm_and_si128(_mm_srai_epi32(mul_lo32(_mm_srai_epi32(vv, 8), h8), 16), hmask);
+            const __m128i tx = _mm_and_si128(_mm_srai_epi32(scale(_mm_srai_epi32(uu, 8), w8, ushift), 16), wmask);
+            const __m128i ty = _mm_and_si128(_mm_srai_epi32(scale(_mm_srai_epi32(vv, 8), h8, vshift), 16), hmask);
             alignas(16) int32_t index[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, shift)));
             const __m128i texels =
