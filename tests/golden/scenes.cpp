@@ -1,0 +1,425 @@
+// The golden scenes. Each draws through tq_begin / tq_vertex and the matrix,
+// light and texture calls, never through the rasterizer directly.
+#include "scenes.h"
+
+#include <cmath>
+#include <vector>
+
+namespace golden {
+
+polygon_hook on_polygon = nullptr;
+
+namespace {
+
+// Every vertex of the scenes goes through here, so that a listener sees each
+// primitive that tq_vertex completes.
+void vertex(float x, float y, float z) {
+    tq_vertex(x, y, z);
+    if (state.vcount == 0 && state.prim != TQ_LINES && on_polygon) on_polygon(state.vbuf, state.prim - 198);
+}
+
+// Identity matrices: vertices are given in normalised device coordinates.
+void flat_projection() {
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_identity();
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+}
+
+void perspective(int width, int height) {
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_identity();
+    tq_perspective(45.0f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 100.0f);
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+}
+
+// A quad with corners given clockwise as seen by the viewer (y up), each
+// with its colour.
+struct corner {
+    float x, y, z;
+    float r, g, b, a;
+    float u = 0, v = 0;
+};
+void quad(const corner (&c)[4]) {
+    tq_begin(TQ_QUADS);
+    for (const corner &k : c) {
+        tq_color4(k.r, k.g, k.b, k.a);
+        tq_tex_coord(k.u, k.v);
+        vertex(k.x, k.y, k.z);
+    }
+    tq_end();
+}
+// An axis-aligned rectangle from (x0, y0) (top-left) to (x1, y1) in device
+// coordinates, one colour.
+void rect(float x0, float y0, float x1, float y1, float z, float r, float g, float b, float a) {
+    quad({{x0, y0, z, r, g, b, a, 0, 0}, {x1, y0, z, r, g, b, a, 1, 0}, {x1, y1, z, r, g, b, a, 1, 1},
+          {x0, y1, z, r, g, b, a, 0, 1}});
+}
+
+int upload(int width, int height, const std::vector<std::uint32_t> &texels) {
+    int id = 0;
+    tq_gen_textures(1, &id);
+    tq_bind_texture(TQ_TEXTURE_2D, id);
+    tq_tex_image(TQ_TEXTURE_2D, 0, 3, width, height, 0, 0, 0, texels.data());
+    return id;
+}
+
+// A sphere of lat-long quads, each wound clockwise as seen from outside, so
+// that only its front half is drawn. Normals are the outward unit vectors.
+void sphere(float radius, int stacks, int slices) {
+    auto point = [&](int i, int j, float out[3]) {
+        const double theta = 3.141592653589793 * i / stacks;
+        const double phi = 2 * 3.141592653589793 * j / slices;
+        out[0] = static_cast<float>(std::sin(theta) * std::cos(phi));
+        out[1] = static_cast<float>(std::cos(theta));
+        out[2] = static_cast<float>(std::sin(theta) * std::sin(phi));
+    };
+    tq_begin(TQ_QUADS);
+    for (int i = 0; i < stacks; ++i) {
+        for (int j = 0; j < slices; ++j) {
+            float p[4][3];
+            point(i, j, p[0]), point(i + 1, j, p[1]), point(i + 1, j + 1, p[2]), point(i, j + 1, p[3]);
+            // Diagonals' cross product against the outward direction: positive
+            // means counter-clockwise from outside, so the order is reversed.
+            const float d1[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const float d2[3] = {p[3][0] - p[1][0], p[3][1] - p[1][1], p[3][2] - p[1][2]};
+            const float n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                                d1[0] * d2[1] - d1[1] * d2[0]};
+            const float c[3] = {p[0][0] + p[2][0], p[0][1] + p[2][1], p[0][2] + p[2][2]};
+            const bool reverse = n[0] * c[0] + n[1] * c[1] + n[2] * c[2] > 0;
+            for (int k = 0; k < 4; ++k) {
+                const float *q = p[reverse ? 3 - k : k];
+                tq_normal(q[0], q[1], q[2]);
+                vertex(q[0] * radius, q[1] * radius, q[2] * radius);
+            }
+        }
+    }
+    tq_end();
+}
+
+// ---- Scenes ----------------------------------------------------------------
+
+// Left: a smooth triangle with red, green and blue corners. Right: a smooth
+// quad with four corner colours, and under it a flat triangle that takes its
+// first vertex's colour (orange) although its other corners differ.
+void smooth_shading(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_begin(TQ_TRIANGLES);
+    tq_color3(1, 0, 0), vertex(-0.95f, -0.85f, 0);
+    tq_color3(0, 1, 0), vertex(-0.5f, 0.9f, 0);
+    tq_color3(0, 0, 1), vertex(-0.05f, -0.85f, 0);
+    tq_end();
+    quad({{0.05f, 0.9f, 0, 1, 1, 1, 1}, {0.95f, 0.9f, 0, 1, 0, 1, 1}, {0.95f, 0.05f, 0, 0, 1, 1, 1},
+          {0.05f, 0.05f, 0, 0.2f, 0.2f, 0.2f, 1}});
+    tq_shade_model(TQ_FLAT);
+    tq_begin(TQ_TRIANGLES);
+    tq_color3(1, 0.5f, 0), vertex(0.05f, -0.9f, 0);
+    tq_color3(0, 0, 1), vertex(0.5f, -0.05f, 0);
+    tq_color3(0, 1, 0), vertex(0.95f, -0.9f, 0);
+    tq_end();
+}
+
+// Near red, middle green and far blue rectangles drawn in that order, and
+// two slanted quads that cut through each other along a vertical line.
+void overlapping_quads() {
+    flat_projection();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    rect(-0.9f, 0.9f, -0.2f, 0.1f, 0.2f, 1, 0, 0, 1);
+    rect(-0.6f, 0.6f, 0.1f, -0.2f, 0.5f, 0, 1, 0, 1);
+    rect(-0.3f, 0.3f, 0.4f, -0.5f, 0.8f, 0, 0, 1, 1);
+    // z from 0.1 at the left to 0.9 at the right, and the other way round.
+    quad({{-0.1f, -0.3f, 0.1f, 1, 1, 0, 1}, {0.9f, -0.3f, 0.9f, 1, 1, 0, 1}, {0.9f, -0.6f, 0.9f, 1, 0.6f, 0, 1},
+          {-0.1f, -0.6f, 0.1f, 1, 0.6f, 0, 1}});
+    quad({{0.1f, -0.1f, 0.9f, 0, 1, 1, 1}, {0.7f, -0.1f, 0.1f, 0, 1, 1, 1}, {0.7f, -0.9f, 0.1f, 0.6f, 0, 1, 1},
+          {0.1f, -0.9f, 0.9f, 0.6f, 0, 1, 1}});
+}
+
+// Depth writes on: red hides green hides blue; the slanted quads meet along
+// a line.
+void depth_write(int, int) { overlapping_quads(); }
+
+// Depth writes off: every pixel passes against the cleared depth and the
+// last drawn wins (blue over green over red); the depth buffer stays clear.
+void depth_nowrite(int, int) {
+    tq_depth_mask(0);
+    overlapping_quads();
+}
+
+// A per-pixel lit sphere over a per-pixel lit floor: a directional light
+// from the upper left, a point light just right of the sphere and low over
+// the floor, a local viewer, blue diffuse and white specular.
+void phong_lights(int width, int height) {
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_LIGHT1);
+    tq_light_model(TQ_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    const float from_upper_left[4] = {0.6f, -0.6f, -0.5f, 0.0f};
+    const float point[4] = {1.6f, -0.6f, -3.2f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, from_upper_left);
+    tq_light(TQ_LIGHT1, TQ_POSITION, point);
+    const float ambient[4] = {0.05f, 0.05f, 0.08f, 1.0f};
+    const float diffuse[4] = {0.2f, 0.35f, 0.8f, 1.0f};
+    const float specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+    tq_materialv(TQ_DIFFUSE, diffuse);
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 6.0f);
+
+    // The floor, y = -1.2, from z = -2.5 to -9, normal up.
+    tq_begin(TQ_QUADS);
+    tq_normal(0, 1, 0);
+    vertex(-4, -1.2f, -9), vertex(4, -1.2f, -9), vertex(4, -1.2f, -2.5f), vertex(-4, -1.2f, -2.5f);
+    tq_end();
+
+    tq_translate(-0.3f, 0.1f, -4.5f);
+    tq_rotate(20, 1, 0, 0);
+    const float warm[4] = {0.8f, 0.3f, 0.2f, 1.0f};
+    tq_materialv(TQ_DIFFUSE, warm);
+    sphere(1.1f, 12, 20);
+}
+
+// A per-vertex lit sphere, smooth shaded, squashed by a non-uniform scale
+// with TQ_NORMALIZE putting its normals back to unit length, lit by a
+// directional and a point light.
+void vertex_lighting(int width, int height) {
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_LIGHT2);
+    tq_enable(TQ_NORMALIZE);
+    const float from_left[4] = {1.0f, 0.0f, -0.3f, 0.0f};
+    const float above_right[4] = {2.0f, 2.0f, -2.0f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, from_left);
+    tq_light(TQ_LIGHT2, TQ_POSITION, above_right);
+    const float diffuse[4] = {0.3f, 0.7f, 0.3f, 1.0f};
+    const float specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    tq_materialv(TQ_DIFFUSE, diffuse);
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 10.0f);
+    tq_translate(0, 0, -4.2f);
+    tq_rotate(-30, 0, 1, 0);
+    tq_scale(1.6f, 0.9f, 1.0f);
+    sphere(1.0f, 10, 16);
+}
+
+// A 10 x 10 grid over a background whose colour and alpha vary across the
+// buffer: column i uses source factor 500 + i, row j destination factor
+// 500 + j, for a cell colour that runs from pale yellow to cyan with alpha
+// 0.6. The first column (source TQ_ZERO) with row 1 (TQ_ONE) shows the
+// background, and cell (1, 0) the cell colour unblended.
+void blend_factors(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    quad({{-1, 1, 0, 1, 0.1f, 0.1f, 0.0f}, {1, 1, 0, 0.1f, 1, 0.2f, 0.35f}, {1, -1, 0, 0.1f, 0.2f, 1, 1.0f},
+          {-1, -1, 0, 0.9f, 0.9f, 0.1f, 0.7f}});
+    tq_enable(TQ_BLEND);
+    for (int j = 0; j < 10; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            tq_blend_func(TQ_ZERO + i, TQ_ZERO + j);
+            const float x0 = -1 + 0.2f * i + 0.02f, x1 = x0 + 0.16f;
+            const float y0 = 1 - 0.2f * j - 0.02f, y1 = y0 - 0.16f;
+            quad({{x0, y0, 0, 1, 1, 0.6f, 0.6f}, {x1, y0, 0, 0.2f, 1, 1, 0.6f}, {x1, y1, 0, 0.2f, 1, 1, 0.6f},
+                  {x0, y1, 0, 1, 1, 0.6f, 0.6f}});
+        }
+    }
+}
+
+// An 8 x 8 checker (power of two) with half-transparent dark squares: a
+// quad whose coordinates run from -1.5 to 2.5 (four repetitions, through
+// negative values), and a tilted quad modulating it by a smooth colour.
+void texture_wrap(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    std::vector<std::uint32_t> texels(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[static_cast<std::size_t>(y * 8 + x)] =
+                ((x + y) & 1) ? 0x80203060u : (0xff000000u | (static_cast<std::uint32_t>(x * 32) << 16) |
+                                                static_cast<std::uint32_t>(0x80 + y * 16));
+    upload(8, 8, texels);
+    tq_enable(TQ_TEXTURE_2D);
+    tq_shade_model(TQ_SMOOTH);
+    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1.5f, -1.5f}, {0.1f, 0.95f, 0, 1, 1, 1, 1, 2.5f, -1.5f},
+          {0.1f, -0.45f, 0, 1, 1, 1, 1, 2.5f, 2.5f}, {-0.95f, -0.45f, 0, 1, 1, 1, 1, -1.5f, 2.5f}});
+    quad({{0.5f, 0.95f, 0, 1, 1, 1, 1, 0, 0}, {0.98f, 0.2f, 0, 1, 0.2f, 0.2f, 1, 1.7f, -0.3f},
+          {0.4f, -0.95f, 0, 0.2f, 1, 0.2f, 1, 1.7f, 1.9f}, {-0.2f, -0.3f, 0, 0.2f, 0.2f, 1, 1, -0.4f, 1.2f}});
+}
+
+// Textures whose sides are not powers of two: 5 x 3 and 12 x 10 sampled
+// over -1 to 2, where the masks are no wrap masks and rows overlap, and
+// 16 x 6 (a power-of-two width over an odd height) over 0 to 1.
+void texture_npot(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_enable(TQ_TEXTURE_2D);
+    auto gradient_texels = [](int w, int h) {
+        std::vector<std::uint32_t> t(static_cast<std::size_t>(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                t[static_cast<std::size_t>(y * w + x)] = 0xff000000u |
+                                                         (static_cast<std::uint32_t>(255 * x / (w - 1)) << 16) |
+                                                         (static_cast<std::uint32_t>(255 * y / (h - 1)) << 8) |
+                                                         static_cast<std::uint32_t>((x + y) % 2 ? 0xc0 : 0x20);
+        return t;
+    };
+    upload(5, 3, gradient_texels(5, 3));
+    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {-0.05f, 0.95f, 0, 1, 1, 1, 1, 2, -1},
+          {-0.05f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {-0.95f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
+    upload(12, 10, gradient_texels(12, 10));
+    quad({{0.05f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {0.95f, 0.95f, 0, 1, 1, 1, 1, 2, -1},
+          {0.95f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {0.05f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
+    upload(16, 6, gradient_texels(16, 6));
+    quad({{-0.95f, -0.05f, 0, 1, 1, 1, 1, 0, 0}, {0.95f, -0.05f, 0, 1, 1, 1, 1, 1, 0},
+          {0.95f, -0.95f, 0, 1, 1, 1, 1, 1, 1}, {-0.95f, -0.95f, 0, 1, 1, 1, 1, 0, 1}});
+}
+
+// A smooth quad whose corners lie far outside all four sides, then a
+// triangle through each side of the buffer and one over each corner.
+void buffer_edges(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    quad({{-3, 3, 0, 0.1f, 0.1f, 0.3f, 1}, {3, 3, 0, 0.3f, 0.1f, 0.1f, 1}, {3, -3, 0, 0.1f, 0.3f, 0.1f, 1},
+          {-3, -3, 0, 0.3f, 0.3f, 0.3f, 1}});
+    tq_begin(TQ_TRIANGLES);
+    // left, top, right, bottom
+    tq_color3(1, 0, 0), vertex(-1.6f, 0.2f, 0), tq_color3(1, 1, 0), vertex(-0.5f, 0.1f, 0),
+        tq_color3(1, 0, 1), vertex(-1.4f, -0.4f, 0);
+    tq_color3(0, 1, 0), vertex(-0.3f, 1.5f, 0), tq_color3(0, 1, 1), vertex(0.3f, 1.7f, 0),
+        tq_color3(1, 1, 0), vertex(0.1f, 0.4f, 0);
+    tq_color3(0, 0, 1), vertex(1.8f, 0.3f, 0), tq_color3(0, 1, 1), vertex(1.5f, -0.5f, 0),
+        tq_color3(1, 0, 1), vertex(0.6f, -0.05f, 0);
+    tq_color3(1, 1, 1), vertex(-0.2f, -0.5f, 0), tq_color3(1, 0.5f, 0), vertex(0.4f, -1.9f, 0),
+        tq_color3(0.5f, 0, 1), vertex(-0.6f, -1.3f, 0);
+    // the four corners
+    tq_color3(1, 0.6f, 0.6f), vertex(-1.3f, 1.3f, 0), tq_color3(1, 0.6f, 0.6f), vertex(-0.7f, 1.2f, 0),
+        tq_color3(1, 0.6f, 0.6f), vertex(-1.2f, 0.7f, 0);
+    tq_color3(0.6f, 1, 0.6f), vertex(0.7f, 1.2f, 0), tq_color3(0.6f, 1, 0.6f), vertex(1.3f, 1.3f, 0),
+        tq_color3(0.6f, 1, 0.6f), vertex(1.2f, 0.7f, 0);
+    tq_color3(0.6f, 0.6f, 1), vertex(1.2f, -0.7f, 0), tq_color3(0.6f, 0.6f, 1), vertex(1.3f, -1.3f, 0),
+        tq_color3(0.6f, 0.6f, 1), vertex(0.7f, -1.2f, 0);
+    tq_color3(1, 1, 0.6f), vertex(-1.2f, -0.7f, 0), tq_color3(1, 1, 0.6f), vertex(-0.7f, -1.2f, 0),
+        tq_color3(1, 1, 0.6f), vertex(-1.3f, -1.3f, 0);
+    tq_end();
+}
+
+// Top: a row of triangles of alternating winding, green ones clockwise and
+// red ones counter-clockwise on the screen; no red may show. Bottom: a cube
+// with the depth test off, every face wound clockwise from outside and in
+// its own colour, so that only its front faces show. A few lines are sent
+// as well, which draw nothing.
+void culling(int width, int height) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    tq_begin(TQ_TRIANGLES);
+    for (int i = 0; i < 8; ++i) {
+        const float x0 = -0.95f + 0.24f * i, x1 = x0 + 0.2f;
+        if (i % 2 == 0) {
+            tq_color3(0.2f, 0.9f, 0.3f);
+            vertex(x0, 0.45f, 0), vertex(0.5f * (x0 + x1), 0.95f, 0), vertex(x1, 0.45f, 0);
+        } else {
+            tq_color3(1, 0, 0);
+            vertex(x0, 0.45f, 0), vertex(x1, 0.45f, 0), vertex(0.5f * (x0 + x1), 0.95f, 0);
+        }
+    }
+    tq_end();
+    tq_begin(TQ_LINES);
+    tq_color3(1, 0, 0);
+    vertex(-1, -1, 0), vertex(1, 1, 0), vertex(-1, 1, 0), vertex(1, -1, 0);
+    tq_end();
+
+    perspective(width, height);
+    tq_translate(0, -0.55f, -5);
+    tq_rotate(30, 1, 0, 0);
+    tq_rotate(35, 0, 1, 0);
+    // Faces as (outward axis, sign); corners wound clockwise seen from outside.
+    const float faces[6][4][3] = {
+        {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},      // +z
+        {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},  // -z
+        {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},      // +x
+        {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},  // -x
+        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},      // +y
+        {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},  // -y
+    };
+    const float colours[6][3] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.9f, 0.2f}, {0.2f, 0.3f, 0.9f},
+                                 {0.9f, 0.9f, 0.2f}, {0.9f, 0.3f, 0.9f}, {0.2f, 0.9f, 0.9f}};
+    tq_begin(TQ_QUADS);
+    for (int f = 0; f < 6; ++f) {
+        tq_color3(colours[f][0], colours[f][1], colours[f][2]);
+        for (const auto &p : faces[f]) vertex(0.8f * p[0], 0.8f * p[1], 0.8f * p[2]);
+    }
+    tq_end();
+}
+
+}  // namespace
+
+const std::vector<scene> &scenes() {
+    static const std::vector<scene> table = {
+        {"smooth_shading", 96, 72, {0, 0, 0, 0}, 0, smooth_shading,
+         "Smooth colour across a triangle and a quad; a flat triangle takes its first vertex's orange."},
+        {"depth_write", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_write,
+         "Depth test with depth writes: near red hides green hides blue; two slanted quads cut through each other."},
+        {"depth_nowrite", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_nowrite,
+         "The same quads with depth writes off: each one passes against the cleared depth, the last drawn wins."},
+        {"phong_lights", 128, 96, {0, 0, 0, 1}, 1, phong_lights,
+         "Per-pixel lighting: a directional and a point light, local viewer, specular highlights on sphere and floor."},
+        {"vertex_lighting", 96, 72, {0, 0, 0, 1}, 1, vertex_lighting,
+         "Per-vertex lighting, smooth shaded, on a sphere squashed by a non-uniform scale with normalised normals."},
+        {"blend_factors", 160, 120, {0, 0, 0, 0}, 0, blend_factors,
+         "Every pair of the ten blend factors: source factor by column, destination factor by row."},
+        {"texture_wrap", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_wrap,
+         "An 8x8 texture repeated over negative and large coordinates, and modulated by smooth colour on a tilted quad."},
+        {"texture_npot", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_npot,
+         "Textures of 5x3, 12x10 and 16x6 texels: sides that are not powers of two address overlapping rows."},
+        {"buffer_edges", 96, 72, {0, 0, 0, 0}, 0, buffer_edges,
+         "Polygons crossing every side and every corner of the buffer, over a quad whose corners lie far outside."},
+        {"culling", 96, 72, {0.05f, 0.05f, 0.1f, 1}, 0, culling,
+         "Face culling by winding: counter-clockwise red triangles vanish, a cube without depth test shows its front."},
+    };
+    return table;
+}
+
+void release_context() {
+    int ids[TQ_MAX_TEXTURES - 1];
+    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
+    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
+    tq_destroy();
+}
+
+void fresh_context(int width, int height, const scene &s) {
+    release_context();
+    state = render_state{};
+    tq_init();
+    tq_viewport(0, 0, width, height);
+    tq_clear_color(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
+    tq_clear_depth(s.clear_depth);
+    tq_clear(TQ_COLOR_BUFFER_BIT);
+}
+
+picture render(const scene &s, int width, int height) {
+    fresh_context(width, height, s);
+    picture p;
+    if (state.fb.pixels) {
+        s.draw(width, height);
+        p.width = width;
+        p.height = height;
+        const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        p.colour.assign(state.fb.pixels, state.fb.pixels + n);
+        p.depth.assign(state.fb.zbuffer, state.fb.zbuffer + n);
+    }
+    release_context();
+    return p;
+}
+
+}  // namespace golden

@@ -1,0 +1,161 @@
+// Golden scenes: each is drawn from a fresh context and its colour and depth
+// words are compared exactly with the committed references (hashes in
+// golden.txt, the colour picture in png/). Every polygon is also drawn by
+// the reference rasterizer, which must agree word for word. On failure the
+// actual picture and a difference picture go to golden-out/ in the build
+// tree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "golden_io.h"
+#include "reference_raster.h"
+#include "scenes.h"
+
+namespace {
+
+std::vector<std::uint32_t> ref_pixels;
+std::vector<fixed> ref_depths;
+ref_target ref;
+
+void draw_reference(const raster_vertex *v, int count) { reference_draw_polygon(v, count, ref); }
+
+std::string hex(std::uint64_t h) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// Writes the actual picture, and beside it one that is red where its colour
+// differs from `expected` (an RGB picture of the same size, if there is one)
+// and a dimmed copy of the actual picture elsewhere.
+std::string write_failure_pictures(const std::string &name, const golden::picture &p,
+                                   const std::vector<std::uint32_t> *expected) {
+    std::filesystem::create_directories(OUT_DIR);
+    const std::string actual = std::string(OUT_DIR) + "/" + name + ".actual.png";
+    golden::write_png(actual, p.colour.data(), p.width, p.height);
+    std::string text = "actual picture: " + actual;
+    if (expected) {
+        std::vector<std::uint32_t> diff(p.colour.size());
+        for (std::size_t i = 0; i < diff.size(); ++i) {
+            const std::uint32_t w = p.colour[i];
+            diff[i] = ((w ^ (*expected)[i]) & 0xffffffu) ? 0xff0000u : ((w >> 2) & 0x3f3f3fu);
+        }
+        const std::string path = std::string(OUT_DIR) + "/" + name + ".diff.png";
+        golden::write_png(path, diff.data(), p.width, p.height);
+        text += "\ndifference picture: " + path;
+    }
+    return text;
+}
+
+class Golden : public ::testing::TestWithParam<golden::scene> {
+protected:
+    void TearDown() override {
+        golden::on_polygon = nullptr;
+        golden::release_context();
+    }
+};
+
+TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
+    const golden::scene &s = GetParam();
+    golden::fresh_context(s.width, s.height, s);
+    ASSERT_NE(state.fb.pixels, nullptr);
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    ref_pixels.assign(state.fb.pixels, state.fb.pixels + n);
+    ref_depths.assign(state.fb.zbuffer, state.fb.zbuffer + n);
+    ref = ref_target_for_state(ref_pixels.data(), ref_depths.data(), s.width, s.height);
+    golden::on_polygon = draw_reference;
+    s.draw(s.width, s.height);
+    golden::on_polygon = nullptr;
+
+    golden::picture p;
+    p.width = s.width;
+    p.height = s.height;
+    p.colour.assign(state.fb.pixels, state.fb.pixels + n);
+    p.depth.assign(state.fb.zbuffer, state.fb.zbuffer + n);
+
+    // The library against the reference rasterizer.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p.colour[i] != ref_pixels[i] || p.depth[i] != ref_depths[i]) {
+            ADD_FAILURE() << s.name << ": library and reference rasterizer differ first at (" << i % s.width << ", "
+                          << i / s.width << "): library 0x" << std::hex << p.colour[i] << " depth " << std::dec
+                          << p.depth[i] << ", reference 0x" << std::hex << ref_pixels[i] << " depth " << std::dec
+                          << ref_depths[i];
+            break;
+        }
+    }
+
+    // The committed references.
+    std::map<std::string, golden::reference> table;
+    std::string error;
+    const bool have_table = golden::read_table(std::string(GOLDEN_DIR) + "/golden.txt", table, error);
+    const auto row = table.find(s.name);
+    const std::string png = std::string(GOLDEN_DIR) + "/png/" + s.name + ".png";
+    std::vector<std::uint32_t> expected;
+    int ew = 0, eh = 0;
+    const bool have_png = golden::read_png(png, expected, ew, eh);
+    const bool png_fits = have_png && ew == s.width && eh == s.height;
+
+    const std::uint64_t colour_hash = golden::fnv1a(p.colour.data(), n);
+    const std::uint64_t depth_hash = golden::fnv1a(p.depth.data(), n);
+    std::string problems;
+    if (!have_table) problems += error + "\n";
+    if (have_table && row == table.end()) problems += std::string("no line for ") + s.name + " in golden.txt\n";
+    if (row != table.end()) {
+        const golden::reference &r = row->second;
+        if (r.width != s.width || r.height != s.height)
+            problems += "reference size " + std::to_string(r.width) + "x" + std::to_string(r.height) + "\n";
+        if (r.colour_hash != colour_hash)
+            problems += "colour hash " + hex(colour_hash) + ", reference " + hex(r.colour_hash) + "\n";
+        if (r.depth_hash != depth_hash)
+            problems += "depth hash " + hex(depth_hash) + ", reference " + hex(r.depth_hash) + "\n";
+    }
+    if (!have_png) problems += "no readable RGB picture " + png + "\n";
+    if (have_png && !png_fits) problems += png + " is " + std::to_string(ew) + "x" + std::to_string(eh) + "\n";
+    int listed = 0;
+    if (png_fits) {
+        for (std::size_t i = 0; i < n && listed < 8; ++i) {
+            if ((p.colour[i] & 0xffffffu) != expected[i]) {
+                char line[120];
+                std::snprintf(line, sizeof line, "pixel (%zu, %zu): actual 0x%08x, reference picture 0x%06x\n",
+                              i % static_cast<std::size_t>(s.width), i / static_cast<std::size_t>(s.width),
+                              p.colour[i], expected[i]);
+                problems += line;
+                ++listed;
+            }
+        }
+    }
+    if (!problems.empty()) {
+        ADD_FAILURE() << s.name << " does not match its reference (golden_update rewrites them, see docs/golden.md):\n"
+                      << problems << write_failure_pictures(s.name, p, png_fits ? &expected : nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::ValuesIn(golden::scenes()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A reference line for a scene that no longer exists is a leftover.
+TEST(GoldenTable, NamesOnlyExistingScenes) {
+    std::map<std::string, golden::reference> table;
+    std::string error;
+    ASSERT_TRUE(golden::read_table(std::string(GOLDEN_DIR) + "/golden.txt", table, error)) << error;
+    for (const auto &[name, r] : table) {
+        bool known = false;
+        for (const golden::scene &s : golden::scenes()) known = known || name == s.name;
+        EXPECT_TRUE(known) << name << " is in golden.txt but not a scene";
+    }
+}
+
+// The hash is FNV-1a 64 over little-endian bytes: the empty input gives the
+// offset basis, and one word is four bytes, low byte first.
+TEST(GoldenHash, IsFnv1aOverLittleEndianBytes) {
+    EXPECT_EQ(golden::fnv1a(static_cast<const std::uint32_t *>(nullptr), 0), 0xcbf29ce484222325ull);
+    const std::uint32_t word = 0x64636261u;  // the bytes "abcd"
+    EXPECT_EQ(golden::fnv1a(&word, 1), 0xfc179f83ee0724ddull);
+}
+
+}  // namespace
