@@ -24,61 +24,37 @@ void set_material(const float diffuse[4], const float specular[4]) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
 }
 
-// As draw_plane: (subdivisions + 1)^2 quads in y = 0, texture spread once.
+// As draw_plane and draw_cube, from the demo's own geometry.
 void draw_plane(float x_size, float z_size, int subdivisions, float r, float g, float b) {
-    int n = subdivisions + 1;
-    float step = 1.0f / static_cast<float>(n);
+    const int n = subdivisions + 1;
     const float diffuse[4] = {r, g, b, 1.0};
     const float specular[4] = {0.0, 0.0, 0.0, 0.0};
     set_material(diffuse, specular);
     glBegin(GL_QUADS);
     glColor3f(r, g, b);
-    for (int i = 0; i < n; ++i) {
-        float row = static_cast<float>(i) / static_cast<float>(n);
-        float t0 = 1 - row;
-        float t1 = 1 - (row + step);
-        float z0 = static_cast<float>((0.5 - row) * z_size);
-        float z1 = static_cast<float>((0.5 - (row + step)) * z_size);
+    for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            float s0 = step * static_cast<float>(j);
-            float s1 = s0 + step;
-            float x0 = static_cast<float>((s0 - 0.5) * x_size);
-            float x1 = static_cast<float>((s1 - 0.5) * x_size);
-            glTexCoord2f(s0, t0);
-            glVertex3f(x0, 0, z0);
-            glTexCoord2f(s0, t1);
-            glVertex3f(x0, 0, z1);
-            glTexCoord2f(s1, t1);
-            glVertex3f(x1, 0, z1);
-            glTexCoord2f(s1, t0);
-            glVertex3f(x1, 0, z0);
+            scene_vertex q[4];
+            plane_quad(x_size, z_size, n, i, j, q);
+            for (const scene_vertex &c : q) {
+                glTexCoord2f(c.s, c.t);
+                glVertex3f(c.x, c.y, c.z);
+            }
         }
-    }
     glEnd();
 }
 
-// As draw_cube: 6 quads, clockwise seen from outside.
 void draw_cube(float size, float r, float g, float b, float shininess) {
     float h = static_cast<float>(size * 0.5);
     const float diffuse[4] = {r, g, b, 1.0};
     const float specular[4] = {1.0, 1.0, 1.0, 1.0};
     set_material(diffuse, specular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
-    struct corner { float s, t, x, y, z; };
-    struct face { float nx, ny, nz; corner c[4]; };
-    static const face faces[6] = {
-        {0, 0, 1, {{0, 0, 1, -1, 1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, 1, 1, 1}}},
-        {-1, 0, 0, {{0, 0, -1, -1, 1}, {1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, -1, 1, 1}}},
-        {0, 0, -1, {{0, 1, -1, 1, -1}, {0, 0, -1, -1, -1}, {1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}}},
-        {1, 0, 0, {{0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}}},
-        {0, 1, 0, {{1, 0, 1, 1, 1}, {0, 0, -1, 1, 1}, {0, 1, -1, 1, -1}, {1, 1, 1, 1, -1}}},
-        {0, -1, 0, {{1, 0, -1, -1, -1}, {1, 1, -1, -1, 1}, {0, 1, 1, -1, 1}, {0, 0, 1, -1, -1}}},
-    };
     glBegin(GL_QUADS);
-    for (const face &f : faces) {
+    for (const cube_face &f : cube_faces) {
         glNormal3f(f.nx, f.ny, f.nz);
         glColor3f(1.0, 0.0, 0.0);
-        for (const corner &c : f.c) {
+        for (const scene_vertex &c : f.c) {
             glTexCoord2f(c.s, c.t);
             glVertex3f(c.x * h, c.y * h, c.z * h);
         }

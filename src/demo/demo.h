@@ -90,6 +90,20 @@ float cube_swing(unsigned t);
 void floor_pass(unsigned t);
 void cube_pass(unsigned t);
 
+// The scene's geometry as data, so that another renderer (the benchmark's
+// OpenGL side) can draw exactly the same quads.
+struct scene_vertex {
+    float s, t;    // texture coordinate
+    float x, y, z; // position
+};
+// The four corners of quad (i, j) of an n x n plane, in submission order.
+void plane_quad(float x_size, float z_size, int n, int i, int j, scene_vertex out[4]);
+struct cube_face {
+    float nx, ny, nz;
+    scene_vertex c[4]; // positions in units of half the edge
+};
+extern const cube_face cube_faces[6];
+
 void draw_plane(float x_size, float z_size, int subdivisions, float r, float g, float b);
 void draw_cube(float size, float r, float g, float b, float shininess);
 
