@@ -31,6 +31,35 @@ struct polygon_setup {
     blend_pair blend;
 };
 
+// An attribute the edge walk interpolates: where it comes from in a vertex
+// and where it goes in a table row.
+struct edge_field {
+    fixed raster_vertex::*from;
+    fixed edge_entry::*to;
+};
+
+// The attributes besides x that a polygon's settings need: z, u and v
+// always, the colour under smooth shading, the normal and eye position
+// under per-pixel lighting.
+template <bool Smooth, bool Phong>
+constexpr auto edge_fields() {
+    constexpr edge_field always[] = {
+        {&raster_vertex::z, &edge_entry::z}, {&raster_vertex::u, &edge_entry::u}, {&raster_vertex::v, &edge_entry::v}};
+    constexpr edge_field colour[] = {{&raster_vertex::a, &edge_entry::a}, {&raster_vertex::r, &edge_entry::r},
+                                     {&raster_vertex::g, &edge_entry::g}, {&raster_vertex::b, &edge_entry::b}};
+    constexpr edge_field lighting[] = {{&raster_vertex::nx, &edge_entry::nx}, {&raster_vertex::ny, &edge_entry::ny},
+                                       {&raster_vertex::nz, &edge_entry::nz}, {&raster_vertex::ex, &edge_entry::ex},
+                                       {&raster_vertex::ey, &edge_entry::ey}, {&raster_vertex::ez, &edge_entry::ez}};
+    std::array<edge_field, 3 + (Smooth ? 4 : 0) + (Phong ? 6 : 0)> fields{};
+    std::size_t n = 0;
+    for (const edge_field &f : always) fields[n++] = f;
+    if constexpr (Smooth)
+        for (const edge_field &f : colour) fields[n++] = f;
+    if constexpr (Phong)
+        for (const edge_field &f : lighting) fields[n++] = f;
+    return fields;
+}
+
 // Walks one edge from its upper end to its lower end into `table`. `x` is
 // stored on rows F .. F+N-1 and every other attribute on rows F .. F+N (one
 // row more), rows above the buffer being stepped but not stored. Stepping
@@ -47,65 +76,22 @@ void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex 
     const int32_t k_last = std::min<int32_t>(rows, rs.yres - 1 - first_row);
     if (k_begin > k_last) return;
 
-    using attribute = ramp;
     auto start = [&](fixed from, fixed to) {
         const fixed step = gradient(from, to, height);
-        return attribute{wrap_add(from, wrap_mul(step, k_begin)), step};
+        return ramp{wrap_add(from, wrap_mul(step, k_begin)), step};
     };
-
-    attribute x = start(top.x, bottom.x), z = start(top.z, bottom.z);
-    attribute u = start(top.u, bottom.u), v = start(top.v, bottom.v);
-    attribute r{}, g{}, b{}, a{};
-    if constexpr (Smooth) {
-        r = start(top.r, bottom.r);
-        g = start(top.g, bottom.g);
-        b = start(top.b, bottom.b);
-        a = start(top.a, bottom.a);
-    }
-    attribute nx{}, ny{}, nz{}, ex{}, ey{}, ez{};
-    if constexpr (Phong) {
-        nx = start(top.nx, bottom.nx);
-        ny = start(top.ny, bottom.ny);
-        nz = start(top.nz, bottom.nz);
-        ex = start(top.ex, bottom.ex);
-        ey = start(top.ey, bottom.ey);
-        ez = start(top.ez, bottom.ez);
-    }
-    auto next = [](attribute &at) { at.value = wrap_add(at.value, at.step); };
+    static constexpr auto fields = edge_fields<Smooth, Phong>();
+    ramp x = start(top.x, bottom.x);
+    std::array<ramp, fields.size()> at;
+    for (std::size_t f = 0; f < fields.size(); ++f) at[f] = start(top.*fields[f].from, bottom.*fields[f].from);
 
     for (int32_t k = k_begin; k <= k_last; ++k) {
         edge_entry &e = table[first_row + k];
         if (k < rows) e.x = round_fixed(x.value);
-        e.z = z.value;
-        e.u = u.value;
-        e.v = v.value;
-        next(x);
-        next(z);
-        next(u);
-        next(v);
-        if constexpr (Smooth) {
-            e.r = r.value;
-            e.g = g.value;
-            e.b = b.value;
-            e.a = a.value;
-            next(r);
-            next(g);
-            next(b);
-            next(a);
-        }
-        if constexpr (Phong) {
-            e.nx = nx.value;
-            e.ny = ny.value;
-            e.nz = nz.value;
-            e.ex = ex.value;
-            e.ey = ey.value;
-            e.ez = ez.value;
-            next(nx);
-            next(ny);
-            next(nz);
-            next(ex);
-            next(ey);
-            next(ez);
+        x.value = wrap_add(x.value, x.step);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            e.*fields[f].to = at[f].value;
+            at[f].value = wrap_add(at[f].value, at[f].step);
         }
     }
 }
