@@ -69,3 +69,10 @@ pictures:
 	cmake --preset release
 	cmake --build --preset release --target ombrix-snapshot
 	bash tools/pictures.sh build/release/src/demo/ombrix-snapshot
+
+# docs/gallery/*.png: the golden scenes at 320x240 (see docs/golden.md)
+.PHONY: gallery
+gallery:
+	cmake --preset release
+	cmake --build --preset release --target gallery
+	build/release/tools/golden/gallery docs/gallery

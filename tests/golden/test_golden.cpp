@@ -9,12 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "golden_io.h"
 #include "reference_raster.h"
 #include "scenes.h"
+
+namespace golden {
+// Names the scene in test output instead of dumping its bytes.
+void PrintTo(const scene &s, std::ostream *out) { *out << s.name; }
+}  // namespace golden
 
 namespace {
 
