@@ -11,13 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -ge 1 ]; then
-  snapshot=$(realpath "$1")
-else
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target ombrix-snapshot
-  snapshot=$PWD/build/release/src/demo/ombrix-snapshot
-fi
+source tools/snapshot_program.sh
 convert=${CONVERT:-convert}
 if ! command -v "$convert" >/dev/null; then
   echo "pictures: ImageMagick's convert is missing (tools/deps.sh run installs it)" >&2

@@ -9,13 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -ge 1 ]; then
-  snapshot=$(realpath "$1")
-else
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target ombrix-snapshot
-  snapshot=$PWD/build/release/src/demo/ombrix-snapshot
-fi
+source tools/snapshot_program.sh
 
 table=tests/frames/frames.txt
 ref=tests/frames/ref

@@ -1,0 +1,9 @@
+# Sourced by the scripts that drive ombrix-snapshot: sets `snapshot` to the
+# program given as the script's first argument, or builds build/release's.
+if [ $# -ge 1 ]; then
+  snapshot=$(realpath "$1")
+else
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target ombrix-snapshot
+  snapshot=$PWD/build/release/src/demo/ombrix-snapshot
+fi
