@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "png_read.h"
+#include "snapshot_io.h"
 #include "png_write.h"
 
 namespace {

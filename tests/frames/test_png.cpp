@@ -1,14 +1,14 @@
 // The PNG writer: pictures read back through libpng word for word, padded
 // rows, the alpha byte ignored, and refused arguments and failed writes.
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "png_read.h"
+#include "snapshot_io.h"
 #include "png_write.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo.h"
-#include "png_read.h"
+#include "snapshot_io.h"
 
 namespace {
 

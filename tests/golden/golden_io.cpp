@@ -1,11 +1,13 @@
 #include "golden_io.h"
 
-#include <png.h>
-
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "png_read.h"
+#include "png_write.h"
 
 namespace golden {
 
@@ -62,64 +64,20 @@ bool write_table(const std::string &path, const std::vector<std::pair<std::strin
 }
 
 bool write_png(const std::string &path, const std::uint32_t *words, int width, int height) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    bool ok = false;
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t w = words[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                              static_cast<std::size_t>(x)];
-                row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<png_byte>(w >> 16);
-                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(w >> 8);
-                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(w);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 && ok;
+    return write_png_rgb(path.c_str(), words, width, height, static_cast<std::size_t>(width)) == 0;
 }
 
 bool read_png(const std::string &path, std::vector<std::uint32_t> &words, int &width, int &height) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    std::vector<png_byte> row;
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        if (png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
-            png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
-            width = static_cast<int>(png_get_image_width(png, info));
-            height = static_cast<int>(png_get_image_height(png, info));
-            row.resize(static_cast<std::size_t>(width) * 3);
-            words.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-            for (int y = 0; y < height; ++y) {
-                png_read_row(png, row.data(), nullptr);
-                for (int x = 0; x < width; ++x) {
-                    const png_byte *p = &row[static_cast<std::size_t>(x) * 3];
-                    words[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                        (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-                }
-            }
-            ok = true;
-        }
+    int w = 0, h = 0, rgb8 = 0;
+    std::uint32_t *p = read_png_rgb(path.c_str(), &w, &h, &rgb8);
+    if (!p) return false;
+    if (rgb8) {
+        words.assign(p, p + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        width = w;
+        height = h;
     }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
+    std::free(p);
+    return rgb8 != 0;
 }
 
 }  // namespace golden

@@ -1,18 +1,20 @@
 // Test helpers: PNG pictures read back through libpng as 0x00RRGGBB words,
 // and the tool run as a child process.
-#ifndef OMBRIX_TEST_PNG_READ_H
-#define OMBRIX_TEST_PNG_READ_H
+#ifndef OMBRIX_TEST_SNAPSHOT_IO_H
+#define OMBRIX_TEST_SNAPSHOT_IO_H
 
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "png_read.h"
 
 struct picture {
     int w = 0, h = 0;
@@ -22,21 +24,14 @@ struct picture {
 
 // Decodes any PNG to 8-bit RGB words; false when it cannot be read.
 inline bool read_png(const std::string &path, picture *p) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    p->rgb8 = img.format == PNG_FORMAT_RGB;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&img);
-        return false;
-    }
-    p->w = static_cast<int>(img.width);
-    p->h = static_cast<int>(img.height);
-    p->words.resize(static_cast<std::size_t>(p->w) * p->h);
-    for (std::size_t i = 0; i < p->words.size(); ++i)
-        p->words[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    int w = 0, h = 0, rgb8 = 0;
+    uint32_t *words = read_png_rgb(path.c_str(), &w, &h, &rgb8);
+    if (!words) return false;
+    p->w = w;
+    p->h = h;
+    p->rgb8 = rgb8 != 0;
+    p->words.assign(words, words + static_cast<std::size_t>(w) * h);
+    std::free(words);
     return true;
 }
 
