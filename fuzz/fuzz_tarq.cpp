@@ -17,7 +17,9 @@
 // its contract: a colour buffer whose size disagrees with the record, a
 // texture with an image but impossible masks, a trigonometry result out of
 // -65536..65536, an id of tq_gen_textures that names no texture, a
-// tq_is_texture result other than 0 or 1.
+// tq_is_texture result other than 0 or 1, a viewport that gives buffers for
+// a refused size or none for an accepted one, an upload that does not leave
+// exactly the image given (or none, for a refused one).
 #include "tarq.h"
 
 #include <cmath>
@@ -182,7 +184,17 @@ void texture_image(reader &in) {
     }
     const int target = in.integer(TQ_TEXTURE_2D, TQ_TEXTURE_2D);
     const int level = in.integer(0, 0);
+    const int bound = state.bound_tex;
+    const bool had_texture = tq_is_texture(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
+    // A bound texture gets exactly the image given, or none for a refused one.
+    if (had_texture) {
+        const texture_object *t = state.textures[bound];
+        const bool accepted = accepted_side(w) && accepted_side(h) && !null_image;
+        require(accepted ? t->pixels && t->width == w && t->height == h &&
+                               std::memcmp(t->pixels, texels.data(), texels.size() * sizeof(uint32_t)) == 0
+                         : !t->pixels);
+    }
 }
 
 void textures(reader &in) {
@@ -288,6 +300,10 @@ void buffers(reader &in) {
         keep_modest(w, h);
         const int x = in.integer(0, 4);
         tq_viewport(x, in.integer(0, 4), w, h);
+        // Sides in 1..TQ_MAX_SIZE give buffers (these are small enough that
+        // the allocation does not fail), any other leaves none.
+        require((tq_get_pixel_data() != nullptr) == (accepted_side(w) && accepted_side(h)));
+        require(state.fb.width == w && state.fb.height == h);
         break;
     }
     case 1: {
