@@ -20,6 +20,9 @@ struct geometry_case {
     int vp_y, band_top, voffset, slime_vp_x;
 };
 
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const geometry_case &c, std::ostream *os) { *os << c.xres << "x" << c.yres; }
+
 const geometry_case geometry_cases[] = {
     {640, 480, 360, 60, 38400, 320},
     {640, 360, 360, 0, 0, 320},        // the band fills the window
@@ -90,6 +93,9 @@ struct copy_case {
     int w, h, pad;
 };
 
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const copy_case &c, std::ostream *os) { *os << c.w << "x" << c.h << " pad " << c.pad; }
+
 class band_copy : public testing::TestWithParam<copy_case> {};
 
 // The band lands at row band_top through the pitch, cropped to the rows and
@@ -125,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(table, band_copy,
 struct title_case {
     int logo_w, logo_h, w, h, pad;
 };
+
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const title_case &c, std::ostream *os) { *os << c.logo_w << "x" << c.logo_h << " on " << c.w << "x" << c.h << " pad " << c.pad; }
 
 class title_copy : public testing::TestWithParam<title_case> {};
 

@@ -46,6 +46,9 @@ struct slime_case {
     int first, rows, cols; // the part of the window inside the surface
 };
 
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const slime_case &c, std::ostream *os) { *os << "hack " << c.hack << " rows " << c.first << "+" << c.rows << " cols " << c.cols; }
+
 // Runs `count` frames through a freshly allocated ring for a 640x480 window
 // and returns each frame's band (xres words per row, floor_word where no
 // cube word was drawn). The whole band is checked: columns outside the

@@ -176,6 +176,9 @@ struct RandomRun {
     int min_changed;  // polygons that must change some word: the run really draws
 };
 
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const RandomRun &c, std::ostream *os) { *os << c.width << "x" << c.height << " seed " << c.seed; }
+
 class RandomPolygons : public ::testing::TestWithParam<RandomRun> {
 protected:
     void TearDown() override { release_context(); }
@@ -304,6 +307,9 @@ struct Example {
     std::vector<PixelCheck> checks;
     int drawn;  // expected number of non-zero colour words, -1: not checked
 };
+
+// Names the case in test output (and keeps the printer off padding bytes).
+inline void PrintTo(const Example &c, std::ostream *os) { *os << c.name; }
 
 // Colour 0x??RR0000 with red byte `red` from a flat polygon: the 16.16 value
 // whose byte is exactly `byte` ((c >> 8) * 0xff00 >> 16 == byte).

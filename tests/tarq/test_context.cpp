@@ -127,6 +127,9 @@ struct FlagSetterCase {
     uint32_t expected;
 };
 
+// Names the case in test output (and keeps the printer off padding bytes).
+void PrintTo(const FlagSetterCase &c, std::ostream *os) { *os << c.name; }
+
 const FlagSetterCase flag_setter_cases[] = {
     {"shade smooth sets bit 0", [] { tq_shade_model(TQ_SMOOTH); }, 0x300, 0x301},
     {"shade flat clears bit 0", [] { tq_shade_model(TQ_FLAT); }, 0x301, 0x300},
