@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@
 
 namespace {
 
-std::string scratch(const std::string &name) { return std::string(OUT_DIR) + "/png-" + name + ".png"; }
+// A file in the build tree's output directory, made here so that these
+// tests do not depend on another test having made it first.
+std::string scratch(const std::string &name) {
+    std::filesystem::create_directories(OUT_DIR);
+    return std::string(OUT_DIR) + "/png-" + name + ".png";
+}
 
 struct round_trip_case {
     const char *name;
