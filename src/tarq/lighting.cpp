@@ -65,8 +65,8 @@ tq::vec4 tq::shade(vec4 p, vec4 n) {
         const float hz = static_cast<float>((lz + view.z) * 0.5);
         float s = n.x * hx + n.y * hy + n.z * hz;
         if (s <= 0) s = 0;
-        const float spec = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(state.mat_shininess)));
-        for (int c = 0; c < 3; ++c) acc[c] = state.mat_diffuse[c] * d + state.mat_specular[c] * spec + acc[c];
+        const float highlight = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(state.mat_shininess)));
+        for (int c = 0; c < 3; ++c) acc[c] = state.mat_diffuse[c] * d + state.mat_specular[c] * highlight + acc[c];
     }
 
     vec4 out;
