@@ -17,8 +17,10 @@ struct vec4 {
 // normalised here). Reads the context, writes nothing.
 vec4 shade(vec4 p, vec4 n);
 
-// v * (1.0 / |v|) with the length in single precision; a zero-length (or
-// non-finite) vector gives the zero vector instead of dividing by zero.
+// v * (1.0 / |v|) with the length in single precision; a zero-length
+// vector gives the zero vector instead of dividing by zero. Infinite or NaN
+// parts give NaN parts, which the conversions to fixed turn into defined
+// values.
 void normalise3(float &x, float &y, float &z);
 
 }  // namespace tq
