@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int hack = 152;
 
 namespace {
@@ -28,9 +32,29 @@ struct extent {
 // window, so this saves most of the ring's memory traffic.
 extent *extents[slime_frames];
 
+// Whether the 16 words from p are all 0. The cube covers little of the
+// window, so most of the capture's time goes into this test: with SSE2 it
+// reads a row at memory speed, where a word-by-word search does not.
+bool zero16(const uint32_t *p) {
+#if defined(__SSE2__)
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4))),
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 12))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint32_t any = 0;
+    for (int k = 0; k < 16; ++k) any |= p[k];
+    return any == 0;
+#endif
+}
+
 extent find_extent(const uint32_t *row, int n) {
     int first = 0, last = n;
+    while (first + 16 <= n && zero16(row + first)) first += 16;
     while (first < n && row[first] == 0) ++first;
+    while (last - 16 >= first && zero16(row + last - 16)) last -= 16;
     while (last > first && row[last - 1] == 0) --last;
     return {first, last};
 }
