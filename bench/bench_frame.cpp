@@ -71,20 +71,12 @@ void bm_frame(benchmark::State &st, window_size s) {
     set_counters(st);
 }
 
-void bm_floor_pass(benchmark::State &st, window_size s) {
+// One of the frame's two passes, without its clear.
+template <void (*Pass)(unsigned)>
+void bm_pass(benchmark::State &st, window_size s) {
     use_size(s.w, s.h);
     for (auto _ : st) {
-        floor_pass(clock_ms);
-        clock_ms += bench::frame_step_ms;
-        benchmark::ClobberMemory();
-    }
-    set_counters(st);
-}
-
-void bm_cube_pass(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
-    for (auto _ : st) {
-        cube_pass(clock_ms);
+        Pass(clock_ms);
         clock_ms += bench::frame_step_ms;
         benchmark::ClobberMemory();
     }
@@ -201,7 +193,7 @@ int main(int argc, char **argv) {
         case_fn fn;
     };
     static const named_case cases[] = {
-        {"frame", bm_frame},         {"floor_pass", bm_floor_pass}, {"cube_pass", bm_cube_pass},
+        {"frame", bm_frame},         {"floor_pass", bm_pass<floor_pass>}, {"cube_pass", bm_pass<cube_pass>},
         {"band_copy", bm_band_copy}, {"compositor", bm_compositor}, {"clear", bm_clear},
     };
     for (const window_size &s : sizes)
