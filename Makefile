@@ -62,7 +62,7 @@ clean:
 	rm -rf build
 
 # The README's pictures, docs/frame.png and docs/slime.gif, rendered by
-# ombrix-snapshot without a display (see docs/snapshot.md).
+# ombrix-snapshot without a display (see the README).
 .PHONY: pictures
 pictures:
 	bash tools/deps.sh run
@@ -70,7 +70,7 @@ pictures:
 	cmake --build --preset release --target ombrix-snapshot
 	bash tools/pictures.sh build/release/src/demo/ombrix-snapshot
 
-# docs/gallery/*.png: the golden scenes at 320x240 (see docs/golden.md)
+# docs/gallery/*.png: the golden scenes at 320x240 (see the README)
 .PHONY: gallery
 gallery:
 	cmake --preset release

@@ -136,7 +136,7 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
         }
     }
     if (!problems.empty()) {
-        ADD_FAILURE() << s.name << " does not match its reference (golden_update rewrites them, see docs/golden.md):\n"
+        ADD_FAILURE() << s.name << " does not match its reference (golden_update rewrites them, see the README):\n"
                       << problems << write_failure_pictures(s.name, p, png_fits ? &expected : nullptr);
     }
 }

@@ -1,5 +1,5 @@
 // gallery OUTDIR [WIDTH HEIGHT]: renders every golden scene at 320x240 (or
-// the given size) into OUTDIR/<name>.png, the pictures of docs/gallery.md.
+// the given size) into OUTDIR/<name>.png, the gallery of the README.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
