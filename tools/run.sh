@@ -31,11 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if ! [ -s "$work/display" ]; then echo "run.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; fi
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$root/tools/xvfb.sh"
+start_xvfb "$work" 1920x1200x24 run.sh
 
 SDL_VIDEODRIVER=x11 "$bin" "$@" >"$work/out" &
 demo_pid=$!

@@ -38,11 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-if ! [ -s "$out/display" ]; then echo "soak: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; fi
-export DISPLAY=":$(head -n1 "$out/display")"
+source "$root/tools/xvfb.sh"
+start_xvfb "$out" 1024x768x24 soak
 
 SDL_VIDEODRIVER=x11 "$bin" >"$out/stdout" 2>"$out/stderr" &
 demo_pid=$!

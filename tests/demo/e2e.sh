@@ -38,11 +38,8 @@ wait_for_exit() {
   wait "$pid"; status=$?
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if ! [ -s "$work/display" ]; then echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; fi
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/../../tools/xvfb.sh"
+start_xvfb "$work" 1024x768x24 FAIL
 cp "$title" "$work/title.ppm"
 # Under the leak checker the suppressed X11 leaks must not be listed on
 # standard error, which is checked to stay empty.
