@@ -21,7 +21,7 @@
 
 #include "demo.h"
 #include "scene_clock.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

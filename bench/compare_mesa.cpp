@@ -36,7 +36,7 @@
 #include "demo.h"
 #include "mesa_scene.h"
 #include "scene_clock.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #define OMBRIX_BENCH_SCENE_CLOCK_H
 
 #include "demo.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace bench {
 

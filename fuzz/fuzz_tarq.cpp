@@ -20,7 +20,7 @@
 // tq_is_texture result other than 0 or 1, a viewport that gives buffers for
 // a refused size or none for an accepted one, an upload that does not leave
 // exactly the image given (or none, for a refused one).
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 #include <cmath>
 #include <cstdint>

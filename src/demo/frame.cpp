@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

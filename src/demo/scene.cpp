@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "image_ppm.h"
-#include "numeric.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 SDL_Surface *fbsurf = nullptr;
 
@@ -25,7 +24,8 @@ int logo_y;
 void set_geometry(void) {
     vp_x = xres;
     slime_vp_x = xres / 2;
-    vp_y = tq::trunc_i32(static_cast<float>(xres) * 0.5625);
+    // xres is at most max_side, so the truncated product is in range.
+    vp_y = static_cast<int>(static_cast<float>(xres) * 0.5625);
     slime_vp_y = vp_y;
     band_top = (yres - vp_y) / 2;
     // |xres * band_top| stays below 2^29 for sides up to max_side; the

@@ -1,5 +1,5 @@
 // The context record, its defaults and the setters that only store into it.
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 render_state state;
 

@@ -1,5 +1,5 @@
 // The shared 16.16 constants and the table-driven sine and cosine.
-#include "fixed_point.h"
+#include <tarq/fixed_point.h>
 
 #include <cmath>
 #include <cstdint>

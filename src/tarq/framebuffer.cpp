@@ -6,7 +6,7 @@
 
 #include "fill.h"
 #include "numeric.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

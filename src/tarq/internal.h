@@ -2,7 +2,7 @@
 #ifndef TARQ_INTERNAL_H
 #define TARQ_INTERNAL_H
 
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace tq {
 

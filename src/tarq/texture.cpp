@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

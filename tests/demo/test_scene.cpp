@@ -11,7 +11,7 @@
 
 #include "demo.h"
 #include "surface.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace {
 

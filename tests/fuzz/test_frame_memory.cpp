@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "demo.h"
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define OMBRIX_SANITIZED 1

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 namespace golden {
 

@@ -7,6 +7,9 @@
 
 namespace {
 
+using tq::raster::left_edge;
+using tq::raster::right_edge;
+
 using Polygon = DrawContext;
 
 int rows_drawn(const uint32_t *pixels, int width, int height, int &top, int &bottom) {

@@ -15,6 +15,9 @@
 
 namespace {
 
+using tq::raster::left_edge;
+using tq::raster::right_edge;
+
 // Gives back what earlier tests left (textures, buffers), zeroes the record
 // as a fresh process has it, and initialises the context.
 void fresh_context() {

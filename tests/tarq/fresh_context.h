@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tarq.h"
+#include <tarq/tarq.h>
 
 // Deletes every texture id and releases both buffers.
 inline void release_context() {

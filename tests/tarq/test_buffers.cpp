@@ -11,6 +11,9 @@
 
 namespace {
 
+using tq::raster::left_edge;
+using tq::raster::right_edge;
+
 using Buffers = FreshContext;
 
 constexpr uint32_t pixel_sentinel = 0xdeadbeef;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixed_point.h"
+#include <tarq/fixed_point.h>
 
 namespace {
 

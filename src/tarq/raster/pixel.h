@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "../numeric.h"
-#include "../tarq.h"
+#include <tarq/tarq.h>
 
 namespace tq::raster {
 

@@ -3,13 +3,14 @@
 
 #include "raster_state.h"
 
+namespace tq::raster {
 edge_entry *left_edge = nullptr;
 edge_entry *right_edge = nullptr;
-
-namespace tq::raster {
 module_state rs;
-}
+}  // namespace tq::raster
 
+using tq::raster::left_edge;
+using tq::raster::right_edge;
 using tq::raster::rs;
 
 int tq_rasterizer_setup(frame_buffer *fb) {

@@ -7,7 +7,7 @@
 #ifndef TARQ_RASTER_TARQ_RASTERIZER_H
 #define TARQ_RASTER_TARQ_RASTERIZER_H
 
-#include "../tarq.h"
+#include <tarq/tarq.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,13 +24,19 @@ typedef struct edge_entry {
     fixed ex, ey, ez;
 } edge_entry;
 
-// Per-row left and right span ends of the polygon being drawn, `yres`
-// entries each; rows a polygon does not cover keep older values.
-extern edge_entry *left_edge;
-extern edge_entry *right_edge;
-
 #ifdef __cplusplus
 }
 #endif
+
+namespace tq::raster {
+
+// Per-row left and right span ends of the polygon being drawn, `yres`
+// entries each; rows a polygon does not cover keep older values. They live
+// in the library's namespace so that a program's own globals of the same
+// name do not clash with them.
+extern edge_entry *left_edge;
+extern edge_entry *right_edge;
+
+}  // namespace tq::raster
 
 #endif

@@ -3,7 +3,7 @@
  * the installed archive. It exits with 0 only if the library works. */
 #include <stdio.h>
 
-#include <tarq.h>
+#include <tarq/tarq.h>
 
 int main(void) {
     int id = 0;

@@ -31,6 +31,12 @@
 
 #include "fixed_point.h" /* fixed, fixed_mul, fixed_sin, fixed_cos */
 
+/* The library's version: 0.x releases may change the API between minors. */
+#define TQ_VERSION_MAJOR 0
+#define TQ_VERSION_MINOR 2
+#define TQ_VERSION_PATCH 0
+#define TQ_VERSION_STRING "0.2.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
