@@ -87,7 +87,7 @@ void bm_band_copy(benchmark::State &st, window_size s) {
     use_size(s.w, s.h);
     const uint32_t *buf = tq_get_pixel_data();
     for (auto _ : st) {
-        copy_band(surface, buf);
+        copy_band(surface_view(surface), buf);
         benchmark::ClobberMemory();
     }
     set_counters(st);

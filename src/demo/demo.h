@@ -1,127 +1,51 @@
-// Ombrix: the demo's globals and functions.
+// Ombrix: the display and the main loop, over the display-free core in
+// render.h.
 //
-// Everything but the process entry lives in the static library
-// `ombrix_demo`, so tests and tools can set up the scene, render frames into
-// any 32-bit SDL surface and drive the slime compositor without a window.
-//
-// Picture layout: the library renders a vp_x by vp_y band (16:9, as wide as
-// the window) which is copied into the surface centred vertically; the cube
-// is laid over it through the slime delay line, and the title picture is
-// copied into the top-left corner on the first frame. Surface rows are
-// addressed through the surface's pitch, and every copy is clipped to the
-// surface, so a window shorter than the band shows the band's middle rows.
+// Everything but the process entry lives in the static libraries
+// `ombrix_render` (render.h) and `ombrix_demo` (this header), so tests and
+// tools can set up the scene, render frames into any 32-bit SDL surface and
+// drive the slime compositor without a window.
 #ifndef OMBRIX_DEMO_H
 #define OMBRIX_DEMO_H
 
 #include <SDL.h>
 
-#include <cstddef>
-#include <cstdint>
+#include "render.h"
 
-// ---- Options and display --------------------------------------------------
+// ---- Display ---------------------------------------------------------------
 
-extern int xres;            // window width, 640 unless -s
-extern int yres;            // window height, 480 unless -s
-extern int fullscreen;      // 1 after -f
-extern int hack;            // slime delay offset, 152; a/z keys, never below 0
 extern SDL_Surface *fbsurf; // the display surface
 
-// Largest window side: the library renders buffers up to this size.
-constexpr int max_side = 32767;
-
-// Reads -f and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
-// printing the option's message on standard error. A lone "-" is skipped
-// like any argument that is not an option.
-int parse_options(int argc, char **argv);
-
-// ---- Scene set-up ----------------------------------------------------------
-
-extern int vp_x;       // band width, = xres
-extern int vp_y;       // band height, xres * 0.5625 truncated
-extern int band_top;   // surface row of the band's first row, (yres - vp_y) / 2; negative when the window is shorter
-extern int voffset;    // word offset of the band in a surface with rows xres words apart: xres * band_top
-extern int slime_vp_x; // slime window width, xres / 2
-extern int slime_vp_y; // slime window height, = vp_y
-extern int floor_tex;  // texture id of the checker floor
-extern uint32_t *logo_pix; // title picture, 0x00RRGGBB words after loading
-extern int logo_x;     // title picture width
-extern int logo_y;     // title picture height
-
-void set_geometry(void);        // band and slime window from xres and yres
-void alloc_slime(void);         // prints the ring's size, allocates it zeroed; exit(1) on failure
-void setup_context(void);       // tq_init, viewport, clear values, lights, projection
-void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
-void load_title(void);          // title.ppm into logo_pix, converted; exit(1) on failure
-// The loader's words have red in bits 0-7 and blue in 16-23; the surface
-// wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
-void title_to_surface_order(uint32_t *pix, std::size_t n);
 // Whole set-up: geometry, slime ring, SDL display, context, texture, title,
 // first fill. Returns only on success; exit(1) after a message otherwise.
 void init(void);
 void clean_up(void); // tq_destroy, then SDL_Quit; registered with atexit
 
-// ---- Frame rendering -------------------------------------------------------
+// The pixels of a 32-bit surface, which must be locked if SDL requires it.
+pixel_view surface_view(SDL_Surface *s);
 
-// Renders frame t (ms of the demo clock) into s, a 32-bit surface in
-// 0x00RRGGBB order: locks it if needed, draws the floor and copies it into
-// the band, draws the cube and composes it through the slime ring, copies
-// the title on the first call, unlocks. No flip.
+// render_frame into s, a 32-bit surface in 0x00RRGGBB order, locked around
+// the frame if it needs locking. No flip.
 void render_frame(SDL_Surface *s, unsigned t);
 void redraw(unsigned t); // render_frame into fbsurf, then SDL_Flip
-
-// Copies the vp_x by vp_y colour buffer into the band rows of s that lie
-// inside it, clipped to its width.
-void copy_band(SDL_Surface *s, const uint32_t *buf);
-// Copies the title picture row by row into the top-left corner of s,
-// clipped to its width and height.
-void copy_title(SDL_Surface *s);
-
-// The animation clock: one unit is 9 ms of frame time t.
-float clock_units(unsigned t);
-float floor_angle(unsigned t); // degrees about y: t / 36, one turn every 12.96 s
-float cube_tilt(unsigned t);   // degrees about x, between -45 and +45
-// Degrees about y, between about -90 and +90, with an unscaled sine wobble
-// of at most one degree.
-float cube_swing(unsigned t);
-
-// The two passes of a frame, without their clears: the textured, unlit
-// floor (64 quads) and the lit, flat-shaded cube (6 quads). Each expects
-// lighting on and texturing off, and leaves them so.
-void floor_pass(unsigned t);
-void cube_pass(unsigned t);
-
-// The scene's geometry as data, so that another renderer (the benchmark's
-// OpenGL side) can draw exactly the same quads.
-struct scene_vertex {
-    float s, t;    // texture coordinate
-    float x, y, z; // position
-};
-// The four corners of quad (i, j) of an n x n plane, in submission order.
-void plane_quad(float x_size, float z_size, int n, int i, int j, scene_vertex out[4]);
-struct cube_face {
-    float nx, ny, nz;
-    scene_vertex c[4]; // positions in units of half the edge
-};
-extern const cube_face cube_faces[6];
-
-void draw_plane(float x_size, float z_size, int subdivisions, float r, float g, float b);
-void draw_cube(float size, float r, float g, float b, float shininess);
-
-// ---- Slime compositor --------------------------------------------------------
-
-constexpr int slime_frames = 110; // frames kept in the ring
-
-// Captures the slime window of the cube pass into the ring's current slot
-// and lays the delayed frames' non-zero words over the band, then advances
-// the ring. src: colour buffer word hoff of row 0 (rows vp_x words apart).
-// dst: surface word at column hoff of band row `first` (rows `pitch` words
-// apart). All slime_vp_y rows are captured; only window rows first to
-// first + rows - 1 and columns 0 to cols - 1 are written.
-void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols);
 
 // ---- Main loop -------------------------------------------------------------
 
 unsigned timer(void); // ms since the first call
+
+// The loop's counters: frames drawn, and the clock at the last poll and at
+// the last frame.
+struct loop_state {
+    unsigned frames = 0;
+    unsigned elapsed = 0;
+    unsigned last_frame = 0;
+};
+
+// One turn of the frame loop: handles the pending events, reads the clock
+// and redraws when 27 ms have passed since the last frame. Returns 1 when
+// the program should end, else 0. The desktop loop calls it without pause;
+// a host that drives frames itself (a browser) calls it once per callback.
+int loop_step(loop_state &loop);
 
 // Acts on one key press: a and z move `hack` and print it, Esc prints the
 // frame rate when more than a second has passed. frames and elapsed are the

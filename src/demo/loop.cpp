@@ -37,25 +37,26 @@ int key_pressed(int sym, unsigned frames, unsigned elapsed) {
     }
 }
 
+int loop_step(loop_state &loop) {
+    SDL_Event event;
+    // Only key presses count; the window system's quit request is ignored
+    // like every other event.
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_KEYDOWN && key_pressed(event.key.keysym.sym, loop.frames, loop.elapsed)) return 1;
+    loop.elapsed = timer();
+    if (loop.elapsed - loop.last_frame < 27) return 0;
+    redraw(loop.elapsed);
+    ++loop.frames;
+    loop.last_frame = loop.elapsed;
+    return 0;
+}
+
 extern "C" int SDL_main(int argc, char **argv) {
     if (parse_options(argc, argv) != 0) return 1;
     init();
     std::atexit(clean_up);
 
-    unsigned frames = 0;
-    unsigned elapsed = 0;
-    unsigned last_frame = 0;
-    for (;;) {
-        SDL_Event event;
-        // Only key presses count; the window system's quit request is
-        // ignored like every other event.
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_KEYDOWN && key_pressed(event.key.keysym.sym, frames, elapsed))
-                std::exit(0);
-        elapsed = timer();
-        if (elapsed - last_frame < 27) continue; // busy: no sleep
-        redraw(elapsed);
-        ++frames;
-        last_frame = elapsed;
-    }
+    loop_state loop;
+    for (;;) // busy: no sleep between frames
+        if (loop_step(loop)) std::exit(0);
 }

@@ -1,5 +1,5 @@
 // Command line: -f for full screen, -s WIDTHxHEIGHT for the window size.
-#include "demo.h"
+#include "render.h"
 
 #include <cstdio>
 #include <cstring>

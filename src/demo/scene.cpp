@@ -1,14 +1,12 @@
-// Set-up: band geometry, display, rendering context, floor texture and the
-// title picture.
-#include "demo.h"
+// Set-up: band geometry, rendering context, floor texture and the title
+// picture.
+#include "render.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "image_ppm.h"
 #include <tarq/tarq.h>
-
-SDL_Surface *fbsurf = nullptr;
 
 int vp_x;
 int vp_y;
@@ -20,6 +18,7 @@ int floor_tex;
 uint32_t *logo_pix;
 int logo_x;
 int logo_y;
+int title_pending = 0;
 
 void set_geometry(void) {
     vp_x = xres;
@@ -82,26 +81,5 @@ void load_title(void) {
     logo_pix = load_image("title.ppm", &logo_x, &logo_y);
     if (logo_pix == nullptr) std::exit(1); // the loader has said why
     title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
-}
-
-void init(void) {
-    set_geometry();
-    alloc_slime();
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO); // a failure shows in the video mode below
-    fbsurf = SDL_SetVideoMode(xres, yres, 32, fullscreen ? SDL_FULLSCREEN : 0);
-    if (fbsurf == nullptr) {
-        std::fputs("SDL init failed\n", stderr);
-        std::exit(1);
-    }
-    SDL_EnableKeyRepeat(250, 30);
-    SDL_WM_SetCaption("Ombrix - Kedrak / Pirnok", nullptr);
-    setup_context();
-    make_floor_texture();
-    load_title();
-    SDL_FillRect(fbsurf, nullptr, 0x60); // dark blue wherever neither band nor title reaches
-}
-
-void clean_up(void) {
-    tq_destroy();
-    SDL_Quit();
+    title_pending = 1;
 }

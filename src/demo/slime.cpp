@@ -1,7 +1,7 @@
 // The slime delay line: the cube's image of each of the last 110 frames is
 // kept in a ring, and every pair of band rows is drawn from a different past
 // frame, so the cube smears and shears down the screen through time.
-#include "demo.h"
+#include "render.h"
 
 #include <cstdio>
 #include <cstdlib>

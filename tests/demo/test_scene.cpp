@@ -107,7 +107,7 @@ TEST_P(band_copy, lands_in_the_band_rows_only) {
     set_geometry();
     std::vector<uint32_t> band = numbered_band();
     test_surface ts(c.w, c.h, c.pad);
-    copy_band(ts.s, band.data());
+    copy_band(surface_view(ts.s), band.data());
     int wrong = 0;
     for (int y = -1; y <= c.h; ++y)
         for (int x = 0; x < ts.stride; ++x) {
@@ -147,7 +147,7 @@ TEST_P(title_copy, row_by_row_into_the_corner) {
     logo_x = c.logo_w;
     logo_y = c.logo_h;
     test_surface ts(c.w, c.h, c.pad);
-    copy_title(ts.s);
+    copy_title(surface_view(ts.s));
     logo_pix = nullptr;
     int wrong = 0;
     for (int y = -1; y <= c.h; ++y)
@@ -203,10 +203,12 @@ TEST(frame, title_first_then_floor_in_the_band) {
     logo_pix = logo.data();
     logo_x = 640;
     logo_y = 480;
+    title_pending = 1;
     test_surface ts(640, 480, 32);
     SDL_FillRect(ts.s, nullptr, 0x60);
 
     render_frame(ts.s, 27);
+    EXPECT_EQ(title_pending, 0);
     int wrong = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

@@ -1,0 +1,123 @@
+// Ombrix without a display: the options, the scene's set-up, the frames and
+// the slime compositor, drawn into plain 32-bit pixel memory. Nothing here
+// needs SDL, so the same code renders on any target the library builds for
+// (the exactness runs of other machines, a browser); demo.h adds the
+// display, the main loop and the SDL surface forms of the calls below.
+//
+// Picture layout: the library renders a vp_x by vp_y band (16:9, as wide as
+// the window) which is copied into the surface centred vertically; the cube
+// is laid over it through the slime delay line, and the title picture is
+// copied into the top-left corner on the first frame. Surface rows are
+// addressed through the surface's pitch, and every copy is clipped to the
+// surface, so a window shorter than the band shows the band's middle rows.
+#ifndef OMBRIX_RENDER_H
+#define OMBRIX_RENDER_H
+
+#include <cstddef>
+#include <cstdint>
+
+// 32-bit pixel memory that frames are drawn into: w by h words 0x00RRGGBB,
+// rows `pitch` words apart.
+struct pixel_view {
+    uint32_t *pixels;
+    int w;
+    int h;
+    std::size_t pitch;
+};
+
+// ---- Options --------------------------------------------------
+
+extern int xres;            // window width, 640 unless -s
+extern int yres;            // window height, 480 unless -s
+extern int fullscreen;      // 1 after -f
+extern int hack;            // slime delay offset, 152; a/z keys, never below 0
+
+// Largest window side: the library renders buffers up to this size.
+constexpr int max_side = 32767;
+
+// Reads -f and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
+// printing the option's message on standard error. A lone "-" is skipped
+// like any argument that is not an option.
+int parse_options(int argc, char **argv);
+
+// ---- Scene set-up ----------------------------------------------------------
+
+extern int vp_x;       // band width, = xres
+extern int vp_y;       // band height, xres * 0.5625 truncated
+extern int band_top;   // surface row of the band's first row, (yres - vp_y) / 2; negative when the window is shorter
+extern int voffset;    // word offset of the band in a surface with rows xres words apart: xres * band_top
+extern int slime_vp_x; // slime window width, xres / 2
+extern int slime_vp_y; // slime window height, = vp_y
+extern int floor_tex;  // texture id of the checker floor
+extern uint32_t *logo_pix; // title picture, 0x00RRGGBB words after loading
+extern int logo_x;     // title picture width
+extern int logo_y;     // title picture height
+
+void set_geometry(void);        // band and slime window from xres and yres
+void alloc_slime(void);         // prints the ring's size, allocates it zeroed; exit(1) on failure
+void setup_context(void);       // tq_init, viewport, clear values, lights, projection
+void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
+void load_title(void);          // title.ppm into logo_pix, converted; exit(1) on failure
+// The loader's words have red in bits 0-7 and blue in 16-23; the surface
+// wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
+void title_to_surface_order(uint32_t *pix, std::size_t n);
+extern int title_pending; // 1 from load_title until a frame has copied the title
+
+// ---- Frame rendering -------------------------------------------------------
+
+// Renders frame t (ms of the demo clock) into s: draws the floor and copies
+// it into the band, draws the cube and composes it through the slime ring,
+// and copies the title while title_pending, which it then clears.
+void render_frame(const pixel_view &s, unsigned t);
+
+// Copies the vp_x by vp_y colour buffer into the band rows of s that lie
+// inside it, clipped to its width.
+void copy_band(const pixel_view &s, const uint32_t *buf);
+// Copies the title picture row by row into the top-left corner of s,
+// clipped to its width and height.
+void copy_title(const pixel_view &s);
+
+// The animation clock: one unit is 9 ms of frame time t.
+float clock_units(unsigned t);
+float floor_angle(unsigned t); // degrees about y: t / 36, one turn every 12.96 s
+float cube_tilt(unsigned t);   // degrees about x, between -45 and +45
+// Degrees about y, between about -90 and +90, with an unscaled sine wobble
+// of at most one degree.
+float cube_swing(unsigned t);
+
+// The two passes of a frame, without their clears: the textured, unlit
+// floor (64 quads) and the lit, flat-shaded cube (6 quads). Each expects
+// lighting on and texturing off, and leaves them so.
+void floor_pass(unsigned t);
+void cube_pass(unsigned t);
+
+// The scene's geometry as data, so that another renderer (the benchmark's
+// OpenGL side) can draw exactly the same quads.
+struct scene_vertex {
+    float s, t;    // texture coordinate
+    float x, y, z; // position
+};
+// The four corners of quad (i, j) of an n x n plane, in submission order.
+void plane_quad(float x_size, float z_size, int n, int i, int j, scene_vertex out[4]);
+struct cube_face {
+    float nx, ny, nz;
+    scene_vertex c[4]; // positions in units of half the edge
+};
+extern const cube_face cube_faces[6];
+
+void draw_plane(float x_size, float z_size, int subdivisions, float r, float g, float b);
+void draw_cube(float size, float r, float g, float b, float shininess);
+
+// ---- Slime compositor --------------------------------------------------------
+
+constexpr int slime_frames = 110; // frames kept in the ring
+
+// Captures the slime window of the cube pass into the ring's current slot
+// and lays the delayed frames' non-zero words over the band, then advances
+// the ring. src: colour buffer word hoff of row 0 (rows vp_x words apart).
+// dst: surface word at column hoff of band row `first` (rows `pitch` words
+// apart). All slime_vp_y rows are captured; only window rows first to
+// first + rows - 1 and columns 0 to cols - 1 are written.
+void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols);
+
+#endif
