@@ -1,6 +1,8 @@
 // The context record, its defaults and the setters that only store into it.
 #include <tarq/tarq.h>
 
+#include "caps.h"
+
 render_state state;
 
 namespace {
@@ -17,7 +19,7 @@ void tq_init(void) {
     // The default projection: 45 degrees, aspect 1.333333 (six decimals, not
     // 4/3), near 1, far 1000, on the identity.
     tq_matrix_mode(TQ_PROJECTION);
-    state.flags = 0x301;
+    state.flags = tq::default_flags;
     tq_load_identity();
     tq_perspective(45.0f, 1.333333f, 1.0f, 1000.0f);
     tq_matrix_mode(TQ_MODELVIEW);
@@ -55,21 +57,21 @@ void tq_init(void) {
 }
 
 void tq_enable(int cap) {
-    if (is_bit(cap)) state.flags |= 1u << cap;
+    if (is_bit(cap)) state.flags |= tq::cap_bit(cap);
 }
 
 void tq_disable(int cap) {
-    if (is_bit(cap)) state.flags &= ~(1u << cap);
+    if (is_bit(cap)) state.flags &= ~tq::cap_bit(cap);
 }
 
 void tq_shade_model(int mode) {
-    if (mode == TQ_SMOOTH) tq_enable(0);
-    else if (mode == TQ_FLAT) tq_disable(0);
+    if (mode == TQ_SMOOTH) tq_enable(TQ_SMOOTH);
+    else if (mode == TQ_FLAT) tq_disable(TQ_SMOOTH);
 }
 
 void tq_depth_mask(int write) {
-    if (write) tq_enable(9);
-    else tq_disable(9);
+    if (write) tq_enable(tq::depth_write_cap);
+    else tq_disable(tq::depth_write_cap);
 }
 
 void tq_blend_func(int src, int dst) {

@@ -6,13 +6,15 @@
 // upper bound of each channel is clamped.
 #include <cmath>
 
+#include "caps.h"
 #include "internal.h"
 #include "numeric.h"
 
 namespace {
 
-constexpr uint32_t lighting_bit = 1u << TQ_LIGHTING;
-constexpr uint32_t local_viewer_bit = 1u << TQ_LIGHT_MODEL_LOCAL_VIEWER;
+using tq::lighting_bit;
+using tq::local_viewer_bit;
+
 
 float length3(float x, float y, float z) {
     return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
@@ -45,7 +47,7 @@ tq::vec4 tq::shade(vec4 p, vec4 n) {
 
     float acc[3] = {state.ambient[0], state.ambient[1], state.ambient[2]};
     for (int i = 0; i < 4; ++i) {
-        if (!(flags & (1u << (TQ_LIGHT0 + i)))) continue;
+        if (!(flags & tq::cap_bit(TQ_LIGHT0 + i))) continue;
         const float *lp = state.light_pos[i];
         float lx, ly, lz;
         if (lp[3] == 0.0f) {

@@ -1,15 +1,17 @@
 // Immediate-mode vertex submission: attribute capture, per-vertex lighting,
 // the clip transform, the perspective divide and primitive assembly.
+#include "caps.h"
 #include "internal.h"
 #include "numeric.h"
 
 namespace {
 
+using tq::lighting_bit;
+using tq::normalize_bit;
+using tq::phong_bit;
+
 using tq::fixed;
 
-constexpr uint32_t lighting_bit = 1u << TQ_LIGHTING;
-constexpr uint32_t normalize_bit = 1u << TQ_NORMALIZE;
-constexpr uint32_t phong_bit = 1u << TQ_PHONG;
 
 // Vertices per primitive of a mode, or 0 for a mode that collects nothing.
 int vertices_per_primitive(int prim) {

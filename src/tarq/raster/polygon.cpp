@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "../caps.h"
 #include "../numeric.h"
 #include "pixel.h"
 #include "raster_state.h"
@@ -15,13 +16,6 @@ using tq::raster::rs;
 namespace tq::raster {
 namespace {
 
-constexpr uint32_t smooth_bit = 1u << TQ_SMOOTH;
-constexpr uint32_t lighting_bit = 1u << TQ_LIGHTING;
-constexpr uint32_t texture_bit = 1u << TQ_TEXTURE_2D;
-constexpr uint32_t depth_test_bit = 1u << TQ_DEPTH_TEST;
-constexpr uint32_t depth_write_bit = 1u << 9;
-constexpr uint32_t blend_bit = 1u << TQ_BLEND;
-constexpr uint32_t phong_bit = 1u << TQ_PHONG;
 
 // Everything that shapes the spans of one polygon, resolved before the
 // first row.
@@ -264,6 +258,7 @@ const texture_object *polygon_texture(uint32_t flags) {
 }  // namespace tq::raster
 
 void tq_draw_polygon(const raster_vertex *v, int count) {
+    using namespace tq;
     using namespace tq::raster;
     if (!v || count <= 0 || !ready()) return;
 

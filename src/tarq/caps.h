@@ -1,0 +1,34 @@
+// The capability bits of the context's flags word, named once for every
+// source file of the library. A public capability code is its bit number;
+// depth write has no public code (tq_depth_mask switches it).
+#ifndef TARQ_CAPS_H
+#define TARQ_CAPS_H
+
+#include <cstdint>
+
+#include <tarq/tarq.h>
+
+namespace tq {
+
+constexpr int depth_write_cap = 9;
+
+constexpr uint32_t cap_bit(int cap) { return 1u << cap; }
+
+constexpr uint32_t smooth_bit = cap_bit(TQ_SMOOTH);
+constexpr uint32_t lighting_bit = cap_bit(TQ_LIGHTING);
+constexpr uint32_t texture_bit = cap_bit(TQ_TEXTURE_2D);
+constexpr uint32_t depth_test_bit = cap_bit(TQ_DEPTH_TEST);
+constexpr uint32_t depth_write_bit = cap_bit(depth_write_cap);
+constexpr uint32_t blend_bit = cap_bit(TQ_BLEND);
+constexpr uint32_t local_viewer_bit = cap_bit(TQ_LIGHT_MODEL_LOCAL_VIEWER);
+constexpr uint32_t normalize_bit = cap_bit(TQ_NORMALIZE);
+constexpr uint32_t phong_bit = cap_bit(TQ_PHONG);
+
+// The flags word after tq_init: smooth shading, the depth test and depth
+// writes.
+constexpr uint32_t default_flags = smooth_bit | depth_test_bit | depth_write_bit;
+static_assert(default_flags == 0x301);
+
+}  // namespace tq
+
+#endif
