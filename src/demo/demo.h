@@ -24,8 +24,23 @@ void clean_up(void); // tq_destroy, then SDL_Quit; registered with atexit
 // The pixels of a 32-bit surface, which must be locked if SDL requires it.
 pixel_view surface_view(SDL_Surface *s);
 
-// render_frame into s, a 32-bit surface in 0x00RRGGBB order, locked around
-// the frame if it needs locking. No flip.
+// Surface layouts. Frames are drawn in 0x00RRGGBB words; a 32-bit surface
+// with its channels elsewhere (a browser's keeps red in the low byte) gets
+// them through its own masks.
+bool is_rgb_layout(const SDL_PixelFormat *f); // 32-bit 0x00RRGGBB
+// Copies src into the top-left corner of s in s's layout, alpha bits set;
+// s must be 32-bit and locked if SDL requires it. Clipped to both.
+void rgb_to_surface(const pixel_view &src, SDL_Surface *s);
+// The reverse: s's words into dst as 0x00RRGGBB, clipped to both.
+void surface_to_rgb(SDL_Surface *s, const pixel_view &dst);
+// For a surface in another layout, makes the 0x00RRGGBB buffer its frames
+// are drawn in (once per surface, filled with the background colour);
+// nothing for a 0x00RRGGBB one. init calls it for fbsurf.
+void prepare_surface(SDL_Surface *s);
+
+// render_frame into s, a 32-bit surface, locked around the frame if it
+// needs locking. No flip. A 0x00RRGGBB surface is drawn into directly;
+// another layout through its buffer, converted whole after each frame.
 void render_frame(SDL_Surface *s, unsigned t);
 void redraw(unsigned t); // render_frame into fbsurf, then SDL_Flip
 

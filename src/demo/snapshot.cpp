@@ -299,11 +299,12 @@ int main(int argc, char **argv) {
     in_set_up = false;
     std::atexit(clean_up);
 
-    // render_frame writes 0x00RRGGBB words; a driver the user chose may give
-    // another layout, which the PNG writer would misread.
-    const SDL_PixelFormat *fmt = fbsurf->format;
-    if (fmt->BitsPerPixel != 32 || fmt->Rmask != 0x00FF0000u || fmt->Gmask != 0x0000FF00u || fmt->Bmask != 0x000000FFu)
-        return fail("the video driver gave a surface that is not 32-bit 0x00RRGGBB; unset SDL_VIDEODRIVER");
+    // The PNG writer reads 0x00RRGGBB words; a surface in another layout (a
+    // driver the user chose) is converted into this buffer first.
+    if (fbsurf->format->BitsPerPixel != 32)
+        return fail("the video driver gave a surface that is not 32-bit; unset SDL_VIDEODRIVER");
+    std::vector<uint32_t> rgb;
+    if (!is_rgb_layout(fbsurf->format)) rgb.resize(static_cast<std::size_t>(fbsurf->w) * fbsurf->h);
 
     std::size_t next = 0;
     for (unsigned k = 0; next < o.frames.size(); ++k) {
@@ -313,8 +314,12 @@ int main(int argc, char **argv) {
         std::string path = expand(o.out, k);
         if (SDL_MUSTLOCK(fbsurf)) SDL_LockSurface(fbsurf);
         errno = 0;
-        int result = write_png_rgb(path.c_str(), static_cast<const uint32_t *>(fbsurf->pixels), fbsurf->w, fbsurf->h,
-                                   static_cast<std::size_t>(fbsurf->pitch) / sizeof(uint32_t));
+        pixel_view frame = surface_view(fbsurf);
+        if (!rgb.empty()) {
+            frame = {rgb.data(), fbsurf->w, fbsurf->h, static_cast<std::size_t>(fbsurf->w)};
+            surface_to_rgb(fbsurf, frame);
+        }
+        int result = write_png_rgb(path.c_str(), frame.pixels, frame.w, frame.h, frame.pitch);
         int err = errno;
         if (SDL_MUSTLOCK(fbsurf)) SDL_UnlockSurface(fbsurf);
         if (result != 0)
