@@ -13,7 +13,7 @@ run:
 	cmake --build --preset release --target ombrix
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-memcheck test-fuzz
+test: test-release test-asan test-memcheck test-fuzz test-web
 
 test-release:
 	bash tools/deps.sh test
@@ -76,3 +76,20 @@ gallery:
 	cmake --preset release
 	cmake --build --preset release --target gallery
 	build/release/tools/golden/gallery docs/gallery
+
+# The demo for web browsers (see docs/web.md): `make web` builds the static
+# folder build/web, `make web-serve` serves it on 127.0.0.1 (PORT, default
+# 8000; 0 picks a free one), `make test-web` checks it in headless Chromium.
+.PHONY: web web-serve test-web
+PORT ?= 8000
+web:
+	bash tools/deps.sh web
+	bash web/build.sh
+
+web-serve: web
+	python3 web/serve.py build/web $(PORT)
+
+test-web:
+	bash tools/deps.sh test
+	bash web/build.sh
+	python3 tests/web/test_browser.py build/web tests/frames/frames.txt tests/frames/ref build/web-test

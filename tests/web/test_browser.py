@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""The web build in headless Chromium.
+
+test_browser.py WEB_DIR FRAMES_TABLE REF_DIR OUT_DIR [--bench]
+
+Serves WEB_DIR on a free port of 127.0.0.1 and loads the page:
+- for every row of the golden-frame table, the page's checking mode
+  renders the row's frames, and each frame's CRC-32 (of the RGB bytes read
+  back from the canvas) must equal that of the native reference picture;
+- a screenshot of a frame of the running demo (OUT_DIR/web.png) must show
+  the canvas exactly as the native reference frame, floor and cube included;
+- a bad size in the address shows the desktop demo's message and no demo;
+- in real time, the a, z and Esc keys change the delay offset and stop the
+  demo, as the page's status area shows.
+With --bench, prints the frame time at 1280x720 instead.
+
+The server and every browser stop whatever happens; each browser run is
+killed after a bounded time.
+"""
+import functools
+import http.server
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+BROWSER_TIMEOUT = 90  # seconds for one page load, however it goes
+HOLD_LIMIT = 60       # seconds the held script waits for its release
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+failures = []
+browsers = []         # running browser processes
+profiles = []         # their profile folders
+
+
+def fail(message):
+    failures.append(message)
+    print('FAIL: ' + message, flush=True)
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """The web folder, plus /test/hold.html and the hold and release of
+    the script that keeps its load event waiting."""
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+    holds = {}
+    lock = threading.Lock()
+
+    def log_message(self, format, *args):
+        pass
+
+    @classmethod
+    def event(cls, token):
+        with cls.lock:
+            return cls.holds.setdefault(token, threading.Event())
+
+    def reply(self, body, kind):
+        self.send_response(200)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(body)))
+        self.send_header('Cache-Control', 'no-store')
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split('?')[0]
+        if path == '/test/hold.html':
+            token = re.search(r'token=(\w+)', self.path).group(1)
+            with open(os.path.join(HERE, 'hold.html'), 'rb') as f:
+                self.reply(f.read().replace(b'TOKEN', token.encode()), 'text/html')
+        elif path.startswith('/hold/'):
+            self.event(path[6:]).wait(HOLD_LIMIT)
+            self.reply(b'', 'text/javascript')
+        elif path.startswith('/release/'):
+            self.event(path[9:]).set()
+            self.reply(b'', 'text/plain')
+        else:
+            super().do_GET()
+
+
+def chromium(url, *options):
+    """Runs headless Chromium on url; returns its standard output."""
+    profile = tempfile.mkdtemp(prefix='ombrix-chromium-')
+    profiles.append(profile)
+    command = ['chromium', '--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+               '--disable-background-networking', '--disable-component-update', '--disable-sync',
+               '--user-data-dir=' + profile, *options, url]
+    if os.geteuid() == 0:
+        command.insert(1, '--no-sandbox')
+    p = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+    browsers.append(p)
+    try:
+        out, _ = p.communicate(timeout=BROWSER_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        stop(p)
+        fail(f'the browser did not finish {url} within {BROWSER_TIMEOUT} s')
+        return ''
+    finally:
+        browsers.remove(p)
+    return out.decode('utf-8', 'replace')
+
+
+def stop(p):
+    """Ends a browser and every process it started."""
+    try:
+        os.killpg(p.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    p.wait()
+
+
+def status_of(dom):
+    m = re.search(r'<pre id="(?:status|result)">(.*?)</pre>', dom, re.S)
+    return m.group(1) if m else ''
+
+
+def state_of(dom):
+    m = re.search(r'<body data-state="(\w+)"', dom)
+    return m.group(1) if m else 'no page'
+
+
+def rgb_bytes(png):
+    """The picture's pixels as R, G, B bytes, row by row, and its size."""
+    size = subprocess.run(['identify', '-format', '%w %h', png], check=True, capture_output=True).stdout.split()
+    data = subprocess.run(['convert', png, '-depth', '8', 'rgb:-'], check=True, capture_output=True).stdout
+    return data, int(size[0]), int(size[1])
+
+
+def read_table(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            if line.strip() and not line.startswith('#'):
+                name, size, hack, start, frames = line.split()
+                rows.append((name, size, hack, start, [int(k) for k in frames.split(',')]))
+    return rows
+
+
+def check_golden_frames(base, table, refs):
+    rows = read_table(table)
+    sizes = set()
+    for name, size, hack, start, frames in rows:
+        query = f's={size}&t={start}&hack={hack}&frames={",".join(map(str, frames))}'
+        dom = chromium(f'{base}/index.html?{query}', '--virtual-time-budget=60000', '--dump-dom')
+        got = dict(re.findall(r'frame (\d+) at \d+ ms: crc32 ([0-9a-f]{8})', status_of(dom)))
+        if state_of(dom) != 'done':
+            fail(f'{name}: the page ended in state {state_of(dom)}: {status_of(dom).strip()!r}')
+        for k in frames:
+            data, _, _ = rgb_bytes(os.path.join(refs, f'{name}-{k:04d}.png'))
+            want = f'{zlib.crc32(data):08x}'
+            if got.get(str(k)) != want:
+                fail(f'{name} ({size}, hack {hack}, start {start}) frame {k}: browser {got.get(str(k))}, native {want}')
+        sizes.add(size)
+        print(f'{name}: {size}, frames {frames} compared', flush=True)
+    if len(sizes) < 3:
+        fail(f'only {len(sizes)} window sizes in {table}')
+
+
+def near(pixel, colour, steps=2):
+    return all(abs(pixel[i] - (colour >> (16 - 8 * i) & 0xFF)) <= steps for i in range(3))
+
+
+def check_screenshot(base, refs, out):
+    """Frame 150 at 640x480: the canvas in the screenshot is the native
+    frame, with both of the floor's colours and the cube in it."""
+    shot = os.path.join(out, 'web.png')
+    if os.path.exists(shot):
+        os.remove(shot)
+    dom = chromium(f'{base}/index.html?s=640x480&frames=150', '--virtual-time-budget=60000',
+                   '--window-size=800,700', '--hide-scrollbars', '--screenshot=' + shot)
+    if not os.path.exists(shot):
+        return fail('no screenshot was taken')
+    data, w, _ = rgb_bytes(shot)
+    ref, rw, rh = rgb_bytes(os.path.join(refs, 'vga-0150.png'))
+    # The canvas sits where the page's margin puts it: find the reference's
+    # first row in the screenshot.
+    first_row = ref[:rw * 3]
+    at = data.find(first_row)
+    while at >= 0 and (at % 3) != 0:
+        at = data.find(first_row, at + 1)
+    if at < 0:
+        return fail(f'the screenshot {shot} does not show frame 150 of the demo')
+    x0, y0 = at // 3 % w, at // 3 // w
+    canvas = b''.join(data[((y0 + y) * w + x0) * 3:((y0 + y) * w + x0 + rw) * 3] for y in range(rh))
+    if canvas != ref:
+        fail(f'the canvas in {shot} differs from the native frame')
+    pixels = [tuple(canvas[i:i + 3]) for i in range(0, len(canvas), 3)]
+    orange = sum(near(p, 0xFFAA40) for p in pixels)
+    green = sum(near(p, 0x80FFA0) for p in pixels)
+    # The cube is lit and flat-shaded in (1, 0.6, 0.4): reddish faces,
+    # neither floor nor background.
+    cube = sum(p[0] > 60 and p[0] > p[1] + 20 and p[1] > p[2] and not near(p, 0xFFAA40, 12) for p in pixels[60 * rw:420 * rw])
+    print(f'screenshot: {orange} orange and {green} green floor pixels, {cube} cube pixels', flush=True)
+    if orange < 2000 or green < 2000:
+        fail(f'the screenshot {shot} shows no checkered floor ({orange} orange, {green} green pixels)')
+    if cube < 500:
+        fail(f'the screenshot {shot} shows no cube ({cube} pixels)')
+
+
+def check_bad_size(base):
+    dom = chromium(f'{base}/index.html?s=640y480', '--virtual-time-budget=20000', '--dump-dom')
+    text = status_of(dom)
+    if '-s must be followed by WIDTHxHEIGHT' not in text or state_of(dom) != 'refused' or 'allocating' in text:
+        fail(f'a bad size gave state {state_of(dom)} and {text.strip()!r}')
+    else:
+        print('bad size: the desktop message, no demo', flush=True)
+
+
+def held(base, page, keys=None):
+    """The status text of page run in real time inside hold.html."""
+    token = f'{time.monotonic_ns()}'
+    query = f'token={token}&page=' + page.replace('&', '%26').replace('?', '%3F')
+    if keys:
+        query += '&keys=' + keys
+    dom = chromium(f'{base}/test/hold.html?{query}', '--dump-dom')
+    return status_of(dom)
+
+
+def check_keys(base):
+    text = held(base, '/index.html', 'a,a,z,z,z,Escape')
+    lines = text.strip().split('\n')
+    want = ['state: stopped', 'allocating: 48 mb for slime buffers', '153', '154', '153', '152', '151']
+    fps = [l for l in lines if re.fullmatch(r'fps: \d+\.\d{3} \(limiter was: 37\.037\)', l)]
+    if lines[:7] != want or len(fps) != 1 or lines[-1] != 'stopped (Esc); reload the page to start again':
+        fail(f'keys a, a, z, z, z, Esc gave {lines!r}')
+    else:
+        print(f'keys: a, z and Esc as on the desktop ({fps[0]})', flush=True)
+
+
+def main():
+    web, table, refs, out = sys.argv[1:5]
+    bench = '--bench' in sys.argv[5:]
+    os.makedirs(out, exist_ok=True)
+    for path in [os.path.join(web, f) for f in ('index.html', 'ombrix.js', 'ombrix.wasm')]:
+        if not os.path.exists(path):
+            print(f'no {path}: build the web folder first (make web)', file=sys.stderr)
+            return 1
+    # Signals end the run through the clean-up below.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(2))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=web))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f'http://127.0.0.1:{server.server_address[1]}'
+    try:
+        if bench:
+            print(held(base, '/index.html?s=1280x720&bench=300').strip())
+            return 0
+        check_golden_frames(base, table, refs)
+        check_screenshot(base, refs, out)
+        check_bad_size(base)
+        check_keys(base)
+    finally:
+        for p in list(browsers):
+            stop(p)
+        for e in list(Handler.holds.values()):
+            e.set()
+        server.shutdown()
+        server.server_close()
+        for d in profiles:
+            shutil.rmtree(d, ignore_errors=True)
+    if failures:
+        print(f'{len(failures)} failure(s)', flush=True)
+        return 1
+    print('web build: all checks passed', flush=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
