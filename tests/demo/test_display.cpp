@@ -87,6 +87,7 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     EXPECT_EQ(stray, 0) << c.name;
     EXPECT_EQ(transparent, 0) << c.name;
     logo_pix = nullptr;
+    tq_delete_textures(1, &floor_tex); // the next set-up forgets the texture table
     tq_destroy();
     return frames;
 }

@@ -100,6 +100,9 @@ def chromium(url, *options):
         stop(p)
         fail(f'the browser did not finish {url} within {BROWSER_TIMEOUT} s')
         return ''
+    except BaseException:  # a signal's exit included
+        stop(p)
+        raise
     finally:
         browsers.remove(p)
     return out.decode('utf-8', 'replace')
