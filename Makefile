@@ -76,3 +76,21 @@ gallery:
 	cmake --preset release
 	cmake --build --preset release --target gallery
 	build/release/tools/golden/gallery docs/gallery
+
+# docs/examples/*.png: the pictures of the tarq examples (see the README)
+.PHONY: example-pictures
+example-pictures:
+	cmake --preset release
+	cmake --build --preset release --target example_triangle example_cube
+	bash tools/example_pictures.sh build/release/examples
+
+# Line coverage of the library by the tests (GCC's --coverage, Debian's
+# gcovr); the consumer tests, which build the library again, are left out.
+.PHONY: coverage
+coverage:
+	bash tools/deps.sh coverage
+	cmake --preset coverage
+	cmake --build --preset coverage
+	find build/coverage -name '*.gcda' -delete
+	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer
+	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage | tail -3

@@ -9,7 +9,9 @@ case "${1:-test}" in
   run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
   bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
   fuzz)  want="$common clang libclang-rt-14-dev" ;;
-  *)     echo "usage: $0 test|run|bench|fuzz" >&2; exit 2 ;;
+  coverage) want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils git gcovr" ;;
+  style) want="$common libbenchmark-dev git clang-format-14 clang-tidy-14" ;;
+  *)     echo "usage: $0 test|run|bench|fuzz|coverage|style" >&2; exit 2 ;;
 esac
 
 missing=""

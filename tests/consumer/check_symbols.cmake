@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 #   -DLIB=<libtarq.a or libtarq.so>  -DNM=<nm>  -DHEADER_DIR=<include/tarq>
 # The documented names are those the headers declare with TQ_API. An archive
 # may define those and C++ names inside namespace tq (which cannot clash with
-# a user's); a shared library must export exactly the documented names.
+# a user's), and weak copies of the standard library's inline functions that
+# unoptimised builds emit (any program using them has the same copies); a
+# shared library must export exactly the documented names.
 foreach(var LIB NM HEADER_DIR)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -59,12 +61,15 @@ foreach(line IN LISTS plain)
   if(NOT line MATCHES "^[0-9a-f]* +([A-Za-z]) +([^ ].*)$")
     continue()
   endif()
+  set(type ${CMAKE_MATCH_1})
   set(name ${CMAKE_MATCH_2})
   string(REGEX REPLACE "^[0-9a-f]* +[A-Za-z] +" "" pretty "${pretty}")
   if(name IN_LIST documented)
     list(APPEND seen ${name})
   elseif(NOT shared AND name MATCHES "^_Z(T[VIS]|GV|TH|TW)?Z?N[rVK]*2tq")
     # namespace tq, its classes' tables and its functions' statics
+  elseif(NOT shared AND type MATCHES "^[WV]$" AND name MATCHES "^(_Z(T[VIS]|GV)?N?[rVK]*St|DW\\.ref\\.__gxx_personality_v0$)")
+    # a weak copy of a standard inline function, or the personality routine's reference
   else()
     list(APPEND bad "${pretty}")
   endif()

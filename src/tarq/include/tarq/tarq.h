@@ -1,6 +1,17 @@
 /*
  * tarq: a small fixed-function, immediate-mode 3D library drawn in software.
  *
+ * Three defaults surprise a first program:
+ * - After tq_init the depth test is on and the clear depth is 0, so nothing
+ *   passes the test: call tq_clear_depth(1.0f) before tq_clear, or
+ *   tq_disable(TQ_DEPTH_TEST), before drawing.
+ * - A light position with w = 0 is the direction the light travels, not the
+ *   direction towards the light: (0, 0, -1, 0), the default of TQ_LIGHT0,
+ *   shines into the screen and lights surfaces that face the viewer.
+ * - With TQ_LIGHTING on, the lit colour replaces the current colour: the
+ *   colour comes from the material (tq_materialv), tq_color3/4 are ignored.
+ * examples/ has complete programs that draw a picture on the first try.
+ *
  * - One context per program: the global record `state`. Every tq_ call reads
  *   or changes it; there are no handles and no threads.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
