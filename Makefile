@@ -94,3 +94,11 @@ coverage:
 	find build/coverage -name '*.gcda' -delete
 	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer
 	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage | tail -3
+
+# The code's layout (.clang-format) and clang-tidy's checks (.clang-tidy)
+# over the release build's sources.
+.PHONY: check-style
+check-style:
+	bash tools/deps.sh style
+	cmake --preset release
+	bash tools/check_style.sh build/release

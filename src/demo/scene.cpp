@@ -84,7 +84,7 @@ void title_to_surface_order(uint32_t *pix, std::size_t n) {
 // program, found from the executable's own folder so that an installed tree
 // can be moved. With neither, the loader reports title.ppm.
 static std::string title_path(void) {
-    const std::string here = "title.ppm";
+    std::string here = "title.ppm";
 #ifdef OMBRIX_TITLE_FROM_BIN
     if (access(here.c_str(), F_OK) == 0) return here;
     char exe[4096];
