@@ -21,10 +21,15 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 # A consumer sees nothing of the demo's dependencies: they cannot be found.
+# Linking this build's archive takes this build's flags (an instrumented
+# archive needs its sanitizer runtimes); the other ways compile the library
+# afresh as a plain optimised build.
 set(consumer_args -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}")
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+if(WAY STREQUAL "install")
+  list(APPEND consumer_args "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+       "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+endif()
 foreach(package PkgConfig PNG GTest benchmark SDL)
   list(APPEND consumer_args -DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON)
 endforeach()
