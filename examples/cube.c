@@ -8,6 +8,7 @@
  *
  * Build: cc cube.c $(pkg-config --cflags --libs tarq) */
 #include <stdio.h>
+#include <string.h>
 
 #include <tarq/tarq.h>
 
@@ -54,6 +55,10 @@ int main(int argc, char **argv) {
     char path[4096];
     int frame;
 
+    if (strlen(folder) > sizeof path - 16) {
+        fputs("folder name too long\n", stderr);
+        return 1;
+    }
     tq_init();
     tq_viewport(0, 0, WIDTH, HEIGHT);
     tq_clear_color(0.1f, 0.1f, 0.1f, 1.0f);
@@ -75,7 +80,7 @@ int main(int argc, char **argv) {
         tq_rotate(25.0f, 1.0f, 0.0f, 0.0f);
         tq_rotate(90.0f * (float)frame / FRAMES + 20.0f, 0.0f, 1.0f, 0.0f);
         draw_cube();
-        snprintf(path, sizeof path, "%s/cube_%02d.ppm", folder, frame);
+        sprintf(path, "%s/cube_%02d.ppm", folder, frame);
         if (write_ppm(path, WIDTH, HEIGHT) != 0) return 1;
     }
     tq_destroy();

@@ -25,9 +25,9 @@ static int write_ppm(const char *path, int width, int height) {
     }
     fprintf(f, "P6\n%d %d\n255\n", width, height);
     for (i = 0; i < (long)width * height; ++i) {
-        const unsigned char rgb[3] = {(unsigned char)(pixels[i] >> 16), (unsigned char)(pixels[i] >> 8),
-                                      (unsigned char)pixels[i]};
-        fwrite(rgb, 1, 3, f);
+        putc((int)(pixels[i] >> 16 & 0xFFu), f);
+        putc((int)(pixels[i] >> 8 & 0xFFu), f);
+        putc((int)(pixels[i] & 0xFFu), f);
     }
     if (fclose(f) != 0) {
         perror(path);

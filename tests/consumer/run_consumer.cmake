@@ -88,12 +88,22 @@ if(WAY STREQUAL "install")
   separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
   separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
   separate_arguments(link_flags UNIX_COMMAND "${LINKER_FLAGS}")
-  file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
-  run(${C_COMPILER} ${c_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror ${examples_dir}/triangle.c
-      ${pc_flags} ${link_flags} -o ${WORK_DIR}/pkg-config/example_triangle)
-  run(${CMAKE_COMMAND} -DPROGRAM=${WORK_DIR}/pkg-config/example_triangle -DOUT_DIR=${WORK_DIR}/pkg-config/out
-      -DEXPECTED=${examples_dir}/expected.txt -P ${CONSUMER_DIR}/run_example.cmake)
-  message(STATUS "pkg-config consumer: ${run_output}")
+  separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+  # The header and the examples are C89 and C++ as well as C99.
+  foreach(standard c89 c99 c++20)
+    set(dir ${WORK_DIR}/pkg-config-${standard})
+    file(MAKE_DIRECTORY ${dir})
+    if(standard MATCHES "^c\\+\\+")
+      set(compile ${CXX_COMPILER} ${cxx_flags} -x c++)
+    else()
+      set(compile ${C_COMPILER} ${c_flags})
+    endif()
+    run(${compile} -std=${standard} -Wall -Wextra -Wpedantic -Werror ${examples_dir}/triangle.c
+        ${pc_flags} ${link_flags} -o ${dir}/example_triangle)
+    run(${CMAKE_COMMAND} -DPROGRAM=${dir}/example_triangle -DOUT_DIR=${dir}/out
+        -DEXPECTED=${examples_dir}/expected.txt -P ${CONSUMER_DIR}/run_example.cmake)
+    message(STATUS "pkg-config consumer, ${standard}: ${run_output}")
+  endforeach()
 
 elseif(WAY STREQUAL "subdir")
   consumer(subdir ${CONSUMER_DIR}/subdir -DTARQ_SOURCE_DIR=${SOURCE_DIR}/src/tarq -DEXAMPLES_DIR=${examples_dir})
