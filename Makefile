@@ -34,7 +34,7 @@ test-asan:
 # no_memcheck (the resident-memory test).
 MEMCHECK_OPTIONS = --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30
-MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_install_consumer)$$|^program\.|^snapshot_|golden\.
+MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_[a-z]*_consumer|tarq_symbols|tarq_version|example_.*|demo_installed)$$|^program\.|^snapshot_|golden\.
 
 test-memcheck:
 	bash tools/deps.sh test
@@ -93,3 +93,29 @@ test-web:
 	bash tools/deps.sh test
 	bash web/build.sh
 	python3 tests/web/test_browser.py build/web tests/frames/frames.txt tests/frames/ref build/web-test
+
+# docs/examples/*.png: the pictures of the tarq examples (see the README)
+.PHONY: example-pictures
+example-pictures:
+	cmake --preset release
+	cmake --build --preset release --target example_triangle example_cube
+	bash tools/example_pictures.sh build/release/examples
+
+# Line coverage of the library by the tests (GCC's --coverage, Debian's
+# gcovr); the consumer tests, which build the library again, are left out.
+.PHONY: coverage
+coverage:
+	bash tools/deps.sh coverage
+	cmake --preset coverage
+	cmake --build --preset coverage
+	find build/coverage -name '*.gcda' -delete
+	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer
+	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage | tail -3
+
+# The code's layout (.clang-format) and clang-tidy's checks (.clang-tidy)
+# over the release build's sources.
+.PHONY: check-style
+check-style:
+	bash tools/deps.sh style
+	cmake --preset release
+	bash tools/check_style.sh build/release

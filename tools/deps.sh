@@ -5,12 +5,14 @@ set -euo pipefail
 
 common="cmake g++ make pkg-config libgtest-dev libsdl1.2-dev libpng-dev"
 case "${1:-test}" in
-  test)  want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils valgrind emscripten chromium python3" ;;
+  test)  want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils valgrind git emscripten chromium python3" ;;
   run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
   bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
   fuzz)  want="$common clang libclang-rt-14-dev" ;;
   web)   want="cmake make emscripten python3" ;;
-  *)     echo "usage: $0 test|run|bench|fuzz|web" >&2; exit 2 ;;
+  coverage) want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils git gcovr" ;;
+  style) want="$common libbenchmark-dev git clang-format-14 clang-tidy-14" ;;
+  *)     echo "usage: $0 test|run|bench|fuzz|web|coverage|style" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "image_ppm.h"
 #include <tarq/tarq.h>
@@ -77,8 +80,25 @@ void title_to_surface_order(uint32_t *pix, std::size_t n) {
     }
 }
 
+// title.ppm in the working folder; failing that, the copy installed with the
+// program, found from the executable's own folder so that an installed tree
+// can be moved. With neither, the loader reports title.ppm.
+static std::string title_path(void) {
+    std::string here = "title.ppm";
+#ifdef OMBRIX_TITLE_FROM_BIN
+    if (access(here.c_str(), F_OK) == 0) return here;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return here;
+    std::string installed(exe, static_cast<std::size_t>(n));
+    installed = installed.substr(0, installed.rfind('/') + 1) + OMBRIX_TITLE_FROM_BIN;
+    if (access(installed.c_str(), R_OK) == 0) return installed;
+#endif
+    return here;
+}
+
 void load_title(void) {
-    logo_pix = load_image("title.ppm", &logo_x, &logo_y);
+    logo_pix = load_image(title_path().c_str(), &logo_x, &logo_y);
     if (logo_pix == nullptr) std::exit(1); // the loader has said why
     title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
     title_pending = 1;

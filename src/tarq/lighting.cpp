@@ -12,10 +12,6 @@
 
 namespace {
 
-using tq::lighting_bit;
-using tq::local_viewer_bit;
-
-
 float length3(float x, float y, float z) {
     return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using tq::raster::left_edge;
 using tq::raster::right_edge;
 
 // Gives back what earlier tests left (textures, buffers), zeroes the record

@@ -2,6 +2,7 @@
  * must compile as plain C99 against the installed header and link against
  * the installed archive. It exits with 0 only if the library works. */
 #include <stdio.h>
+#include <string.h>
 
 #include <tarq/tarq.h>
 
@@ -9,6 +10,12 @@ int main(void) {
     int id = 0;
     int i;
 
+#ifdef TARQ_PACKAGE_VERSION
+    if (strcmp(TARQ_PACKAGE_VERSION, TQ_VERSION_STRING) != 0) {
+        fprintf(stderr, "package %s, header %s\n", TARQ_PACKAGE_VERSION, TQ_VERSION_STRING);
+        return 1;
+    }
+#endif
     tq_init();
     tq_viewport(0, 0, 4, 2);
     if (!tq_get_pixel_data()) {

@@ -7,25 +7,34 @@
 
 #include <stdint.h>
 
+/* TQ_API marks the names the library exports. The shared library is built
+ * with hidden visibility, so only the names declared in these two headers
+ * leave it; everything else stays inside the library. */
+#if defined(__GNUC__) || defined(__clang__)
+#define TQ_API __attribute__((visibility("default")))
+#else
+#define TQ_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef int32_t fixed; /* 16.16 fixed point, 1.0 = 65536 */
 
-extern const fixed fixed_one;   /* 65536, 1.0 */
-extern const fixed fixed_half;  /* 32768, 0.5 */
-extern const fixed fixed_tenth; /* 6553, 0.1 truncated */
+TQ_API extern const fixed fixed_one;   /* 65536, 1.0 */
+TQ_API extern const fixed fixed_half;  /* 32768, 0.5 */
+TQ_API extern const fixed fixed_tenth; /* 6553, 0.1 truncated */
 
 /* (a >> 8) * (b >> 8): each operand keeps 8 fractional bits, arithmetic
  * shifts, and the 32-bit product wraps. Exact for small operands only. */
-fixed fixed_mul(fixed a, fixed b);
+TQ_API fixed fixed_mul(fixed a, fixed b);
 
 /* Sine and cosine of an angle in 16.16 radians, any sign and magnitude:
  * the table entry at or below the angle, one of 256 steps per turn, with no
  * interpolation. Results lie in -65536..65536. */
-fixed fixed_sin(fixed angle);
-fixed fixed_cos(fixed angle);
+TQ_API fixed fixed_sin(fixed angle);
+TQ_API fixed fixed_cos(fixed angle);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,17 @@
 /*
  * tarq: a small fixed-function, immediate-mode 3D library drawn in software.
  *
+ * Three defaults surprise a first program:
+ * - After tq_init the depth test is on and the clear depth is 0, so nothing
+ *   passes the test: call tq_clear_depth(1.0f) before tq_clear, or
+ *   tq_disable(TQ_DEPTH_TEST), before drawing.
+ * - A light position with w = 0 is the direction the light travels, not the
+ *   direction towards the light: (0, 0, -1, 0), the default of TQ_LIGHT0,
+ *   shines into the screen and lights surfaces that face the viewer.
+ * - With TQ_LIGHTING on, the lit colour replaces the current colour: the
+ *   colour comes from the material (tq_materialv), tq_color3/4 are ignored.
+ * examples/ has complete programs that draw a picture on the first try.
+ *
  * - One context per program: the global record `state`. Every tq_ call reads
  *   or changes it; there are no handles and no threads.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
@@ -149,27 +160,27 @@ typedef struct render_state {
     int vcount;
 } render_state;
 
-extern render_state state;
+TQ_API extern render_state state;
 
 /* ---- Context and setters ----------------------------------------------- */
 
 /* Defaults; binds the rasterizer. Call it once, before every other call: it
  * sets the texture table and buffer pointers to null without releasing
  * what they held. */
-void tq_init(void);
-void tq_enable(int cap);                     /* sets bit cap of flags; cap outside 0..31 ignored */
-void tq_disable(int cap);                    /* clears bit cap; cap outside 0..31 ignored */
-void tq_shade_model(int mode);               /* TQ_SMOOTH or TQ_FLAT; other values ignored */
-void tq_depth_mask(int write);               /* any non-zero value enables depth writes */
-void tq_blend_func(int src, int dst);        /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
-void tq_light_model(int pname, int value);   /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
-void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
+TQ_API void tq_init(void);
+TQ_API void tq_enable(int cap);              /* sets bit cap of flags; cap outside 0..31 ignored */
+TQ_API void tq_disable(int cap);             /* clears bit cap; cap outside 0..31 ignored */
+TQ_API void tq_shade_model(int mode);        /* TQ_SMOOTH or TQ_FLAT; other values ignored */
+TQ_API void tq_depth_mask(int write);        /* any non-zero value enables depth writes */
+TQ_API void tq_blend_func(int src, int dst); /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
+TQ_API void tq_light_model(int pname, int value);   /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
+TQ_API void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
 /* TQ_SHININESS only, others ignored; any value is stored (a negative or NaN
  * exponent makes the specular term infinite or NaN: see tq_phong_shade). */
-void tq_material(int pname, float value);
+TQ_API void tq_material(int pname, float value);
 /* TQ_AMBIENT, _DIFFUSE, _AMBIENT_AND_DIFFUSE, _SPECULAR from 4 floats; other
  * codes (TQ_SHININESS included) and a null v are ignored. */
-void tq_materialv(int pname, const float *v);
+TQ_API void tq_materialv(int pname, const float *v);
 
 /* ---- Matrices ---------------------------------------------------------- */
 
@@ -177,19 +188,19 @@ void tq_materialv(int pname, const float *v);
  * ones (a perspective with fovy 0, aspect 0 or znear = zfar), put infinite
  * or NaN elements into the matrix, which vertices then carry (see
  * tq_vertex). */
-void tq_matrix_mode(int mode);               /* TQ_MODELVIEW or TQ_PROJECTION; others ignored */
-void tq_load_identity(void);
-void tq_load_matrix(const float *m);         /* 16 floats, row-major; null ignored */
-void tq_mult_matrix(const float *m);         /* C := C x m; null ignored */
-void tq_push_matrix(void);                   /* saves C in its mode's single slot */
-void tq_pop_matrix(void);                    /* C := the slot of its mode (zeros if never saved) */
-void tq_translate(float x, float y, float z);
+TQ_API void tq_matrix_mode(int mode);        /* TQ_MODELVIEW or TQ_PROJECTION; others ignored */
+TQ_API void tq_load_identity(void);
+TQ_API void tq_load_matrix(const float *m);  /* 16 floats, row-major; null ignored */
+TQ_API void tq_mult_matrix(const float *m);  /* C := C x m; null ignored */
+TQ_API void tq_push_matrix(void);            /* saves C in its mode's single slot */
+TQ_API void tq_pop_matrix(void);             /* C := the slot of its mode (zeros if never saved) */
+TQ_API void tq_translate(float x, float y, float z);
 /* Degrees about the axis (x, y, z), normalised; an axis whose length is 0 in
  * single precision changes nothing, a NaN one makes C NaN. */
-void tq_rotate(float angle, float x, float y, float z);
-void tq_rotate_euler(float ax, float ay, float az);     /* C := C x Rx x Ry x Rz */
-void tq_scale(float x, float y, float z);
-void tq_perspective(float fovy, float aspect, float znear, float zfar);
+TQ_API void tq_rotate(float angle, float x, float y, float z);
+TQ_API void tq_rotate_euler(float ax, float ay, float az);     /* C := C x Rx x Ry x Rz */
+TQ_API void tq_scale(float x, float y, float z);
+TQ_API void tq_perspective(float fovy, float aspect, float znear, float zfar);
 
 /* ---- Buffers ----------------------------------------------------------- */
 
@@ -197,87 +208,87 @@ void tq_perspective(float fovy, float aspect, float znear, float zfar);
  * A side of 0 or less, or above TQ_MAX_SIZE, leaves no buffers, as does a
  * failed allocation; tq_clear and drawing then write nothing. The record
  * keeps the sides asked for either way (tq_vertex maps onto them). */
-void tq_viewport(int x, int y, int width, int height);
-uint32_t *tq_get_pixel_data(void);           /* colour buffer, or null */
+TQ_API void tq_viewport(int x, int y, int width, int height);
+TQ_API uint32_t *tq_get_pixel_data(void);    /* colour buffer, or null */
 /* Stored as given; tq_clear takes each component times 255, truncated and
  * saturated (NaN 0), and keeps its low 8 bits: 1.0 gives 255, 2.0 gives 254. */
-void tq_clear_color(float r, float g, float b, float a);
-void tq_clear_depth(float depth);            /* stored; tq_clear converts it to fixed, saturating */
+TQ_API void tq_clear_color(float r, float g, float b, float a);
+TQ_API void tq_clear_depth(float depth);     /* stored; tq_clear converts it to fixed, saturating */
 /* mask & 300 fills the colour buffer, mask & 301 the depth buffer: 300 and
  * 301 each fill both buffers, 1 only the depth buffer; a mask sharing no bit
  * with 0x12D fills nothing. Without buffers nothing is written. */
-void tq_clear(unsigned mask);
-void tq_destroy(void);                       /* releases both buffers; safe to repeat */
+TQ_API void tq_clear(unsigned mask);
+TQ_API void tq_destroy(void);                /* releases both buffers; safe to repeat */
 
 /* ---- Textures ---------------------------------------------------------- */
 
 /* Sets ids[0..n-1] to the lowest free ids, 0 where none is free or memory
  * runs out; n of 0 or less, or a null ids, does nothing. */
-void tq_gen_textures(int n, int *ids);
+TQ_API void tq_gen_textures(int n, int *ids);
 /* ids outside 1..127 and free ids are skipped; n of 0 or less, or a null
  * ids, does nothing. A deleted bound id stays bound and draws untextured. */
-void tq_delete_textures(int n, const int *ids);
-int tq_is_texture(int id);                   /* 1 if id in 1..127 names a texture, else 0 */
-void tq_bind_texture(int target, int id);    /* target ignored; an id naming no texture unbinds */
+TQ_API void tq_delete_textures(int n, const int *ids);
+TQ_API int tq_is_texture(int id);            /* 1 if id in 1..127 names a texture, else 0 */
+TQ_API void tq_bind_texture(int target, int id);    /* target ignored; an id naming no texture unbinds */
 /* Copies a width x height image of 0xAARRGGBB words into the bound texture;
  * without one it does nothing. Sides of 0 or less or above TQ_MAX_SIZE, a
  * null image or a failed allocation release the old image and leave none,
  * and a texture without an image draws untextured. Sides that are not
  * powers of two are kept; their lookups overlap rows but stay inside the
  * block. level, components, border, format and type are ignored. */
-void tq_tex_image(int target, int level, int components, int width, int height,
-                  int border, int format, int type, const void *pixels);
+TQ_API void tq_tex_image(int target, int level, int components, int width, int height,
+                         int border, int format, int type, const void *pixels);
 
 /* ---- Vertices ---------------------------------------------------------- */
 
-void tq_begin(int prim);                     /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
-void tq_end(void);                           /* does nothing */
+TQ_API void tq_begin(int prim);              /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
+TQ_API void tq_end(void);                    /* does nothing */
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
  * clipped; the rasterizer keeps every pixel inside the buffer. A primitive
  * with a vertex whose clip w converts to 0 is dropped. */
-void tq_vertex(float x, float y, float z);
+TQ_API void tq_vertex(float x, float y, float z);
 /* Colours are converted to fixed (saturating, NaN 0) and not clamped: a
  * value outside 0.0..1.0 draws the low 8 bits of its byte. */
-void tq_color3(float r, float g, float b);
-void tq_color4(float r, float g, float b, float a);
+TQ_API void tq_color3(float r, float g, float b);
+TQ_API void tq_color4(float r, float g, float b, float a);
 /* Stored in eye space, saturating; with TQ_NORMALIZE a zero-length normal
  * stays (0, 0, 0). */
-void tq_normal(float x, float y, float z);
-void tq_tex_coord(float u, float v);         /* saturating; any value wraps in the texture */
+TQ_API void tq_normal(float x, float y, float z);
+TQ_API void tq_tex_coord(float u, float v);  /* saturating; any value wraps in the texture */
 
 /* ---- Lights ------------------------------------------------------------ */
 
 /* TQ_POSITION of TQ_LIGHT0..TQ_LIGHT3 from 4 floats in object space; other
  * lights or parameters, and a null params, are ignored. A direction of zero
  * length is stored as (0, 0, 0, 0) and adds no diffuse light. */
-void tq_light(int light, int pname, const float *params);
+TQ_API void tq_light(int light, int pname, const float *params);
 /* The lighting equation for one pixel: normal and eye position in, colour
  * out, all fixed; any values. A zero-length vector in the equation counts as
  * zero. Each of r, g, b is at most 1.0: a sum that is NaN or +infinity (from
  * a NaN or negative shininess, say) gives 1.0. a is the material's diffuse
  * alpha. A null output pointer is skipped. */
-void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
-                    int *r, int *g, int *b, int *a);
+TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
+                           int *r, int *g, int *b, int *a);
 
 /* ---- Rasterizer (src/tarq/raster) -------------------------------------- */
 
 /* Sizes its row tables from fb; 0, or -1 for a null fb, a side outside
  * 1..TQ_MAX_SIZE or a failed allocation, after which nothing is drawn until
  * a setup succeeds. tq_viewport calls it. */
-int tq_rasterizer_setup(frame_buffer *fb);
+TQ_API int tq_rasterizer_setup(frame_buffer *fb);
 /* The bindings tq_init makes; while any pointer is null nothing is drawn. */
-void tq_rstate_sptr(const uint32_t *flags);
-void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex);
-void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend);
-void tq_draw_line(const raster_vertex *v);   /* lines are accepted and not drawn; v not read */
+TQ_API void tq_rstate_sptr(const uint32_t *flags);
+TQ_API void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex);
+TQ_API void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend);
+TQ_API void tq_draw_line(const raster_vertex *v);   /* lines are accepted and not drawn; v not read */
 /* Draws a convex polygon of count vertices (any number) whose vertices run
  * clockwise on the screen; a counter-clockwise one draws nothing, a null v
  * or a count of 0 or less draws nothing, and so does a rasterizer without
  * buffers. Any field values: spans are clipped to the buffer, a polygon
  * that is not convex draws wrong spans inside it, and spans wider than
  * 32767 pixels get meaningless gradients. */
-void tq_draw_polygon(const raster_vertex *v, int count);
+TQ_API void tq_draw_polygon(const raster_vertex *v, int count);
 
 #ifdef __cplusplus
 }
