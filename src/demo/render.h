@@ -75,7 +75,9 @@ void set_geometry(void);        // band and slime window from xres and yres
 void alloc_slime(void);
 void setup_context(void);       // tq_init, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
-void load_title(void);          // title.ppm into logo_pix, converted; exit(1) on failure
+// title.ppm into logo_pix (unless a picture in the loader's order is there
+// already), converted; exit(1) on failure
+void load_title(void);
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface
 // wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
 void title_to_surface_order(uint32_t *pix, std::size_t n);
