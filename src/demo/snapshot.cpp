@@ -374,10 +374,13 @@ int main(int argc, char **argv) {
     std::size_t slash = first_dir.rfind('/');
     first_dir = slash == std::string::npos ? "." : slash == 0 ? "/" : first_dir.substr(0, slash);
     struct stat st;
-    errno = 0;
-    if (stat(first_dir.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && (errno = ENOTDIR)) ||
-        access(first_dir.c_str(), W_OK) != 0)
-        return fail("cannot write into directory '" + first_dir + "': " + std::strerror(errno));
+    int dir_error = 0;
+    if (stat(first_dir.c_str(), &st) != 0 || access(first_dir.c_str(), W_OK) != 0)
+        dir_error = errno;
+    else if (!S_ISDIR(st.st_mode))
+        dir_error = ENOTDIR;
+    if (dir_error != 0)
+        return fail("cannot write into directory '" + first_dir + "': " + std::strerror(dir_error));
 
     if (o.quiet && std::freopen("/dev/null", "w", stdout) == nullptr) return fail("cannot silence standard output");
     setenv("SDL_VIDEODRIVER", "dummy", 0); // kept when the user chose one
