@@ -16,9 +16,9 @@
  *
  * Returns 0 on success. On failure (a side below 1, a stride below the
  * width, a null pointer, a file that cannot be created or written) returns
- * -1 with nothing printed and errno as the failing call left it (0 for a
- * failure of libpng's own or of the arguments); the temporary file is
- * removed and the final name is untouched.
+ * -1 with nothing printed and errno as the failing call left it (0 after a
+ * failure of libpng's own, untouched for refused arguments); the temporary
+ * file is removed and the final name is untouched.
  *
  * png_write_abandon removes the temporary file of a write in progress; it
  * is async-signal-safe, for a signal handler that ends the program during
