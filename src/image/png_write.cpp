@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,12 +115,20 @@ void sync_folder(const std::string &target) {
 int write_replacing(const std::string &target, mode_t mode, png_bytep row, const uint32_t *words, int width,
                     int height, size_t stride) {
     std::string temporary;
+    // Signals wait while the file is made and its name recorded, so that a
+    // handler calling png_write_abandon never misses a file that exists.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     int fd = create_temporary(target, mode, &temporary);
-    if (fd < 0) return -1;
-    if (temporary.size() < sizeof pending_path) {
+    if (fd >= 0 && temporary.size() < sizeof pending_path) {
         std::memcpy(pending_path, temporary.c_str(), temporary.size() + 1);
         pending = 1;
     }
+    const int open_error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = open_error;
+    if (fd < 0) return -1;
     std::FILE *f = fdopen(fd, "wb");
     int result = -1, err = errno;
     if (f == nullptr) {

@@ -381,7 +381,7 @@ TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
         EXPECT_EQ(bytes_of(path) == old, true) << "f.png changed, signal " << sig;
         std::vector<std::string> left = pictures_in(dir);
         if (sig == SIGKILL) {
-            ASSERT_EQ(left.size(), 2u);
+            ASSERT_EQ(left.size(), 2u) << "SIGKILL: " << testing::PrintToString(left);
             EXPECT_EQ(left[0].rfind(".f.png.", 0), 0u);
             std::remove((dir + "/" + left[0]).c_str());
         } else {
