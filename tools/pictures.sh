@@ -18,13 +18,17 @@ if ! command -v "$convert" >/dev/null; then
   exit 1
 fi
 
-tmp=$(mktemp -d)
+# Both pictures are made in a folder inside docs/ and renamed into place
+# once complete, so a failed or interrupted run leaves the old ones.
+tmp=$(mktemp -d docs/.pictures.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
 # Run from the repository root: the tool reads the committed title.ppm.
-"$snapshot" -q -n 300 -o docs/frame.png
+"$snapshot" -q -n 300 -o "$tmp/frame.png"
 "$snapshot" -q -n 300-419 -o "$tmp/slime-%04d.png"
 # No dithering: the frames are flat colour and gradients, which a 256-colour
 # palette per frame keeps clean; -layers Optimize stores only what changes.
-"$convert" -delay 3 -loop 0 "$tmp"/slime-*.png +dither -layers Optimize docs/slime.gif
+"$convert" -delay 3 -loop 0 "$tmp"/slime-*.png +dither -layers Optimize "$tmp/slime.gif"
+mv -f "$tmp/frame.png" docs/frame.png
+mv -f "$tmp/slime.gif" docs/slime.gif
 ls -l docs/frame.png docs/slime.gif

@@ -24,7 +24,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 demo_pid=""
 cleanup() {
-  # SDL turns SIGTERM into a quit request, which the demo ignores.
+  # A demo still running here is of no more use: killed outright.
   [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"

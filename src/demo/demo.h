@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include "render.h"
 
 // ---- Display ---------------------------------------------------------------
@@ -50,25 +52,37 @@ unsigned timer(void); // ms since the first call
 
 // The loop's counters: frames drawn, and the clock at the last poll and at
 // the last frame.
+// status: the exit status to end with once loop_step has returned 1.
 struct loop_state {
     unsigned frames = 0;
     unsigned elapsed = 0;
     unsigned last_frame = 0;
+    int status = 0;
 };
 
-// One turn of the frame loop: handles the pending events, reads the clock
-// and redraws when 27 ms have passed since the last frame. Returns 1 when
-// the program should end, else 0. The desktop loop calls it without pause;
-// a host that drives frames itself (a browser) calls it once per callback.
+// One turn of the frame loop: ends the program when a stop signal has come,
+// handles the pending events, reads the clock and redraws when 27 ms have
+// passed since the last frame. Returns 1 when the program should end (Esc,
+// or SIGINT or SIGTERM, with loop.status 0 or 128 + the signal's number),
+// else 0. The desktop loop calls it without pause; a host that drives
+// frames itself (a browser) calls it once per callback.
 int loop_step(loop_state &loop);
+
+// SIGINT and SIGTERM set stop_signal to their number, which the next
+// loop_step acts on. Installed after init, over the video layer's own
+// handlers, which would turn them into the quit event that the program
+// ignores.
+extern volatile sig_atomic_t stop_signal;
+void catch_stop_signals(void);
 
 // Acts on one key press: a and z move `hack` and print it, Esc prints the
 // frame rate when more than a second has passed. frames and elapsed are the
 // loop's counters. Returns 1 when the program should end (Esc), else 0.
 int key_pressed(int sym, unsigned frames, unsigned elapsed);
 
-// The program: options, init, clean_up at exit, then the frame loop.
-// Returns 1 after an option error; otherwise ends the process through exit.
+// The program: options, the memory check, init, clean_up at exit, then the
+// frame loop. Returns 1 after an option error or for a size the machine
+// cannot hold; otherwise ends the process through exit.
 extern "C" int SDL_main(int argc, char **argv);
 
 #endif

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // 32-bit pixel memory that frames are drawn into: w by h words 0x00RRGGBB,
 // rows `pitch` words apart.
@@ -40,6 +41,21 @@ constexpr int max_side = 32767;
 // like any argument that is not an option.
 int parse_options(int argc, char **argv);
 
+// ---- Memory ----------------------------------------------------------------
+
+// What a w by h window takes, in bytes: the slime ring with its row extents,
+// the library's band buffers (colour, depth, edge tables), the display
+// surface, and in total with a fixed allowance for everything else.
+struct memory_need {
+    uint64_t ring, band, surface, total;
+};
+memory_need memory_for(int w, int h);
+
+// Empty when this machine can hold what a w by h window needs; otherwise a
+// sentence naming the size, the need, and the physical memory or the room
+// the address-space limit (RLIMIT_AS) leaves, whichever is too small.
+std::string memory_refusal(int w, int h);
+
 // ---- Scene set-up ----------------------------------------------------------
 
 extern int vp_x;       // band width, = xres
@@ -54,10 +70,14 @@ extern int logo_x;     // title picture width
 extern int logo_y;     // title picture height
 
 void set_geometry(void);        // band and slime window from xres and yres
-void alloc_slime(void);         // prints the ring's size, allocates it zeroed; exit(1) on failure
+// Prints the ring's size and allocates it zeroed, every page written once so
+// that the memory is the process's from the start; exit(1) on failure.
+void alloc_slime(void);
 void setup_context(void);       // tq_init, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
-void load_title(void);          // title.ppm into logo_pix, converted; exit(1) on failure
+// title.ppm into logo_pix (unless a picture in the loader's order is there
+// already), converted; exit(1) on failure
+void load_title(void);
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface
 // wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
 void title_to_surface_order(uint32_t *pix, std::size_t n);

@@ -98,7 +98,9 @@ static std::string title_path(void) {
 }
 
 void load_title(void) {
-    logo_pix = load_image(title_path().c_str(), &logo_x, &logo_y);
+    // A program that has loaded the picture itself (the snapshot tool, to
+    // report a bad one its own way) leaves it here in the loader's order.
+    if (logo_pix == nullptr) logo_pix = load_image(title_path().c_str(), &logo_x, &logo_y);
     if (logo_pix == nullptr) std::exit(1); // the loader has said why
     title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
     title_pending = 1;

@@ -77,6 +77,13 @@ void alloc_slime(void) {
             std::perror("malloc failure");
             std::exit(1);
         }
+        // Large blocks come as untouched zero pages that become the
+        // process's only when written; writing them now makes a shortage
+        // show at start rather than minutes into the run.
+        // The stores are volatile, as a compiler may drop a plain zero
+        // store into memory that calloc has just cleared.
+        volatile uint32_t *page = slot;
+        for (std::size_t i = 0; i < words; i += 1024) page[i] = 0; // every 4 KiB
     }
     for (extent *&e : extents) {
         std::free(e);

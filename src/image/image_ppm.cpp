@@ -79,15 +79,34 @@ bool leading_int(const char *s, int *value)
     return true;
 }
 
-// Reads a width or height token into buf (64 bytes). Returns 1 with *value
-// set, 0 for an empty token (silently), -1 after writing the invalid-<what>
-// message for a token that is not a number or does not fit an int.
-int read_dimension(FILE *f, char *buf, const char *what, int *value)
+// Writes "load_ppm: invalid <what>: " and the first n bytes of a token.
+// The token comes from the file, so only printable ASCII is written as it
+// is; every other byte (control codes that could drive the terminal, bytes
+// of 128 and up, a zero byte) is shown as \xNN.
+void report_token(const char *what, const char *token, int n)
 {
-    if (read_to_wspace(f, buf, 64) == 0)
+    fprintf(stderr, "load_ppm: invalid %s: ", what);
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(token[i]);
+        if (c >= 0x20 && c < 0x7f)
+            fputc(c, stderr);
+        else
+            fprintf(stderr, "\\x%02x", c);
+    }
+}
+
+// Reads a width or height token into buf (64 bytes), its length into
+// *length. Returns 1 with *value set, 0 for an empty token (silently), -1
+// after writing the invalid-<what> message for a token that is not a number
+// or does not fit an int.
+int read_dimension(FILE *f, char *buf, const char *what, int *value, int *length)
+{
+    const int n = read_to_wspace(f, buf, 64);
+    *length = n;
+    if (n == 0)
         return 0;
     if (!is_digit(buf[0]) || !leading_int(buf, value)) {
-        fprintf(stderr, "load_ppm: invalid %s: %s", what, buf);
+        report_token(what, buf, n);
         return -1;
     }
     return 1;
@@ -126,8 +145,8 @@ extern "C" uint32_t *load_image(const char *path, int *width, int *height)
     char buf[64];
     read_to_wspace(f, buf, sizeof buf); // the magic number, already checked
 
-    int w = 0, h = 0;
-    if (read_dimension(f, buf, "width", &w) <= 0 || read_dimension(f, buf, "height", &h) <= 0) {
+    int w = 0, h = 0, length = 0;
+    if (read_dimension(f, buf, "width", &w, &length) <= 0 || read_dimension(f, buf, "height", &h, &length) <= 0) {
         fclose(f);
         return nullptr;
     }
@@ -136,18 +155,19 @@ extern "C" uint32_t *load_image(const char *path, int *width, int *height)
     // it so; buf still holds that token.
     uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
     if (bytes > max_image_bytes || bytes > SIZE_MAX) {
-        fprintf(stderr, "load_ppm: invalid height: %s", buf);
+        report_token("height", buf, length);
         fclose(f);
         return nullptr;
     }
 
-    if (read_token(f, buf, sizeof buf, false) == 0) {
+    const int maxval_length = read_token(f, buf, sizeof buf, false);
+    if (maxval_length == 0) {
         fclose(f);
         return nullptr;
     }
     int maxval = 0;
     if (!is_digit(buf[0]) || !leading_int(buf, &maxval) || maxval != 255) {
-        fprintf(stderr, "load_ppm: invalid or unsupported max value: %s", buf);
+        report_token("or unsupported max value", buf, maxval_length);
         fclose(f);
         return nullptr;
     }

@@ -7,10 +7,22 @@
  * padded rows is written straight from its pixels; stride_words must be at
  * least width. The rows are streamed: the only buffer is one row of bytes.
  *
+ * The picture goes into a new file beside the final one (".NAME.PID-N.tmp"),
+ * which is flushed, synced to the disk and renamed over the final name, so
+ * that name holds either its old content or the whole new picture, however
+ * the write ends. An existing file keeps its permission bits; a symbolic
+ * link keeps its target, which is the file replaced; a name that exists but
+ * is not a regular file (a device, a pipe) is written in place.
+ *
  * Returns 0 on success. On failure (a side below 1, a stride below the
  * width, a null pointer, a file that cannot be created or written) returns
- * -1 with nothing printed, and removes the partly written file when it is a
- * regular one. */
+ * -1 with nothing printed and errno as the failing call left it (0 after a
+ * failure of libpng's own, untouched for refused arguments); the temporary
+ * file is removed and the final name is untouched.
+ *
+ * png_write_abandon removes the temporary file of a write in progress; it
+ * is async-signal-safe, for a signal handler that ends the program during
+ * a write. */
 #ifndef OMBRIX_PNG_WRITE_H
 #define OMBRIX_PNG_WRITE_H
 
@@ -22,6 +34,7 @@ extern "C" {
 #endif
 
 int write_png_rgb(const char *path, const uint32_t *words, int width, int height, size_t stride_words);
+void png_write_abandon(void);
 
 #ifdef __cplusplus
 }

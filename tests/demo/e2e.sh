@@ -3,6 +3,8 @@
 #   e2e.sh OMBRIX TITLE_PPM OUTDIR
 # For the default 640x480 window and for -s 800x600 it checks the window and
 # its caption, the a and z keys, Esc with a well-formed fps line and status 0,
+# then SIGINT, and SIGTERM in full screen (-f), each ending it with 128 + its
+# number and the fps line;
 # and a screenshot: the title's strips, the checkered floor in the band, the
 # cube inside the slime window only, and dark blue wherever neither band nor
 # title reaches. Screenshots are left in OUTDIR.
@@ -18,7 +20,6 @@ demo_pid=""
 failures=0
 
 cleanup() {
-  # SDL turns SIGTERM into a quit request, which the program ignores.
   [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -134,8 +135,36 @@ run_case() {
   fi
 }
 
+# run_signal_case NAME SIGNAL ARGS...: the program, drawing, is sent SIGNAL
+# and must end within a second with 128 + its number, the frame-rate line
+# and nothing on standard error.
+run_signal_case() {
+  local name=$1 sig=$2; shift 2
+  (cd "$work" && SDL_VIDEODRIVER=x11 exec "$bin" "$@") >"$work/out" 2>"$work/err" &
+  demo_pid=$!
+  if [ -z "$(timeout 20 xdotool search --sync --onlyvisible --name '^Ombrix - Kedrak / Pirnok$' | head -n1)" ]; then
+    fail "$name: no window with the caption"; kill -KILL "$demo_pid"; demo_pid=""; cat "$work/err"; return
+  fi
+  sleep 1.5 # more than a second of the demo clock, for the fps line
+  kill -"$sig" "$demo_pid"
+  wait_for_exit "$demo_pid" 10
+  demo_pid=""
+  local want=$((128 + $(kill -l "$sig")))
+  [ "$status" = "$want" ] && pass "$name: SIG$sig ends it within a second with status $want" ||
+    fail "$name: status $status after SIG$sig"
+  if sed -n 2p "$work/out" | grep -Eq '^fps: [0-9]+\.[0-9]{3} \(limiter was: 37\.037\)$' &&
+     [ "$(wc -l <"$work/out")" = 2 ]; then
+    pass "$name: frame-rate line"
+  else
+    fail "$name: output was: $(cat "$work/out")"
+  fi
+  [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
+}
+
 run_case 640 480
 run_case 800 600 -s 800x600
+run_signal_case "640x480" INT
+run_signal_case "full screen" TERM -f -s 640x480
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "all end-to-end checks passed"

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,9 +72,19 @@ std::string slurp(const std::string &path) {
     return ss.str();
 }
 
+// A signal sent once the program has run for a while, and a limit on its
+// address space (ulimit -v), in bytes.
+struct run_setting {
+    int signal = 0;
+    rlim_t address_space = RLIM_INFINITY;
+};
+
 // Runs the program in directory `dir` with SDL_VIDEODRIVER=driver and no
-// DISPLAY; kills it after 30 s.
-run_result run_ombrix(const std::string &dir, const char *driver, const std::vector<std::string> &args) {
+// DISPLAY; kills it after 30 s. With how.signal, sends that signal 2 s after
+// the program has printed its first line (the frame loop starts right after
+// the set-up), so that more than a second of frames has passed.
+run_result run_ombrix(const std::string &dir, const char *driver, const std::vector<std::string> &args,
+                      const run_setting &how = {}) {
     std::string out_path = dir + "/stdout", err_path = dir + "/stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -87,6 +98,8 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
         // Standard error is compared whole: no leak-checker statistics.
         std::string lsan = getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") + std::string(":") : "";
         setenv("LSAN_OPTIONS", (lsan + "print_suppressions=0").c_str(), 1);
+        const struct rlimit limit = {how.address_space, how.address_space};
+        if (how.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         std::vector<char *> argv{const_cast<char *>(OMBRIX_BIN)};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -96,11 +109,20 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
     run_result res;
     int wstatus = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto signal_at = deadline;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (how.signal != 0 && signal_at == deadline && !slurp(out_path).empty())
+            signal_at = now + std::chrono::seconds(2);
+        if (now >= signal_at) {
+            kill(pid, how.signal);
+            signal_at = deadline + std::chrono::seconds(1); // once
+            deadline = now + std::chrono::seconds(5);        // to end after it
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wstatus, 0);
-            ADD_FAILURE() << "ombrix did not end within 30 s";
+            ADD_FAILURE() << "ombrix did not end in time";
             return res;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -157,6 +179,78 @@ TEST_F(program, option_errors_end_before_any_set_up) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "invalid option: -q\n");
     EXPECT_EQ(r.out, "");
+}
+
+// SIGINT and SIGTERM end the running demo through the same way out as Esc:
+// the frame-rate line, the clean-up, and 128 + the signal's number as the
+// status.
+TEST_F(program, stop_signals_end_it_like_esc) {
+    copy_title();
+    for (int sig : {SIGINT, SIGTERM}) {
+        run_setting how;
+        how.signal = sig;
+        run_result r = run_ombrix(dir, "dummy", {"-s", "320x240"}, how);
+        EXPECT_EQ(r.status, 128 + sig);
+        EXPECT_EQ(r.err, "");
+        const std::string first = "allocating: 12 mb for slime buffers\nfps: ";
+        EXPECT_EQ(r.out.rfind(first, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 23)), " (limiter was: 37.037)\n")
+            << r.out;
+    }
+}
+
+// A size the machine cannot hold is refused before anything is allocated.
+TEST_F(program, sizes_beyond_the_memory_are_refused_at_once) {
+    copy_title();
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+    if (memory_for(20000, 20000).total <= physical) GTEST_SKIP() << "this machine could hold a 20000x20000 window";
+    run_result r = run_ombrix(dir, "dummy", {"-s", "20000x20000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "a 20000x20000 window needs " + std::to_string((memory_for(20000, 20000).total >> 20) + 1) +
+                         " MB of memory (47217 MB of it for the slime ring), more than the " +
+                         std::to_string(physical >> 20) + " MB this machine has\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OMBRIX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OMBRIX_SANITIZED 1
+#endif
+#endif
+
+// Under an address-space limit the room it leaves decides: 2000 pixels
+// wide needs about 562 MB, 640 wide about 130 MB.
+TEST_F(program, an_address_space_limit_is_honoured) {
+#ifdef OMBRIX_SANITIZED
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#endif
+    run_setting how;
+    how.address_space = rlim_t{400} << 20;
+    run_result r = run_ombrix(dir, "dummy", {"-s", "2000x1000"}, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("a 2000x1000 window needs 562 MB of memory (474 MB of it for the slime ring), more than the ", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" MB that the address-space limit (400 MB, ulimit -v) leaves\n"), std::string::npos) << r.err;
+    // Accepted: the ring is allocated, then the missing title ends the run.
+    r = run_ombrix(dir, "dummy", {}, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
+    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\n");
+}
+
+// The ring's size follows the width alone, and the default window's ring
+// is the 50688000 bytes of its allocation line (plus its row extents).
+TEST(memory, need_follows_the_buffers) {
+    EXPECT_EQ(memory_for(640, 480).ring, 50688000u + 110u * 360 * 8);
+    EXPECT_EQ(memory_for(32767, 1).ring, memory_for(32767, 32767).ring);
+    EXPECT_EQ(memory_for(32767, 1).ring >> 20, 126720u); // 126705 MB of words
+    EXPECT_EQ(memory_for(640, 480).surface, 640u * 480 * 4);
+    EXPECT_EQ(memory_for(640, 480).band, 640u * 360 * 8 + 360u * 132);
+    EXPECT_EQ(memory_for(1, 1).ring, 0u); // no band rows at all
 }
 
 }  // namespace

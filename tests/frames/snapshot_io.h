@@ -3,6 +3,7 @@
 #ifndef OMBRIX_TEST_SNAPSHOT_IO_H
 #define OMBRIX_TEST_SNAPSHOT_IO_H
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,15 +48,26 @@ struct run_result {
     std::string out, err;
 };
 
+// How a child runs beyond its arguments: where its standard output goes
+// (empty: a file under scratch, read back into run_result::out), and a
+// file-size limit (RLIMIT_FSIZE, as ulimit -f sets it) in bytes.
+struct run_setting {
+    std::string stdout_path;
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
 // Runs program with args in directory dir, standard output and error caught
 // in files under scratch (a directory that exists).
 inline run_result run_program(const std::string &program, const std::vector<std::string> &args,
-                              const std::string &dir, const std::string &scratch) {
-    std::string out_path = scratch + "/stdout", err_path = scratch + "/stderr";
+                              const std::string &dir, const std::string &scratch, const run_setting &how = {}) {
+    std::string out_path = how.stdout_path.empty() ? scratch + "/stdout" : how.stdout_path;
+    std::string err_path = scratch + "/stderr";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) _exit(126);
+        const struct rlimit limit = {how.file_size_limit, how.file_size_limit};
+        if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -66,7 +78,7 @@ inline run_result run_program(const std::string &program, const std::vector<std:
     run_result r;
     int st = 0;
     if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
-    r.out = slurp(out_path);
+    r.out = how.stdout_path.empty() ? slurp(out_path) : "";
     r.err = slurp(err_path);
     return r;
 }

@@ -1,8 +1,10 @@
 // The PNG writer: pictures read back through libpng word for word, padded
-// rows, the alpha byte ignored, and refused arguments and failed writes.
+// rows, the alpha byte ignored, refused arguments and failed writes, and
+// what a replaced picture keeps.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +107,29 @@ TEST(png_writer, failed_writes_report_and_leave_devices_alone) {
     EXPECT_EQ(write_png_rgb("/dev/full", words, 2, 2, 2), -1);
     ASSERT_EQ(stat("/dev/full", &st), 0) << "the writer removed /dev/full";
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Replacing a picture keeps what the user set up around it: the old file's
+// permission bits, and a symbolic link, whose target is what gets replaced.
+TEST(png_writer, replacing_keeps_the_mode_and_symbolic_links) {
+    const uint32_t words[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+    const std::string target = scratch("replaced"), link = scratch("link");
+    std::remove(target.c_str());
+    std::remove(link.c_str());
+    ASSERT_EQ(write_png_rgb(target.c_str(), words, 1, 1, 1), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(write_png_rgb(link.c_str(), words, 2, 2, 2), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    picture p;
+    ASSERT_TRUE(read_png(target, &p));
+    EXPECT_EQ(p.words, std::vector<uint32_t>(words, words + 4));
+    std::remove(link.c_str());
+    std::remove(target.c_str());
 }
 
 }  // namespace

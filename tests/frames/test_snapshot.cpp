@@ -3,8 +3,13 @@
 // demo's own set-up and redraw give at the 27 ms cadence.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 
 #include "demo.h"
 #include "snapshot_io.h"
+#include <tarq/tarq.h>
 
 namespace {
 
@@ -28,8 +34,24 @@ std::string fresh_dir(const std::string &name) {
     return resolved;
 }
 
-run_result snapshot(const std::vector<std::string> &args, const std::string &dir, const std::string &scratch) {
-    return run_program(SNAPSHOT_BIN, args, dir, scratch);
+run_result snapshot(const std::vector<std::string> &args, const std::string &dir, const std::string &scratch,
+                    const run_setting &how = {}) {
+    return run_program(SNAPSHOT_BIN, args, dir, scratch, how);
+}
+
+// The names in dir other than the caught stdout and stderr, sorted:
+// pictures and any temporary files beside them.
+std::vector<std::string> pictures_in(const std::string &dir) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n != "stdout" && n != "stderr") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool exists(const std::string &path) {
@@ -79,6 +101,12 @@ TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
         {{"-f"}, "unknown option '-f'"},
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"640x480"}, "unexpected argument '640x480'"},
+        {{"-q", "--", "-q"}, "unexpected argument '-q'"},
+        {{"-qx"}, "unknown option '-x'"},
+        {{"--quiet", "-fq"}, "unknown option '-f'"},
+        {{"--version=2"}, "option '--version' takes no value"},
+        {{"--s", "64x48"}, "option '--s' is ambiguous"},
+        {{"-q", "-n"}, "option '-n' needs a value"},
     };
     std::string dir = fresh_dir("bad-options");
     for (const bad_case &c : cases) {
@@ -99,19 +127,34 @@ TEST(snapshot_options, help_explains_every_option) {
     run_result r = snapshot({"--help"}, dir, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char *word : {"-s, --size WIDTHxHEIGHT", "-n, --frames LIST", "--start MS", "--hack N",
-                             "-o, --out PATTERN", "-q, --quiet", "-h, --help", "title.ppm", "27", "SDL_VIDEODRIVER",
-                             "Exit status"})
+    for (const char *word : {"-s, --size=WIDTHxHEIGHT", "-n, --frames=LIST", "--start=MS", "--hack=N",
+                             "-o, --out=PATTERN", "-q, --quiet", "-h, --help", "--version", "title.ppm", "27",
+                             "SDL_VIDEODRIVER", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << "help does not mention " << word;
     EXPECT_EQ(snapshot({"-h"}, dir, dir).out, r.out);
     EXPECT_FALSE(exists(dir + "/frame-0000.png"));
 }
 
+// The message names the system's reason, whichever part of the path fails.
 TEST(snapshot_output, unwritable_places_end_with_status_1) {
     std::string dir = fresh_dir("unwritable");
-    run_result r = snapshot({"-s", "64x48", "-o", dir + "/missing/f-%d.png"}, SOURCE_DIR, dir);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ombrix-snapshot: cannot write into directory '" + dir + "/missing'\n");
+    const std::string long_name(300, 'a');
+    struct {
+        std::string out, message;
+    } cases[] = {
+        {dir + "/missing/f-%d.png", "cannot write into directory '" + dir + "/missing': No such file or directory"},
+        {dir + "/" + long_name + "/f.png",
+         "cannot write into directory '" + dir + "/" + long_name + "': File name too long"},
+        {dir + "/" + long_name + ".png", "cannot write " + dir + "/" + long_name + ".png: File name too long"},
+    };
+    for (const auto &c : cases) {
+        run_result r = snapshot({"-s", "64x48", "-o", c.out}, SOURCE_DIR, dir);
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_EQ(r.err, "ombrix-snapshot: " + c.message + "\n");
+    }
+    EXPECT_EQ(pictures_in(dir), std::vector<std::string>{});
+    run_result r = snapshot({"-s", "64x48", "-o", dir + "/stdout/f.png"}, SOURCE_DIR, dir);
+    EXPECT_EQ(r.err, "ombrix-snapshot: cannot write into directory '" + dir + "/stdout': Not a directory\n");
     EXPECT_EQ(r.out, "");
     if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     r = snapshot({"-q", "-s", "64x48", "-o", "/dev/full"}, SOURCE_DIR, dir);
@@ -226,6 +269,188 @@ TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) {
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0) << "10: set-up, 11: unreadable picture, 12: pixels differ, 13: frames missed";
+}
+
+// Values joined to their options, options run together and shortened long
+// names are read as libc's getopt_long reads them.
+TEST(snapshot_options, joined_values_clusters_and_abbreviations) {
+    std::string dir = fresh_dir("forms");
+    const std::vector<std::string> cases[] = {
+        {"-q", "-n5", "-s16x9", "-o", dir + "/a.png"},
+        {"--quiet", "--frames=5", "--size=16x9", "--out=" + dir + "/b.png"},
+        {"-qs16x9", "-n", "5", "-o" + dir + "/c.png"},
+        {"--qu", "--fr=5", "--si", "16x9", "--ou", dir + "/d.png"},
+    };
+    for (const auto &args : cases) {
+        run_result r = snapshot(args, SOURCE_DIR, dir);
+        EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
+        EXPECT_EQ(r.out + r.err, "") << args[1];
+    }
+    EXPECT_EQ(pictures_in(dir), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png"}));
+    picture p;
+    ASSERT_TRUE(read_png(dir + "/d.png", &p));
+    EXPECT_EQ(p.w * 1000 + p.h, 16009);
+
+    run_result r = snapshot({"--version"}, dir, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("ombrix-snapshot ") + TQ_VERSION_STRING + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Report lines that cannot be written make the run fail even though every
+// picture was written.
+TEST(snapshot_output, unwritable_report_lines_end_with_status_1) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    std::string dir = fresh_dir("report-full");
+    run_setting to_full;
+    to_full.stdout_path = "/dev/full";
+    run_result r = snapshot({"-s", "16x9", "-n", "0-20", "-o", dir + "/b%d.png"}, SOURCE_DIR, dir, to_full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ombrix-snapshot: cannot write the report lines on standard output: No space left on device\n");
+    EXPECT_TRUE(exists(dir + "/b20.png"));
+}
+
+// The title picture is opened once, by the tool's own check; the set-up
+// uses what it read.
+TEST(snapshot_title, is_read_once) {
+    std::string dir = fresh_dir("title-once");
+    ASSERT_EQ(std::system(("cp '" SOURCE_DIR "/title.ppm' '" + dir + "/'").c_str()), 0);
+    int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir + "/title.ppm").c_str(), IN_OPEN), 0);
+    run_result r = snapshot({"-q", "-s", "64x48", "-o", dir + "/f.png"}, dir, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    int opens = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+        for (char *p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
+            opens += (reinterpret_cast<inotify_event *>(p)->mask & IN_OPEN) != 0;
+    close(watch);
+    EXPECT_EQ(opens, 1);
+}
+
+// A size whose buffers exceed the machine's memory is refused before the
+// title is read or anything is allocated.
+TEST(snapshot_output, size_beyond_the_memory_is_refused_at_once) {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (memory_for(32767, 32767).total <= static_cast<uint64_t>(pages) * static_cast<uint64_t>(page))
+        GTEST_SKIP() << "this machine could hold a 32767x32767 window";
+    std::string dir = fresh_dir("memory");
+    run_result r = snapshot({"-s", "32767x32767", "-o", dir + "/f.png"}, dir, dir); // no title.ppm there
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("ombrix-snapshot: a 32767x32767 window needs ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" MB this machine has\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+std::string bytes_of(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Rewriting f.png with a tall frame (a long write) and killing the tool
+// once its temporary file exists: f.png keeps its old bytes; SIGTERM also
+// takes the temporary file away, SIGKILL cannot.
+TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
+    std::string dir = fresh_dir("killed");
+    const std::string path = dir + "/f.png";
+    ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
+    const std::string old = bytes_of(path);
+    ASSERT_FALSE(old.empty());
+    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(SOURCE_DIR) != 0) _exit(126);
+            execl(SNAPSHOT_BIN, SNAPSHOT_BIN, "-q", "-s", "640x8000", "-o", path.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool writing = false;
+        int st = 0;
+        for (int tries = 0; tries < 60000 && !writing; ++tries) {
+            for (const std::string &n : pictures_in(dir)) writing |= n.rfind(".f.png.", 0) == 0;
+            if (!writing && waitpid(pid, &st, WNOHANG) == pid) break;
+            if (!writing) usleep(1000);
+        }
+        ASSERT_TRUE(writing) << "no temporary file appeared, signal " << sig;
+        kill(pid, sig);
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig;
+        EXPECT_EQ(bytes_of(path) == old, true) << "f.png changed, signal " << sig;
+        std::vector<std::string> left = pictures_in(dir);
+        if (sig == SIGKILL) {
+            ASSERT_EQ(left.size(), 2u) << "SIGKILL: " << testing::PrintToString(left);
+            EXPECT_EQ(left[0].rfind(".f.png.", 0), 0u);
+            std::remove((dir + "/" + left[0]).c_str());
+        } else {
+            EXPECT_EQ(left, std::vector<std::string>{"f.png"}) << sig;
+        }
+    }
+}
+
+// A write that fails on a full disk (here a file-size limit, as ulimit -f
+// sets) names the cause, keeps the old picture and leaves nothing else.
+TEST(snapshot_files, a_full_disk_keeps_the_old_file) {
+    std::string dir = fresh_dir("full-disk");
+    const std::string path = dir + "/f.png";
+    ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
+    const std::string old = bytes_of(path);
+    run_setting limited;
+    limited.file_size_limit = 4096;
+    ASSERT_LT(old.size(), limited.file_size_limit);
+    run_result r = snapshot({"-q", "-o", path}, SOURCE_DIR, dir, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ombrix-snapshot: cannot write " + path + ": File too large\n");
+    EXPECT_EQ(bytes_of(path) == old, true);
+    EXPECT_EQ(pictures_in(dir), std::vector<std::string>{"f.png"});
+}
+
+// Runs the tool with standard error on a pseudo-terminal; returns all it
+// wrote there.
+std::string on_terminal(const std::vector<std::string> &args, const std::string &scratch) {
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(SOURCE_DIR) != 0 || !std::freopen((scratch + "/stdout").c_str(), "w", stdout)) _exit(126);
+        std::vector<char *> argv{const_cast<char *>(SNAPSHOT_BIN)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SNAPSHOT_BIN, argv.data());
+        _exit(127);
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; pid > 0 && (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    int st = 0;
+    if (pid > 0) waitpid(pid, &st, 0);
+    if (master >= 0) close(master);
+    return text;
+}
+
+// A run longer than the delay shows its progress on a terminal and erases
+// it at the end; -q and a standard error that is no terminal show none. The
+// delay is set to 0 so that the result does not depend on the machine.
+TEST(snapshot_output, progress_on_a_terminal_only) {
+    std::string dir = fresh_dir("progress");
+    setenv("OMBRIX_PROGRESS_DELAY_MS", "0", 1);
+    const std::vector<std::string> run = {"-s", "64x48", "-n", "0-7", "-o", dir + "/p%d.png"};
+    std::string shown = on_terminal(run, dir);
+    EXPECT_NE(shown.find("\rombrix-snapshot: frame "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 8, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "progress line not erased at the end";
+    const std::string out = slurp(dir + "/stdout");
+    EXPECT_EQ(out.substr(out.size() - 26), "p7.png: frame 7 at 189 ms\n") << "report lines go on";
+
+    std::vector<std::string> quiet = run;
+    quiet.insert(quiet.begin(), "-q");
+    EXPECT_EQ(on_terminal(quiet, dir), "");
+    run_result r = snapshot(run, SOURCE_DIR, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    unsetenv("OMBRIX_PROGRESS_DELAY_MS");
 }
 
 }  // namespace

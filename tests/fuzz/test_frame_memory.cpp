@@ -12,15 +12,14 @@
 //
 // Resident memory is VmRSS from /proc/self/status, read with plain system
 // calls so that reading it allocates nothing. The slime ring's 110 slots
-// come from calloc, which maps fresh zero pages; a page becomes resident
-// when a frame first writes it, and the compositor writes a slot only where
-// the cube covered that frame. So the resident set keeps growing, within
-// the ring's size, until every slot has seen the cube everywhere it ever
-// goes, which takes longer than any fixed number of frames. The test
-// therefore renders the same 440 frame times twice (four turns of the
-// ring, so each time lands in the same slot in both passes): the first
-// pass may only grow within the ring's size, the second, which writes
-// exactly the pages the first did, must not grow at all.
+// are written page by page while they are allocated, so the ring is
+// resident from the set-up on (the resident set grows by the ring's size
+// there). Other memory, such as the colour buffer's pages, may still become
+// resident as the first frames write it. The test renders the same 440
+// frame times twice (four turns of the ring, so each time lands in the same
+// slot in both passes): the first pass may only grow within the ring's
+// size, the second, which writes exactly the pages the first did, must not
+// grow at all.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -125,7 +124,9 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     yres = 480;
     set_geometry();
     testing::internal::CaptureStdout();  // the ring's size message
+    const long before_ring = resident_kib();
     alloc_slime();
+    const long after_ring = resident_kib();
     testing::internal::GetCapturedStdout();
     setup_context();
     make_floor_texture();
@@ -175,8 +176,12 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     EXPECT_LE(rss[pass] - rss[1], ring_kib + slack_kib) << "pass 1 grew beyond the ring's own pages";
     for (int k = pass + 1; k <= frames; ++k) ASSERT_LE(rss[k], rss[pass] + slack_kib) << "pass 2, frame " << k;
 #ifndef OMBRIX_SANITIZED
-    // The probe does see memory becoming resident: the ring fills in.
-    EXPECT_GE(rss[pass] - rss[1], ring_kib / 4);
+    // The ring is the process's once allocated, which also shows that the
+    // probe sees memory becoming resident.
+    EXPECT_GE(after_ring - before_ring, ring_kib);
+#else
+    (void)before_ring;
+    (void)after_ring;
 #endif
     // The frames really were drawn: the animation changes the band.
     EXPECT_GE(changed_frames, frames - 10);

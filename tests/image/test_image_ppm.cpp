@@ -178,6 +178,14 @@ TEST(LoadImage, RefusesBadFilesWithExactMessage)
         {"height far beyond int", "P6 1 99999999999999999999 255\n", "load_ppm: invalid height: 99999999999999999999"},
         {"huge byte count", "P6 2147483647 2147483647 255\n", "load_ppm: invalid height: 2147483647"},
         {"just over 1 GiB", "P6 16384 16385 255\n", "load_ppm: invalid height: 16385"},
+        // Bytes from the file other than printable ASCII are shown escaped,
+        // so a token cannot drive the terminal; printable ones stay as they are.
+        {"escape codes in the width", "P6\n\x1b[2J\x1b[31m 4\n255\n"s, "load_ppm: invalid width: \\x1b[2J\\x1b[31m"},
+        {"bytes 0, 127 and 233 in the height", "P6 2 x\x00\x7f\xe9 255\n"s, "load_ppm: invalid height: x\\x00\\x7f\\xe9"},
+        {"escape after the digits of a huge height", "P6 16384 16385\x1b]0;t\x07 255\n"s,
+         "load_ppm: invalid height: 16385\\x1b]0;t\\x07"},
+        {"escape in the max value", "P6 2 1 \x9b""2J\n"s, "load_ppm: invalid or unsupported max value: \\x9b2J"},
+        {"backslash and punctuation kept", "P6 \\x41~ 1 255\n", "load_ppm: invalid width: \\x41~"},
         // Exactly 1 GiB is allowed: the buffer is allocated, then the raster runs out.
         {"1 GiB, raster short", "P6 16384 16384 255\n" + red_blue, eof},
     };
