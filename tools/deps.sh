@@ -9,7 +9,9 @@ case "${1:-test}" in
   run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
   bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
   fuzz)  want="$common clang libclang-rt-14-dev" ;;
-  *)     echo "usage: $0 test|run|bench|fuzz" >&2; exit 2 ;;
+  # the exactness runs: no libraries, only the compilers and emulators
+  cross) want="cmake g++ make clang g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static emscripten nodejs" ;;
+  *)     echo "usage: $0 test|run|bench|fuzz|cross" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -8,7 +8,8 @@ namespace {
 
 // Above this size a buffer no longer fits the last-level cache beside its
 // twin, and streaming stores are about twice as fast as ordinary ones.
-constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
+// Unused where there is no SSE2.
+[[maybe_unused]] constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
 
 }  // namespace
 
