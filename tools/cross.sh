@@ -61,14 +61,16 @@ for t in "${targets[@]}"; do
   dir=build/cross-$t
   echo "== $name in $dir"
   start=$SECONDS
-  if cmake -S . -B "$dir" "${conf[@]}" -DOMBRIX_EXACT_TARGET="$name" >"$dir.log" 2>&1 &&
-     cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1 &&
-     ctest --test-dir "$dir" -j2 --output-on-failure --timeout 900 | grep -v "^allocating:"; then
+  if ! { cmake -S . -B "$dir" "${conf[@]}" -DOMBRIX_EXACT_TARGET="$name" >"$dir.log" 2>&1 &&
+         cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1; }; then
+    tail -n 30 "$dir.log"
+    echo "== $name: FAILED to build ($((SECONDS - start)) s; log $dir.log)"
+    failed+=("$name")
+  elif ctest --test-dir "$dir" -j2 --output-on-failure --timeout 900 | grep -v "^allocating:"; then
     grep -h "passed, [0-9]* failed" "$dir/Testing/Temporary/LastTest.log" || true
     echo "== $name: identical ($((SECONDS - start)) s)"
   else
-    [ -s "$dir.log" ] && tail -n 30 "$dir.log"
-    echo "== $name: FAILED ($((SECONDS - start)) s; build log $dir.log)"
+    echo "== $name: FAILED ($((SECONDS - start)) s)"
     failed+=("$name")
   fi
 done

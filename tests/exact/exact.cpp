@@ -106,8 +106,11 @@ void check_scenes() {
                 note(error);
             else if (w != s.width || h != s.height)
                 note("the reference picture has another size");
+            else if (const std::string diff = first_difference(p.colour.data(), static_cast<std::size_t>(w), expected, w, h);
+                     !diff.empty())
+                note(diff);
             else
-                note(first_difference(p.colour.data(), static_cast<std::size_t>(w), expected, w, h));
+                note("red, green and blue equal the reference picture: the alpha bytes or golden.txt differ");
         }
         if (depth != row->second.depth_hash)
             note("depth hash " + hex64(depth) + ", expected " + hex64(row->second.depth_hash));
