@@ -143,6 +143,9 @@ void check_row(const golden_row &r) {
     yres = h;
     hack = std::atoi(r.hack.c_str());
     const unsigned start = static_cast<unsigned>(std::strtoul(r.start.c_str(), nullptr, 10));
+    // The library's state as a freshly started demo has it.
+    golden::release_context();
+    state = render_state{};
     set_geometry();
     alloc_slime();
     setup_context();
@@ -174,7 +177,7 @@ void check_row(const golden_row &r) {
             }
         }
     }
-    tq_destroy();
+    golden::release_context();
     std::free(logo_pix);
     logo_pix = nullptr;
 }
