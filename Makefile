@@ -13,7 +13,7 @@ run:
 	cmake --build --preset release --target ombrix
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-memcheck test-fuzz test-web
+test: test-release test-asan test-memcheck test-fuzz test-cross test-web
 
 test-release:
 	bash tools/deps.sh test
@@ -26,6 +26,16 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The golden scenes and frames built and compared on x86-64 with gcc and
+# clang, aarch64, s390x and i686 under qemu-user, and WebAssembly under
+# node (docs/portability.md); test-cross-TARGET runs one target.
+CROSS_TARGETS = gcc clang aarch64 s390x i686 wasm
+.PHONY: test-cross $(addprefix test-cross-,$(CROSS_TARGETS))
+test-cross:
+	bash tools/cross.sh $(CROSS_TARGETS)
+$(addprefix test-cross-,$(CROSS_TARGETS)):
+	bash tools/cross.sh $(@:test-cross-%=%)
 
 # The unit tests of the optimised build under valgrind's memcheck: any
 # invalid access, use of an uninitialised value or definite, indirect or

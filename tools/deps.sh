@@ -12,7 +12,9 @@ case "${1:-test}" in
   web)   want="cmake make emscripten python3" ;;
   coverage) want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils git gcovr" ;;
   style) want="$common libbenchmark-dev git clang-format-14 clang-tidy-14" ;;
-  *)     echo "usage: $0 test|run|bench|fuzz|web|coverage|style" >&2; exit 2 ;;
+  # the exactness runs: no libraries, only the compilers and emulators
+  cross) want="cmake g++ make clang g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static emscripten nodejs" ;;
+  *)     echo "usage: $0 test|run|bench|fuzz|web|coverage|style|cross" >&2; exit 2 ;;
 esac
 
 missing=""

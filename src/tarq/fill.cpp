@@ -8,6 +8,7 @@ namespace {
 
 // Above this size a buffer no longer fits the last-level cache beside its
 // twin, and streaming stores are about twice as fast as ordinary ones.
+// Unused where there is no SSE2.
 [[maybe_unused]] constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
 
 }  // namespace

@@ -9,8 +9,28 @@
 #ifndef TARQ_NUMERIC_H
 #define TARQ_NUMERIC_H
 
+#include <cfloat>
 #include <cstdint>
 #include <limits>
+
+// The float steps are defined as single-precision operations, each rounded
+// at once and none fused with another. A build that cannot promise that
+// must not compile: its pictures would differ from every other machine's.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "tarq: this build keeps float intermediates in excess precision (FLT_EVAL_METHOD is not 0), which changes the library's results; on 32-bit x86 compile with -msse2 -mfpmath=sse (tarq's CMake build does)"
+#endif
+#if defined(__FAST_MATH__)
+#error "tarq: -ffast-math (or -Ofast) changes the library's results; build it without"
+#endif
+// Fused multiply-adds round once where the library rounds twice. clang
+// honours the standard pragma (unless told -ffp-contract=fast); GCC ignores
+// it and contracts by default wherever the target has the instruction, so
+// there the build must say that it passes -ffp-contract=off.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__) && defined(__FP_FAST_FMAF) && !defined(TARQ_FP_CONTRACT_OFF)
+#error "tarq: GCC fuses float multiply-adds on this target unless told not to; compile with -ffp-contract=off -DTARQ_FP_CONTRACT_OFF (tarq's CMake build does)"
+#endif
 
 namespace tq {
 

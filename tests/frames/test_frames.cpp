@@ -14,54 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "frames_table.h"
 #include "snapshot_io.h"
 #include "png_write.h"
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const golden_row &r, std::ostream *os) { *os << r.name; }
+
 namespace {
-
-struct golden_row {
-    std::string name, size, hack, start;
-    std::vector<unsigned> frames;
-    std::string error; // a row that cannot be read fails with this
-};
-
-std::vector<golden_row> read_table() {
-    std::vector<golden_row> rows;
-    std::ifstream f(FRAMES_TABLE);
-    if (!f) {
-        rows.push_back({"table", "", "", "", {}, "cannot read " FRAMES_TABLE});
-        return rows;
-    }
-    std::string line;
-    for (int n = 1; std::getline(f, line); ++n) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream in(line);
-        golden_row r;
-        std::string frames, extra;
-        if (!(in >> r.name >> r.size >> r.hack >> r.start >> frames) || (in >> extra)) {
-            rows.push_back({"line" + std::to_string(n), "", "", "", {}, "line " + std::to_string(n) + ": " + line});
-            continue;
-        }
-        std::istringstream list(frames);
-        std::string item;
-        while (std::getline(list, item, ',')) {
-            if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
-                r.error = "bad frame list '" + frames + "'";
-                break;
-            }
-            r.frames.push_back(static_cast<unsigned>(std::stoul(item)));
-        }
-        rows.push_back(r);
-    }
-    if (rows.empty()) rows.push_back({"table", "", "", "", {}, "no rows in " FRAMES_TABLE});
-    return rows;
-}
-
-std::string frame_name(const std::string &name, unsigned frame) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%04u", frame);
-    return name + "-" + num;
-}
 
 // Compares one frame; on a mismatch writes the difference picture beside
 // the actual one and reports where the pictures part.
@@ -101,8 +61,6 @@ void compare(const std::string &ref_path, const std::string &actual_path, const 
                   << diff_path << "; first ones:" << first.str();
 }
 
-void PrintTo(const golden_row &r, std::ostream *os) { *os << r.name; }
-
 class golden : public testing::TestWithParam<golden_row> {};
 
 TEST_P(golden, frames_match_the_references) {
@@ -133,7 +91,7 @@ TEST_P(golden, frames_match_the_references) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, golden, testing::ValuesIn(read_table()),
+INSTANTIATE_TEST_SUITE_P(table, golden, testing::ValuesIn(read_frames_table(FRAMES_TABLE)),
                          [](const auto &i) { return i.param.name; });
 
 }  // namespace

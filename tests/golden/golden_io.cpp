@@ -2,12 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "png_read.h"
-#include "png_write.h"
 
 namespace golden {
 
@@ -61,23 +57,6 @@ bool write_table(const std::string &path, const std::vector<std::pair<std::strin
         std::fprintf(f, "%s %d %d %016" PRIx64 " %016" PRIx64 "\n", name.c_str(), r.width, r.height, r.colour_hash,
                      r.depth_hash);
     return std::fclose(f) == 0;
-}
-
-bool write_png(const std::string &path, const std::uint32_t *words, int width, int height) {
-    return write_png_rgb(path.c_str(), words, width, height, static_cast<std::size_t>(width)) == 0;
-}
-
-bool read_png(const std::string &path, std::vector<std::uint32_t> &words, int &width, int &height) {
-    int w = 0, h = 0, rgb8 = 0;
-    std::uint32_t *p = read_png_rgb(path.c_str(), &w, &h, &rgb8);
-    if (!p) return false;
-    if (rgb8) {
-        words.assign(p, p + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        width = w;
-        height = h;
-    }
-    std::free(p);
-    return rgb8 != 0;
 }
 
 }  // namespace golden

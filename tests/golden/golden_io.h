@@ -24,7 +24,8 @@ struct reference {
 bool read_table(const std::string &path, std::map<std::string, reference> &out, std::string &error);
 bool write_table(const std::string &path, const std::vector<std::pair<std::string, reference>> &rows);
 
-// An 8-bit RGB PNG of words 0x??RRGGBB (the alpha byte is not kept).
+// The pictures (golden_png.cpp, which needs libpng):
+// an 8-bit RGB PNG of words 0x??RRGGBB (the alpha byte is not kept).
 bool write_png(const std::string &path, const std::uint32_t *words, int width, int height);
 // Reads an 8-bit RGB PNG into words 0x00RRGGBB.
 bool read_png(const std::string &path, std::vector<std::uint32_t> &words, int &width, int &height);

@@ -211,6 +211,39 @@ void vertex_lighting(int width, int height) {
     sphere(1.0f, 10, 16);
 }
 
+// Dense meshes: two finely divided spheres, each with
+// thousands of quads a few pixels across, lit by a directional and a point
+// light with a local viewer; per vertex on the left, per pixel on the right.
+// Every vertex's transform and lighting rounds many times, so a build that
+// keeps floats in wider registers shows here first.
+void dense_lighting(int width, int height) {
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_LIGHT1);
+    tq_light_model(TQ_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    const float from_upper_left[4] = {0.6f, -0.6f, -0.5f, 0.0f};
+    const float point[4] = {1.6f, 1.2f, -2.0f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, from_upper_left);
+    tq_light(TQ_LIGHT1, TQ_POSITION, point);
+    const float diffuse[4] = {0.75f, 0.45f, 0.25f, 1.0f};
+    const float specular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    tq_materialv(TQ_DIFFUSE, diffuse);
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 12.0f);
+    tq_push_matrix();
+    tq_translate(-1.15f, 0, -4.0f);
+    tq_rotate(25, 1, 0.3f, 0);
+    sphere(1.0f, 48, 64);
+    tq_pop_matrix();
+    tq_enable(TQ_PHONG);
+    tq_translate(1.15f, 0, -4.0f);
+    tq_rotate(-25, 1, -0.3f, 0);
+    sphere(1.0f, 48, 64);
+}
+
 // A 10 x 10 grid over a background whose colour and alpha vary across the
 // buffer: column i uses source factor 500 + i, row j destination factor
 // 500 + j, for a cell colour that runs from pale yellow to cyan with alpha
@@ -376,6 +409,8 @@ const std::vector<scene> &scenes() {
          "Per-pixel lighting: a directional and a point light, local viewer, specular highlights on sphere and floor."},
         {"vertex_lighting", 96, 72, {0, 0, 0, 1}, 1, vertex_lighting,
          "Per-vertex lighting, smooth shaded, on a sphere squashed by a non-uniform scale with normalised normals."},
+        {"dense_lighting", 320, 240, {0, 0, 0, 1}, 1, dense_lighting,
+         "Dense meshes lit per vertex (left) and per pixel (right): thousands of small quads, two lights, local viewer."},
         {"blend_factors", 160, 120, {0, 0, 0, 0}, 0, blend_factors,
          "Every pair of the ten blend factors: source factor by column, destination factor by row."},
         {"texture_wrap", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_wrap,
