@@ -58,6 +58,24 @@ extern "C" {
 #define TQ_NORMALIZE                13
 #define TQ_PHONG                    14  /* per-pixel lighting, with TQ_LIGHTING */
 #define TQ_FLAT                     15  /* tq_shade_model */
+/* Opt-in precision, all off after tq_init (the results above stay as they
+ * are while they are off):
+ * - TQ_CLIPPING: polygons are clipped in clip space, before the divide,
+ *   against the six planes of the view volume (and w >= 1/65536); one
+ *   wholly outside is dropped, one crossing a plane is cut with colour,
+ *   texture coordinate, normal, eye position and depth interpolated at the
+ *   cut. Flat-shaded pieces keep the first vertex's colour.
+ * - TQ_PERSPECTIVE_CORRECTION: colours, texture coordinates, normals and
+ *   eye positions are interpolated through 1/w, not affinely on screen.
+ * - TQ_SUBPIXEL_PRECISION: the viewport map keeps 16 fraction bits of every
+ *   position (instead of snapping to width/512 pixels), and polygons cover
+ *   exactly the pixels whose centres lie inside them (left and top edges
+ *   inclusive), so a mesh of shared edges hits every pixel once; attributes
+ *   are taken at pixel centres.
+ * Either of the last two selects the centre-sampling span filler. */
+#define TQ_CLIPPING                 16
+#define TQ_PERSPECTIVE_CORRECTION   17
+#define TQ_SUBPIXEL_PRECISION       18
 
 #define TQ_MODELVIEW                100
 #define TQ_PROJECTION               101
