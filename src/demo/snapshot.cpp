@@ -47,6 +47,8 @@ const char *const usage_text =
     "                           number, %% is a percent sign; without a conversion\n"
     "                           only one frame may be chosen. An existing directory\n"
     "                           means DIR/frame-%04d.png (default frame-%04d.png)\n"
+    "  -p, --precision          draw with tarq's clipping, perspective correction\n"
+    "                           and sub-pixel precision\n"
     "  -q, --quiet              print nothing but errors\n"
     "  -h, --help               show this text and exit\n"
     "\n"
@@ -266,10 +268,24 @@ void after_set_up_failure(void) {
     if (in_set_up) std::fprintf(stderr, "%s: the demo's set-up failed for a %dx%d window\n", prog, xres, yres);
 }
 
+// Takes -p and --precision out of argv (setting `precision`) before the
+// other options are parsed; returns the new argc.
+int take_precision(int argc, char **argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-p" || arg == "--precision") precision = 1;
+        else argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     options o;
+    argc = take_precision(argc, argv);
     int status = parse(argc, argv, &o);
     if (status >= 0) return status;
 
