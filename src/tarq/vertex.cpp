@@ -220,6 +220,10 @@ void draw_clipped(int n) {
         }
         project(poly[i].c, clipped[i]);
         if (clipped[i].w == 0) return;
+        // Depth -1..1 of the view volume to 0..1, which the unsigned depth
+        // test orders front to back (negative depths would compare as the
+        // largest).
+        clipped[i].z = tq::wrap_add(clipped[i].z, fixed_one) >> 1;
     }
     tq::last_polygon = {clipped, m};
     tq_draw_polygon(clipped, m);

@@ -50,7 +50,7 @@ TEST_F(Precision, ClippingDropsWhatLiesWhollyOutsideTheViewVolume) {
 
 // A triangle reaching behind the eye, with every attribute a linear function
 // of the eye-space z: the cut vertices lie on the near plane and carry the
-// values of the function there.
+// values of the function there. Depth runs from 0 at the near plane.
 TEST_F(Precision, NearPlaneCutInterpolatesEveryAttribute) {
     frustum(0.5f);
     tq_enable(TQ_CLIPPING);
@@ -75,7 +75,7 @@ TEST_F(Precision, NearPlaneCutInterpolatesEveryAttribute) {
         EXPECT_LT(ez, -0.49);
         if (std::fabs(ez + 0.5) < 1e-3) {
             ++on_near;
-            EXPECT_NEAR(v.z / 65536.0, -1.0, 1e-3);  // the near plane in depth
+            EXPECT_NEAR(v.z / 65536.0, 0.0, 1e-3);  // the near plane is depth 0
             EXPECT_NEAR(v.w / 65536.0, 0.5, 1e-3);
         }
         const double tol = 2e-4;

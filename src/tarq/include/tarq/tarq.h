@@ -64,7 +64,9 @@ extern "C" {
  *   against the six planes of the view volume (and w >= 1/65536); one
  *   wholly outside is dropped, one crossing a plane is cut with colour,
  *   texture coordinate, normal, eye position and depth interpolated at the
- *   cut. Flat-shaded pieces keep the first vertex's colour.
+ *   cut. Flat-shaded pieces keep the first vertex's colour. Depth is then
+ *   (z / w + 1) / 2, from 0 at the near plane to 1.0 at the far one, so that
+ *   the depth test orders the whole view volume.
  * - TQ_PERSPECTIVE_CORRECTION: colours, texture coordinates, normals and
  *   eye positions are interpolated through 1/w, not affinely on screen.
  * - TQ_SUBPIXEL_PRECISION: the viewport map keeps 16 fraction bits of every
