@@ -188,29 +188,37 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
         const float dr = step(l.r, r.r), dg = step(l.g, r.g), db = step(l.b, r.b), da = step(l.a, r.a);
         const float dnx = step(l.nx, r.nx), dny = step(l.ny, r.ny), dnz = step(l.nz, r.nz);
         const float dex = step(l.ex, r.ex), dey = step(l.ey, r.ey), dez = step(l.ez, r.ez);
-        for (int x = std::max(0, centre_at_or_after(l.x)); x < std::min(xres, centre_at_or_after(r.x)); ++x) {
-            const float d = static_cast<float>((x + 0.5) - l.x);
+        // Values at the first centre of the span, then whole steps from it.
+        const int first = std::max(0, centre_at_or_after(l.x));
+        const float d0 = static_cast<float>((first + 0.5) - l.x);
+        centre_end s = l;
+        s.q = l.q + d0 * dq, s.z = l.z + d0 * dz, s.u = l.u + d0 * du, s.v = l.v + d0 * dv;
+        s.r = l.r + d0 * dr, s.g = l.g + d0 * dg, s.b = l.b + d0 * db, s.a = l.a + d0 * da;
+        s.nx = l.nx + d0 * dnx, s.ny = l.ny + d0 * dny, s.nz = l.nz + d0 * dnz;
+        s.ex = l.ex + d0 * dex, s.ey = l.ey + d0 * dey, s.ez = l.ez + d0 * dez;
+        for (int x = first; x < std::min(xres, centre_at_or_after(r.x)); ++x) {
+            const float d = static_cast<float>(x - first);
             std::uint32_t &pixel = t.pixels[static_cast<std::ptrdiff_t>(y) * xres + x];
             fixed &depth = t.zbuffer[static_cast<std::ptrdiff_t>(y) * xres + x];
-            const fixed z = tq::trunc_i32(l.z + d * dz);
+            const fixed z = tq::trunc_i32(s.z + d * dz);
             if ((flags & bit_depth_test) && static_cast<std::uint32_t>(z) >= static_cast<std::uint32_t>(depth))
                 continue;
             float rw = 1.0f;
             if (persp) {
-                const float q = l.q + d * dq;
+                const float q = s.q + d * dq;
                 rw = q == 0.0f ? 0.0f : 1.0f / q;
             }
             auto at = [&](float from, float grad) { return tq::trunc_i32((from + d * grad) * rw); };
             fixed cr = v[0].r, cg = v[0].g, cb = v[0].b, ca = v[0].a;
             if (phong) {
-                tq_phong_shade(at(l.nx, dnx), at(l.ny, dny), at(l.nz, dnz), at(l.ex, dex), at(l.ey, dey),
-                               at(l.ez, dez), &cr, &cg, &cb, &ca);
+                tq_phong_shade(at(s.nx, dnx), at(s.ny, dny), at(s.nz, dnz), at(s.ex, dex), at(s.ey, dey),
+                               at(s.ez, dez), &cr, &cg, &cb, &ca);
             } else if (gouraud) {
-                cr = at(l.r, dr), cg = at(l.g, dg), cb = at(l.b, db), ca = at(l.a, da);
+                cr = at(s.r, dr), cg = at(s.g, dg), cb = at(s.b, db), ca = at(s.a, da);
             }
             std::int32_t A = colour_byte(ca), R = colour_byte(cr), G = colour_byte(cg), B = colour_byte(cb);
             if (tex) {
-                const std::int64_t u = at(l.u, du), tv = at(l.v, dv);
+                const std::int64_t u = at(s.u, du), tv = at(s.v, dv);
                 const std::int32_t tx = static_cast<std::int32_t>((u * tex->width) >> 16) & tex->width_mask;
                 const std::int32_t ty = static_cast<std::int32_t>((tv * tex->height) >> 16) & tex->height_mask;
                 const std::uint32_t texel = tex->pixels[tx + (ty << tex->width_shift)];

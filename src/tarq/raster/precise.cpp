@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "../caps.h"
 #include "../numeric.h"
 #include "raster_state.h"
@@ -69,10 +73,101 @@ inline uint32_t sample_centre(const texture_object &t, fixed u, fixed v) {
     return t.pixels[tx + (ty << t.width_shift)];
 }
 
+// trunc_i32 for a float, without the detour through double.
+inline int32_t to_int(float f) {
+    if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (f > -2147483648.0f) return static_cast<int32_t>(f);
+    return f == f ? std::numeric_limits<int32_t>::min() : 0;
+}
+
+// The attributes a filler reads, as bits of precise_end::at indices.
+constexpr unsigned used_fields(unsigned key) {
+    unsigned m = 1u << f_z;
+    if (key & p_persp) m |= 1u << f_q;
+    if (key & p_texture) m |= 1u << f_u | 1u << f_v;
+    if (key & p_phong) m |= 0x3fu << f_n;
+    else if (key & p_smooth) m |= 0xfu << f_r;
+    return m;
+}
+
+#if defined(__SSE2__)
+// trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
+// values out of range, which is right below the range only.
+inline __m128i to_int4(__m128 f) {
+    const __m128i t = _mm_cvttps_epi32(f);
+    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
+    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
+    const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
+    return _mm_andnot_si128(nan, sat);
+}
+#endif
+
+// A textured, flat-coloured span without depth test or blending (a floor),
+// four pixels at a time where SSE2 is there: exactly the words and depths
+// of the scalar loop, lane for lane.
+template <bool Persp>
+void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, const float *a0,
+                           const float *st, const texture_object &t, color_bytes flat) {
+    uint32_t last_texel = 0, last_word = pack(modulate(flat, 0));
+    auto store = [&](int32_t i, uint32_t texel) {
+        if (texel != last_texel) {
+            last_texel = texel;
+            last_word = pack(modulate(flat, texel));
+        }
+        pixel[i] = last_word;
+    };
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const bool pot = (t.width & (t.width - 1)) == 0 && (t.height & (t.height - 1)) == 0;
+    if (pot && n >= 4) {
+        int wlog = 0, hlog = 0;
+        while ((1 << wlog) < t.width) ++wlog;
+        while ((1 << hlog) < t.height) ++hlog;
+        const __m128i ushift = _mm_cvtsi32_si128(16 - wlog), vshift = _mm_cvtsi32_si128(16 - hlog);
+        const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
+        const __m128i rowshift = _mm_cvtsi32_si128(t.width_shift);
+        const __m128 q0 = _mm_set1_ps(a0[f_q]), dq = _mm_set1_ps(st[f_q]);
+        const __m128 u0 = _mm_set1_ps(a0[f_u]), du = _mm_set1_ps(st[f_u]);
+        const __m128 v0 = _mm_set1_ps(a0[f_v]), dv = _mm_set1_ps(st[f_v]);
+        const __m128 z0 = _mm_set1_ps(a0[f_z]), dz = _mm_set1_ps(st[f_z]);
+        __m128 k = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+        const __m128 four = _mm_set1_ps(4.0f), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4, k = _mm_add_ps(k, four)) {
+            __m128 u = _mm_add_ps(u0, _mm_mul_ps(k, du)), v = _mm_add_ps(v0, _mm_mul_ps(k, dv));
+            if constexpr (Persp) {
+                const __m128 q = _mm_add_ps(q0, _mm_mul_ps(k, dq));
+                const __m128 r = _mm_and_ps(_mm_div_ps(one, q), _mm_cmpneq_ps(q, zero));
+                u = _mm_mul_ps(u, r);
+                v = _mm_mul_ps(v, r);
+            }
+            // A power-of-two side 2^k: (x * 2^k) >> 16 is x >> (16 - k).
+            const __m128i tx = _mm_and_si128(_mm_sra_epi32(to_int4(u), ushift), wmask);
+            const __m128i ty = _mm_and_si128(_mm_sra_epi32(to_int4(v), vshift), hmask);
+            alignas(16) int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, rowshift)));
+            for (int j = 0; j < 4; ++j) store(i + j, t.pixels[index[j]]);
+            if (depth_write)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0, _mm_mul_ps(k, dz))));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const float k = static_cast<float>(i);
+        float r = 1.0f;
+        if constexpr (Persp) {
+            const float q = a0[f_q] + k * st[f_q];
+            r = q != 0.0f ? 1.0f / q : 0.0f;
+        }
+        store(i, sample_centre(t, to_int((a0[f_u] + k * st[f_u]) * r), to_int((a0[f_v] + k * st[f_v]) * r)));
+        if (depth_write) depth[i] = to_int(a0[f_z] + k * st[f_z]);
+    }
+}
+
 template <unsigned Key>
 void fill_rows(const precise_polygon &p, int first, int last) {
     constexpr bool persp = Key & p_persp, smooth = Key & p_smooth, phong = Key & p_phong,
                    textured = Key & p_texture;
+    constexpr unsigned used = used_fields(Key);
     const bool depth_test = p.depth_test, depth_write = p.depth_write, blend = p.blend;
     const int32_t xres = rs.xres;
     const color_bytes flat = to_bytes(p.setup.flat[0], p.setup.flat[1], p.setup.flat[2], p.setup.flat[3]);
@@ -86,24 +181,34 @@ void fill_rows(const precise_polygon &p, int first, int last) {
         const int c0 = first_centre(l.x, xres), c1 = first_centre(r.x, xres);
         if (c0 >= c1) continue;
         const double inv = 1.0 / (r.x - l.x);
-        float step[precise_fields];
-        for (int k = 0; k < precise_fields; ++k)
-            step[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
+        const float d0 = static_cast<float>((c0 + 0.5) - l.x);
+        float st[precise_fields] = {}, a0[precise_fields] = {};
+        for (int k = 0; k < precise_fields; ++k) {
+            if (!(used & 1u << k)) continue;
+            st[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
+            a0[k] = l.at[k] + d0 * st[k];
+        }
 
         const int32_t index = rs.scanline_offset[y] + c0;
         uint32_t *pixel = rs.fb->pixels + index;
         fixed *depth = rs.fb->zbuffer + index;
+        if constexpr (textured && !smooth && !phong) {
+            if (!depth_test && !blend) {
+                flat_textured_centres<persp>(pixel, depth, c1 - c0, depth_write, a0, st, *tex, flat);
+                continue;
+            }
+        }
         for (int c = c0; c < c1; ++c, ++pixel, ++depth) {
-            const float d = static_cast<float>((c + 0.5) - l.x);
-            auto at = [&](int k) { return l.at[k] + d * step[k]; };
-            const fixed z = trunc_i32(at(f_z));
+            const float i = static_cast<float>(c - c0);
+            auto at = [&](int k) { return a0[k] + i * st[k]; };
+            const fixed z = to_int(at(f_z));
             if (depth_test && !(static_cast<uint32_t>(z) < static_cast<uint32_t>(*depth))) continue;
             float rq = 1.0f;
             if constexpr (persp) {
                 const float q = at(f_q);
                 rq = q != 0.0f ? 1.0f / q : 0.0f;
             }
-            auto value = [&](int k) { return trunc_i32(at(k) * rq); };
+            auto value = [&](int k) { return to_int(at(k) * rq); };
             color_bytes colour;
             if constexpr (phong) {
                 fixed lr, lg, lb, la;

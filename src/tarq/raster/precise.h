@@ -17,9 +17,10 @@
 //   edge:    s = ((row + 0.5) - Yt) / (Yb - Yt); x = Xt + s (Xb - Xt) in
 //            double; each attribute At + float(s) * (Ab - At) in float.
 //   span:    inv = 1.0 / (right - left); step = float((double(Ar) - Al) *
-//            inv); at column c, d = float((c + 0.5) - left) and A = Al +
-//            d * step in float; with perspective r = 1.0f / Q (0 for a Q of
-//            0) and each attribute is A * r, z is not divided.
+//            inv); at the first column c0, d = float((c0 + 0.5) - left) and
+//            A0 = Al + d * step; at column c, A = A0 + float(c - c0) * step,
+//            all in float; with perspective r = 1.0f / Q (0 for a Q of 0)
+//            and each attribute is A * r, z is not divided.
 //   fixed:   every value is truncated to 32 bits, saturating, NaN 0.
 //   texel:   column ((int64(u) * width) >> 16) & width_mask, row likewise.
 #ifndef TARQ_RASTER_PRECISE_H
