@@ -163,6 +163,21 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
     }
 }
 
+// A flat untextured span without depth test or blending: one word, and the
+// depths when they are written, four at a time where SSE2 is there.
+void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, float z0, float dz, uint32_t word) {
+    std::fill_n(pixel, n, word);
+    if (!depth_write) return;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 z0v = _mm_set1_ps(z0), dzv = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
+    __m128 k = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    for (; i + 4 <= n; i += 4, k = _mm_add_ps(k, four))
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0v, _mm_mul_ps(k, dzv))));
+#endif
+    for (; i < n; ++i) depth[i] = to_int(z0 + static_cast<float>(i) * dz);
+}
+
 template <unsigned Key>
 void fill_rows(const precise_polygon &p, int first, int last) {
     constexpr bool persp = Key & p_persp, smooth = Key & p_smooth, phong = Key & p_phong,
@@ -192,9 +207,10 @@ void fill_rows(const precise_polygon &p, int first, int last) {
         const int32_t index = rs.scanline_offset[y] + c0;
         uint32_t *pixel = rs.fb->pixels + index;
         fixed *depth = rs.fb->zbuffer + index;
-        if constexpr (textured && !smooth && !phong) {
+        if constexpr (!smooth && !phong) {
             if (!depth_test && !blend) {
-                flat_textured_centres<persp>(pixel, depth, c1 - c0, depth_write, a0, st, *tex, flat);
+                if constexpr (textured) flat_textured_centres<persp>(pixel, depth, c1 - c0, depth_write, a0, st, *tex, flat);
+                else flat_centres(pixel, depth, c1 - c0, depth_write, a0[f_z], st[f_z], pack(flat));
                 continue;
             }
         }
