@@ -76,3 +76,13 @@ gallery:
 	cmake --preset release
 	cmake --build --preset release --target gallery
 	build/release/tools/golden/gallery docs/gallery
+
+# docs/capabilities/*.png: scenes drawn by tarq without and with clipping,
+# perspective correction and sub-pixel precision, and by Mesa's llvmpipe
+# (see docs/capabilities.md)
+.PHONY: capability-pictures
+capability-pictures:
+	bash tools/deps.sh test
+	cmake --preset release
+	cmake --build --preset release --target capability_pictures
+	bash tools/capability_pictures.sh build/release/tests/mesa/capability_pictures

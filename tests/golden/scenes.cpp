@@ -30,10 +30,10 @@ void flat_projection() {
     tq_load_identity();
 }
 
-void perspective(int width, int height) {
+void perspective(int width, int height, float fovy = 45.0f, float znear = 1.0f, float zfar = 100.0f) {
     tq_matrix_mode(TQ_PROJECTION);
     tq_load_identity();
-    tq_perspective(45.0f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 100.0f);
+    tq_perspective(fovy, static_cast<float>(width) / static_cast<float>(height), znear, zfar);
     tq_matrix_mode(TQ_MODELVIEW);
     tq_load_identity();
 }
@@ -386,11 +386,7 @@ std::vector<std::uint32_t> checker(std::uint32_t a, std::uint32_t b) {
 // them behind it, looking slightly down and to the side; the corners are
 // coloured, so colour and texture both cross the near plane.
 void clip_floor(int width, int height) {
-    tq_matrix_mode(TQ_PROJECTION);
-    tq_load_identity();
-    tq_perspective(60.0f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 60.0f);
-    tq_matrix_mode(TQ_MODELVIEW);
-    tq_load_identity();
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
     tq_rotate(12, 1, 0, 0);
     tq_rotate(25, 0, 1, 0);
     tq_translate(0.3f, -0.4f, 0.7f);
@@ -417,11 +413,7 @@ void clip_floor(int width, int height) {
 // every wall wound to face inwards and lit per pixel by a point light;
 // walls, floor and ceiling cross the near plane at several angles.
 void clip_inside_box(int width, int height) {
-    tq_matrix_mode(TQ_PROJECTION);
-    tq_load_identity();
-    tq_perspective(70.0f, static_cast<float>(width) / static_cast<float>(height), 0.3f, 20.0f);
-    tq_matrix_mode(TQ_MODELVIEW);
-    tq_load_identity();
+    perspective(width, height, 70.0f, 0.3f, 20.0f);
     tq_rotate(-20, 1, 0, 0);
     tq_rotate(-35, 0, 1, 0);
     tq_rotate(10, 0, 0, 1);
@@ -461,14 +453,9 @@ void clip_inside_box(int width, int height) {
 
 // Twelve long planks around the line of sight, each tilted by its own
 // angle and reaching from behind the camera far ahead, smooth coloured and
-// depth tested, with vertex lighting: each crosses the near plane at a
-// different angle.
+// depth tested: each crosses the near plane at a different angle.
 void clip_near_angles(int width, int height) {
-    tq_matrix_mode(TQ_PROJECTION);
-    tq_load_identity();
-    tq_perspective(60.0f, static_cast<float>(width) / static_cast<float>(height), 0.2f, 30.0f);
-    tq_matrix_mode(TQ_MODELVIEW);
-    tq_load_identity();
+    perspective(width, height, 60.0f, 0.2f, 30.0f);
     all_precision_caps();
     tq_enable(TQ_DEPTH_TEST);
     tq_shade_model(TQ_SMOOTH);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 #include "compare_scenes.h"
 
@@ -15,6 +16,8 @@ namespace {
 struct size {
     int width, height;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const size &s, std::ostream *os) { *os << s.width << "x" << s.height; }
 
 class MesaComparison : public ::testing::TestWithParam<size> {};
 
