@@ -187,6 +187,10 @@ int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
     for (int p = 0; p < clip_planes && n > 0; ++p) {
         int m = 0;
         for (int i = 0; i < n; ++i) {
+            // A convex polygon gains at most one vertex per plane (11 at
+            // most); only a self-intersecting one can grow past the buffer,
+            // and it is dropped.
+            if (m + 2 > max_clipped) return 0;
             const clip_point &a = in[i];
             const clip_point &b = in[i + 1 < n ? i + 1 : 0];
             const float da = plane_distance(a.c, p), db = plane_distance(b.c, p);

@@ -254,8 +254,10 @@ void tq_begin(int prim);                     /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS
 void tq_end(void);                           /* does nothing */
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
- * clipped; the rasterizer keeps every pixel inside the buffer. A primitive
- * with a vertex whose clip w converts to 0 is dropped. */
+ * clipped unless TQ_CLIPPING is on; the rasterizer keeps every pixel inside
+ * the buffer. A primitive with a vertex whose clip w converts to 0 is
+ * dropped. With TQ_SUBPIXEL_PRECISION the divide and map are done in double
+ * precision and saturate instead of wrapping. */
 void tq_vertex(float x, float y, float z);
 /* Colours are converted to fixed (saturating, NaN 0) and not clamped: a
  * value outside 0.0..1.0 draws the low 8 bits of its byte. */
