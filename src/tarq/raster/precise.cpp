@@ -107,7 +107,7 @@ inline __m128i to_int4(__m128 f) {
 // of the scalar loop, lane for lane.
 template <bool Persp>
 void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, const float *a0,
-                           const float *st, const texture_object &t, color_bytes flat) {
+                           const float *st, const texture_object &t, color_bytes flat) noexcept {
     uint32_t last_texel = 0, last_word = pack(modulate(flat, 0));
     auto store = [&](int32_t i, uint32_t texel) {
         if (texel != last_texel) {
@@ -165,7 +165,7 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
 
 // A flat untextured span without depth test or blending: one word, and the
 // depths when they are written, four at a time where SSE2 is there.
-void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, float z0, float dz, uint32_t word) {
+void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, float z0, float dz, uint32_t word) noexcept {
     std::fill_n(pixel, n, word);
     if (!depth_write) return;
     int32_t i = 0;
@@ -189,6 +189,7 @@ void fill_rows(const precise_polygon &p, int first, int last) {
     const texture_object *tex = p.setup.tex;
     const blend_pair blending = p.setup.blend;
 
+    float st[precise_fields] = {}, a0[precise_fields] = {};  // steps and first values of a span
     for (int y = first; y < last; ++y) {
         const precise_end &l = precise_left[y];
         const precise_end &r = precise_right[y];
@@ -197,7 +198,6 @@ void fill_rows(const precise_polygon &p, int first, int last) {
         if (c0 >= c1) continue;
         const double inv = 1.0 / (r.x - l.x);
         const float d0 = static_cast<float>((c0 + 0.5) - l.x);
-        float st[precise_fields] = {}, a0[precise_fields] = {};
         for (int k = 0; k < precise_fields; ++k) {
             if (!(used & 1u << k)) continue;
             st[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
