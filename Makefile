@@ -129,3 +129,13 @@ check-style:
 	bash tools/deps.sh style
 	cmake --preset release
 	bash tools/check_style.sh build/release
+
+# docs/capabilities/*.png: scenes drawn by tarq without and with clipping,
+# perspective correction and sub-pixel precision, and by Mesa's llvmpipe
+# (see docs/capabilities.md)
+.PHONY: capability-pictures
+capability-pictures:
+	bash tools/deps.sh test
+	cmake --preset release
+	cmake --build --preset release --target capability_pictures
+	bash tools/capability_pictures.sh build/release/tests/mesa/capability_pictures

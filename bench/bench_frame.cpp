@@ -34,15 +34,16 @@ constexpr window_size sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2
 
 SDL_Surface *surface = nullptr;
 int set_w = 0, set_h = 0;
+bool set_precise = false;
 unsigned clock_ms = 0; // the demo clock, advanced one frame interval per frame
 
 // Sets the scene up for a w x h window unless it already is, and renders
 // one full turn of the slime ring so that every slot has been written (its
 // pages touched) before anything is timed.
-void use_size(int w, int h) {
-    if (w == set_w && h == set_h) return;
+void use_size(int w, int h, bool precise = false) {
+    if (w == set_w && h == set_h && precise == set_precise) return;
     if (surface != nullptr) SDL_FreeSurface(surface);
-    bench::tarq_set_up(w, h, true);
+    bench::tarq_set_up(w, h, true, precise);
     surface = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     if (surface == nullptr || tq_get_pixel_data() == nullptr) {
         std::fprintf(stderr, "bench_frame: cannot set up a %dx%d scene\n", w, h);
@@ -52,6 +53,7 @@ void use_size(int w, int h) {
     for (int i = 0; i < slime_frames; ++i, clock_ms += bench::frame_step_ms) render_frame(surface, clock_ms);
     set_w = w;
     set_h = h;
+    set_precise = precise;
 }
 
 void set_counters(benchmark::State &st) {
@@ -61,8 +63,11 @@ void set_counters(benchmark::State &st) {
     st.counters["band_px"] = benchmark::Counter(static_cast<double>(st.iterations()) * band, benchmark::Counter::kIsRate);
 }
 
+// The whole frame, with the demo's -p (clipping, perspective correction and
+// sub-pixel precision) when Precise.
+template <bool Precise>
 void bm_frame(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
+    use_size(s.w, s.h, Precise);
     for (auto _ : st) {
         render_frame(surface, clock_ms);
         clock_ms += bench::frame_step_ms;
@@ -151,10 +156,11 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (cells_.empty()) return;
-        static const char *const cases[] = {"frame", "floor_pass", "cube_pass", "band_copy", "compositor", "clear"};
+        static const char *const cases[] = {"frame", "frame_precise", "floor_pass", "cube_pass", "band_copy",
+                                            "compositor", "clear"};
         std::printf("\nsummary, ms per call (median when repeated); budget %.0f ms per frame\n", frame_budget_ms);
         std::printf("%-10s", "window");
-        for (const char *c : cases) std::printf(" %11s", c);
+        for (const char *c : cases) std::printf(" %13s", c);
         std::printf(" %12s %9s\n", "frame Mpx/s", "budget");
         for (const window_size &s : sizes) {
             const std::string key = std::to_string(s.w) + "x" + std::to_string(s.h);
@@ -164,9 +170,9 @@ public:
             for (const char *c : cases) {
                 auto cell = row->second.find(c);
                 if (cell == row->second.end())
-                    std::printf(" %11s", "-");
+                    std::printf(" %13s", "-");
                 else
-                    std::printf(" %11.3f", cell->second);
+                    std::printf(" %13.3f", cell->second);
             }
             auto frame = row->second.find("frame");
             auto mpx = mpx_.find(key);
@@ -193,8 +199,9 @@ int main(int argc, char **argv) {
         case_fn fn;
     };
     static const named_case cases[] = {
-        {"frame", bm_frame},         {"floor_pass", bm_pass<floor_pass>}, {"cube_pass", bm_pass<cube_pass>},
-        {"band_copy", bm_band_copy}, {"compositor", bm_compositor}, {"clear", bm_clear},
+        {"frame", bm_frame<false>},  {"frame_precise", bm_frame<true>}, {"floor_pass", bm_pass<floor_pass>},
+        {"cube_pass", bm_pass<cube_pass>}, {"band_copy", bm_band_copy}, {"compositor", bm_compositor},
+        {"clear", bm_clear},
     };
     for (const window_size &s : sizes)
         for (const named_case &c : cases) {

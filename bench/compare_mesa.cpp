@@ -156,8 +156,9 @@ double memory_floor_ms(const options &o, band_size s, std::vector<double> &times
     });
 }
 
-double tarq_ms(const options &o, band_size s, std::vector<double> &times, std::vector<uint32_t> &out) {
-    bench::tarq_set_up(s.w, s.h, false);
+double tarq_ms(const options &o, band_size s, std::vector<double> &times, std::vector<uint32_t> &out,
+               bool precise) {
+    bench::tarq_set_up(s.w, s.h, false, precise);
     const uint32_t *buf = tq_get_pixel_data();
     if (buf == nullptr) {
         std::fprintf(stderr, "compare_mesa: tarq has no %dx%d buffer\n", s.w, s.h);
@@ -343,7 +344,8 @@ int main(int argc, char **argv) {
 
     std::vector<double> times(o.frames);
     std::vector<uint32_t> out;
-    double floor_ms[size_count], stream_ms[size_count], tq[size_count], lp_all[size_count], lp_one[size_count];
+    double floor_ms[size_count], stream_ms[size_count], tq[size_count], tq_p[size_count], lp_all[size_count],
+        lp_one[size_count];
     int all_threads = 0, one_threads = 0;
     std::string renderer;
     for (int i = 0; i < size_count; ++i) {
@@ -351,7 +353,8 @@ int main(int argc, char **argv) {
         out.assign(static_cast<std::size_t>(s.w) * s.h, 0);
         floor_ms[i] = memory_floor_ms<false>(o, s, times);
         stream_ms[i] = memory_floor_ms<true>(o, s, times);
-        tq[i] = tarq_ms(o, s, times, out);
+        tq[i] = tarq_ms(o, s, times, out, false);
+        tq_p[i] = tarq_ms(o, s, times, out, true);
         lp_all[i] = mesa_ms(o, s, times, out);
         if (i == 0) {
             renderer = mesa_scene::renderer();
@@ -371,18 +374,23 @@ int main(int argc, char **argv) {
                 o.frames, o.warmup);
     std::printf("memory floor: colour and depth filled twice, colour copied once, same byte counts;\n"
                 "  floor = std::fill_n + memcpy, stream = non-temporal fills + memcpy\n\n");
-    std::printf("%-10s %9s %11s %11s %10s %10s %10s %10s %10s %11s\n", "band", "tarq ms", "lp-all ms", "lp-1 ms",
-                "tarq/all", "tarq/1", "floor ms", "tarq/floor", "stream ms", "tarq/stream");
+    std::printf("%-10s %9s %9s %11s %11s %10s %10s %10s %10s %10s %10s %11s\n", "band", "tarq ms", "-p ms",
+                "lp-all ms", "lp-1 ms", "tarq/all", "-p/all", "tarq/1", "floor ms", "tarq/floor", "stream ms",
+                "tarq/stream");
     for (int i = 0; i < size_count; ++i) {
         const std::string name = std::to_string(sizes[i].w) + "x" + std::to_string(sizes[i].h);
-        std::printf("%-10s %9.3f %11.3f %11.3f %10.2f %10.2f %10.3f %10.2f %10.3f %11.2f\n", name.c_str(), tq[i],
-                    lp_all[i], lp_one[i], tq[i] / lp_all[i], tq[i] / lp_one[i], floor_ms[i], tq[i] / floor_ms[i],
-                    stream_ms[i], tq[i] / stream_ms[i]);
+        std::printf("%-10s %9.3f %9.3f %11.3f %11.3f %10.2f %10.2f %10.2f %10.3f %10.2f %10.3f %11.2f\n",
+                    name.c_str(), tq[i], tq_p[i], lp_all[i], lp_one[i], tq[i] / lp_all[i], tq_p[i] / lp_all[i],
+                    tq[i] / lp_one[i], floor_ms[i], tq[i] / floor_ms[i], stream_ms[i], tq[i] / stream_ms[i]);
     }
+    std::printf("(-p: the same frame with clipping, perspective correction and sub-pixel precision)\n");
 
     std::printf("\ntargets:\n");
-    bool all_ok = true, one_ok = true;
+    bool all_ok = true, one_ok = true, precise_ok = true;
+    double worst_precise = 0;
     for (int i = 0; i < size_count; ++i) {
+        precise_ok = precise_ok && tq_p[i] / lp_all[i] < target_all_threads;
+        worst_precise = std::max(worst_precise, tq_p[i] / lp_all[i]);
         all_ok = all_ok && tq[i] / lp_all[i] < target_all_threads;
         one_ok = one_ok && tq[i] / lp_one[i] <= target_one_thread;
     }
@@ -395,6 +403,8 @@ int main(int argc, char **argv) {
     const double mem = tq[last] / floor_ms[last];
     std::printf("  tarq / llvmpipe all threads < %.1f at every size: %s (largest ratio %.2f)\n", target_all_threads,
                 verdict(all_ok), worst_all);
+    std::printf("  tarq -p / llvmpipe all threads < %.1f at every size: %s (largest ratio %.2f)\n",
+                target_all_threads, verdict(precise_ok), worst_precise);
     std::printf("  tarq <= %.1f x llvmpipe one thread at every size: %s (largest ratio %.2f)\n", target_one_thread,
                 verdict(one_ok), worst_one);
     const double mem_stream = tq[last] / stream_ms[last];

@@ -14,10 +14,12 @@ constexpr unsigned frame_step_ms = 27; // the main loop's frame interval
 // The demo's scene set-up for a window of w x h, without a display: band
 // geometry, slime ring (when asked for), rendering context and floor
 // texture. May be called again for another size; the previous texture is
-// released first.
-inline void tarq_set_up(int w, int h, bool with_slime) {
+// released first. precise: the demo's -p (clipping, perspective correction
+// and sub-pixel precision).
+inline void tarq_set_up(int w, int h, bool with_slime, bool precise = false) {
     xres = w;
     yres = h;
+    precision = precise ? 1 : 0;
     set_geometry();
     if (with_slime) alloc_slime();
     if (floor_tex != 0) tq_delete_textures(1, &floor_tex);

@@ -251,8 +251,10 @@ void matrices(reader &in) {
 void settings(reader &in) {
     float v[4];
     switch (in.byte() % 10) {
-    case 0: tq_enable(in.integer(0, 15)); break;
-    case 1: tq_disable(in.integer(0, 15)); break;
+    // Up to the last capability, TQ_SUBPIXEL_PRECISION (bits 16 to 18 select
+    // the clipper and the centre-sampling span filler).
+    case 0: tq_enable(in.integer(0, TQ_SUBPIXEL_PRECISION)); break;
+    case 1: tq_disable(in.integer(0, TQ_SUBPIXEL_PRECISION)); break;
     case 2: tq_shade_model(in.integer(0, 16)); break;
     case 3: tq_depth_mask(in.integer(0, 2)); break;
     case 4: {

@@ -1,4 +1,5 @@
-// Command line: -f for full screen, -s WIDTHxHEIGHT for the window size.
+// Command line: -f for full screen, -s WIDTHxHEIGHT for the window size, -p
+// for the library's precise drawing (clipping, perspective, sub-pixel).
 #include "render.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 int xres = 640;
 int yres = 480;
 int fullscreen = 0;
+int precision = 0;
 
 namespace {
 
@@ -54,6 +56,9 @@ int parse_options(int argc, char **argv) {
         }
         if (arg[1] == 'f') {
             fullscreen = 1;
+            ++i;
+        } else if (arg[1] == 'p') {
+            precision = 1;
             ++i;
         } else if (arg[1] == 's') {
             if (i + 1 >= argc || !read_size(argv[i + 1], &xres, &yres)) {

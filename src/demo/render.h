@@ -31,12 +31,13 @@ struct pixel_view {
 extern int xres;            // window width, 640 unless -s
 extern int yres;            // window height, 480 unless -s
 extern int fullscreen;      // 1 after -f
+extern int precision;       // 1 after -p: tarq's clipping, perspective correction and sub-pixel precision
 extern int hack;            // slime delay offset, 152; a/z keys, never below 0
 
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;
 
-// Reads -f and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
+// Reads -f, -p and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
 // printing the option's message on standard error. A lone "-" is skipped
 // like any argument that is not an option.
 int parse_options(int argc, char **argv);

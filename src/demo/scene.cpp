@@ -54,6 +54,11 @@ void setup_context(void) {
     tq_load_identity();
     tq_perspective(45.0, static_cast<float>(vp_x) / static_cast<float>(vp_y), 1.0, 100.0);
     tq_matrix_mode(TQ_MODELVIEW);
+    if (precision) {
+        tq_enable(TQ_CLIPPING);
+        tq_enable(TQ_PERSPECTIVE_CORRECTION);
+        tq_enable(TQ_SUBPIXEL_PRECISION);
+    }
 }
 
 void make_floor_texture(void) {

@@ -51,6 +51,8 @@ const char *const usage_text =
     "                           number, %% is a percent sign; without a conversion\n"
     "                           only one frame may be chosen. An existing directory\n"
     "                           means DIR/frame-%04d.png (default frame-%04d.png)\n"
+    "  -p, --precision          draw with tarq's clipping, perspective correction\n"
+    "                           and sub-pixel precision\n"
     "  -q, --quiet              print nothing but errors: no report lines, and no\n"
     "                           progress line (shown on a terminal for long runs)\n"
     "  -h, --help               show this text and exit\n"
@@ -211,6 +213,7 @@ const option long_options[] = {
     {"size", required_argument, nullptr, 's'},     {"frames", required_argument, nullptr, 'n'},
     {"start", required_argument, nullptr, opt_start}, {"hack", required_argument, nullptr, opt_hack},
     {"out", required_argument, nullptr, 'o'},      {"quiet", no_argument, nullptr, 'q'},
+    {"precision", no_argument, nullptr, 'p'},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
@@ -239,7 +242,7 @@ int parse(int argc, char **argv, options *o) {
     // '+': the options end at the first other argument, which is an error;
     // ':': a missing value is told apart from an unknown option.
     for (;;) {
-        const int c = getopt_long(argc, argv, "+:s:n:o:qh", long_options, nullptr);
+        const int c = getopt_long(argc, argv, "+:s:n:o:pqh", long_options, nullptr);
         if (c == -1) break;
         const char *current = argv[optind - 1];
         const std::string value = optarg != nullptr ? optarg : "";
@@ -253,6 +256,9 @@ int parse(int argc, char **argv, options *o) {
             return 0;
         case 'q':
             o->quiet = true;
+            break;
+        case 'p':
+            precision = 1;
             break;
         case 's':
             if (!read_size(value, &o->width, &o->height))
@@ -284,7 +290,7 @@ int parse(int argc, char **argv, options *o) {
             // An option without a value given one (--help=yes) comes back
             // with its own code, an unknown short one with its letter, an
             // unknown or ambiguous long one with 0.
-            if (optopt == 'q' || optopt == 'h' || optopt == opt_version)
+            if (optopt == 'q' || optopt == 'p' || optopt == 'h' || optopt == opt_version)
                 return bad_option("option '" + written(current, optopt) + "' takes no value");
             if (optopt != 0) return bad_option(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
             if (ambiguous(written(current, 0).substr(2)))

@@ -23,6 +23,11 @@ constexpr uint32_t blend_bit = cap_bit(TQ_BLEND);
 constexpr uint32_t local_viewer_bit = cap_bit(TQ_LIGHT_MODEL_LOCAL_VIEWER);
 constexpr uint32_t normalize_bit = cap_bit(TQ_NORMALIZE);
 constexpr uint32_t phong_bit = cap_bit(TQ_PHONG);
+constexpr uint32_t clipping_bit = cap_bit(TQ_CLIPPING);
+constexpr uint32_t perspective_bit = cap_bit(TQ_PERSPECTIVE_CORRECTION);
+constexpr uint32_t subpixel_bit = cap_bit(TQ_SUBPIXEL_PRECISION);
+// The capabilities that draw through the centre-sampling span filler.
+constexpr uint32_t precise_raster_bits = perspective_bit | subpixel_bit;
 
 // The flags word after tq_init: smooth shading, the depth test and depth
 // writes.

@@ -23,6 +23,14 @@ vec4 shade(vec4 p, vec4 n);
 // values.
 void normalise3(float &x, float &y, float &z);
 
+// The polygon tq_vertex last handed to tq_draw_polygon (the clipped one
+// when clipping is on), or {null, 0} when the last primitive drew nothing.
+struct drawn_polygon {
+    const raster_vertex *v;
+    int count;
+};
+extern drawn_polygon last_polygon;
+
 }  // namespace tq
 
 #endif

@@ -1,5 +1,8 @@
 // Immediate-mode vertex submission: attribute capture, per-vertex lighting,
-// the clip transform, the perspective divide and primitive assembly.
+// the clip transform, optional clipping, the perspective divide with the
+// viewport map, and primitive assembly.
+#include <utility>
+
 #include "caps.h"
 #include "internal.h"
 #include "numeric.h"
@@ -9,6 +12,8 @@ namespace {
 using tq::lighting_bit;
 using tq::normalize_bit;
 using tq::phong_bit;
+using tq::clipping_bit;
+using tq::subpixel_bit;
 
 using tq::fixed;
 
@@ -41,12 +46,22 @@ void tq_begin(int prim) {
 
 void tq_end(void) {}
 
-void tq_vertex(float x, float y, float z) {
-    const int n = vertices_per_primitive(state.prim);
-    if (n == 0) return;
-    if (state.vcount < 0 || state.vcount >= n) state.vcount = 0;
-    raster_vertex &v = state.vbuf[state.vcount];
+namespace {
 
+// The clip-space position of each vertex of the primitive being assembled,
+// kept while clipping is on: the divide loses it, and the clipper needs it.
+struct clip_vertex {
+    float x, y, z, w;
+};
+clip_vertex clip_buf[4];
+
+// Room for a quad cut by all seven planes of the clipper, with margin.
+constexpr int max_clipped = 16;
+raster_vertex clipped[max_clipped];
+
+// Colour, normal and texture coordinate from the context; with lighting,
+// the eye-space position and (per-vertex lighting) the lit colour.
+void capture_and_light(raster_vertex &v, float x, float y, float z) {
     v.r = state.color[0];
     v.g = state.color[1];
     v.b = state.color[2];
@@ -75,34 +90,181 @@ void tq_vertex(float x, float y, float z) {
             v.a = tq::to_fixed(c.w);
         }
     }
+}
 
+clip_vertex clip_transform(float x, float y, float z) {
     const float *m = state.mvp;
-    const fixed cx = tq::to_fixed(transform_row(m, 0, x, y, z));
-    const fixed cy = tq::to_fixed(transform_row(m, 1, x, y, z));
-    const fixed cz = tq::to_fixed(transform_row(m, 2, x, y, z));
-    const fixed cw = tq::to_fixed(transform_row(m, 3, x, y, z));
+    return {transform_row(m, 0, x, y, z), transform_row(m, 1, x, y, z), transform_row(m, 2, x, y, z),
+            transform_row(m, 3, x, y, z)};
+}
+
+// The perspective divide in 64 bits (low 32 bits of the quotient; a w of 0
+// has no quotient and the primitive is dropped at assembly), then the
+// viewport map width/2 * (xn + 1) and height/2 * (1 - yn) through
+// fixed_mul, which drops the low 8 bits of (xn + 1): screen positions fall
+// on multiples of width/512 pixels.
+void project_snapped(const clip_vertex &c, raster_vertex &v) {
+    const fixed cx = tq::to_fixed(c.x);
+    const fixed cy = tq::to_fixed(c.y);
+    const fixed cz = tq::to_fixed(c.z);
+    const fixed cw = tq::to_fixed(c.w);
     v.w = cw;
 
-    // Perspective divide in 64 bits, low 32 bits of the quotient; a w of 0
-    // has no quotient and drops the primitive below.
     const fixed xn = tq::div_low32(static_cast<int64_t>(cx) * 65536, cw);
     const fixed yn = tq::div_low32(static_cast<int64_t>(cy) * 65536, cw);
     v.z = tq::div_low32(static_cast<int64_t>(cz) * 65536, cw);
 
-    // Viewport map: width/2 * (xn + 1) and height/2 * (1 - yn) through
-    // fixed_mul, which drops the low 8 bits of (xn + 1): screen positions
-    // fall on multiples of width/512 pixels.
     const fixed half_w = tq::mul_fixed(tq::wrap_shl(state.fb.width, 16), fixed_half);
     const fixed half_h = tq::mul_fixed(tq::wrap_shl(state.fb.height, 16), fixed_half);
     v.x = tq::mul_fixed(half_w, tq::wrap_add(xn, fixed_one));
     v.y = tq::mul_fixed(half_h, tq::wrap_sub(fixed_one, yn));
+}
+
+// The divide and viewport map in double precision from the float clip
+// position, keeping 16 fraction bits of the pixel position; every result
+// saturates to the 32-bit range. w is the fixed clip w as in the snapped
+// map, and a w of 0 again drops the primitive.
+void project_precise(const clip_vertex &c, raster_vertex &v) {
+    v.w = tq::to_fixed(c.w);
+    if (v.w == 0) {
+        v.x = v.y = v.z = 0;
+        return;
+    }
+    const double w = c.w;
+    const double xn = c.x / w, yn = c.y / w, zn = c.z / w;
+    v.x = tq::trunc_i32((xn + 1.0) * (state.fb.width * 0.5) * 65536.0);
+    v.y = tq::trunc_i32((1.0 - yn) * (state.fb.height * 0.5) * 65536.0);
+    v.z = tq::trunc_i32(zn * 65536.0);
+}
+
+void project(const clip_vertex &c, raster_vertex &v) {
+    if (state.flags & subpixel_bit) project_precise(c, v);
+    else project_snapped(c, v);
+}
+
+// Signed distance of c inside plane p of the view volume: near, far, left,
+// right, bottom, top, and w >= 1/65536 (which keeps the fixed w non-zero).
+constexpr int clip_planes = 7;
+float plane_distance(const clip_vertex &c, int p) {
+    switch (p) {
+    case 0: return c.z + c.w;
+    case 1: return c.w - c.z;
+    case 2: return c.x + c.w;
+    case 3: return c.w - c.x;
+    case 4: return c.y + c.w;
+    case 5: return c.w - c.y;
+    default: return c.w - 1.0f / 65536.0f;
+    }
+}
+
+struct clip_point {
+    clip_vertex c;
+    raster_vertex v;  // attributes; the position fields are set by project
+};
+
+// a + t (b - a) for one fixed attribute, in double, saturating.
+fixed lerp_fixed(fixed a, fixed b, float t) {
+    return tq::trunc_i32(a + static_cast<double>(t) * (static_cast<double>(b) - a));
+}
+
+clip_point cut(const clip_point &a, const clip_point &b, float t) {
+    clip_point o;
+    o.c = {a.c.x + t * (b.c.x - a.c.x), a.c.y + t * (b.c.y - a.c.y), a.c.z + t * (b.c.z - a.c.z),
+           a.c.w + t * (b.c.w - a.c.w)};
+    o.v = a.v;
+    for (fixed raster_vertex::*f : {&raster_vertex::nx, &raster_vertex::ny, &raster_vertex::nz, &raster_vertex::ex,
+                                    &raster_vertex::ey, &raster_vertex::ez, &raster_vertex::r, &raster_vertex::g,
+                                    &raster_vertex::b, &raster_vertex::a, &raster_vertex::u, &raster_vertex::v})
+        o.v.*f = lerp_fixed(a.v.*f, b.v.*f, t);
+    return o;
+}
+
+// Sutherland-Hodgman against each plane in turn. Vertex order, and so the
+// winding the rasterizer culls by, is kept. Returns the vertex count, 0
+// when nothing is left (NaN distances count as outside).
+int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
+    clip_point *in = poly, *out = scratch;
+    for (int p = 0; p < clip_planes && n > 0; ++p) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            // A convex polygon gains at most one vertex per plane (11 at
+            // most); only a self-intersecting one can grow past the buffer,
+            // and it is dropped.
+            if (m + 2 > max_clipped) return 0;
+            const clip_point &a = in[i];
+            const clip_point &b = in[i + 1 < n ? i + 1 : 0];
+            const float da = plane_distance(a.c, p), db = plane_distance(b.c, p);
+            const bool a_in = da >= 0, b_in = db >= 0;
+            if (a_in) out[m++] = a;
+            if (a_in != b_in && (a_in || da < 0) && (b_in || db < 0)) out[m++] = cut(a, b, da / (da - db));
+        }
+        n = m;
+        std::swap(in, out);
+    }
+    if (in != poly)
+        for (int i = 0; i < n; ++i) poly[i] = in[i];
+    return n;
+}
+
+// Clips the assembled primitive (n vertices in vbuf and clip_buf), projects
+// what is left into `clipped` and draws it.
+void draw_clipped(int n) {
+    clip_point poly[max_clipped], scratch[max_clipped];
+    for (int i = 0; i < n; ++i) poly[i] = {clip_buf[i], state.vbuf[i]};
+    const int m = clip_polygon(poly, n, scratch);
+    if (m < 3) return;
+    const bool flat = !(state.flags & tq::smooth_bit);
+    for (int i = 0; i < m; ++i) {
+        clipped[i] = poly[i].v;
+        if (flat) {
+            clipped[i].r = state.vbuf[0].r;
+            clipped[i].g = state.vbuf[0].g;
+            clipped[i].b = state.vbuf[0].b;
+            clipped[i].a = state.vbuf[0].a;
+        }
+        project(poly[i].c, clipped[i]);
+        if (clipped[i].w == 0) return;
+        // Depth -1..1 of the view volume to 0..1, which the unsigned depth
+        // test orders front to back (negative depths would compare as the
+        // largest).
+        clipped[i].z = tq::wrap_add(clipped[i].z, fixed_one) >> 1;
+    }
+    tq::last_polygon = {clipped, m};
+    tq_draw_polygon(clipped, m);
+}
+
+}  // namespace
+
+namespace tq {
+drawn_polygon last_polygon = {nullptr, 0};
+}
+
+void tq_vertex(float x, float y, float z) {
+    const int n = vertices_per_primitive(state.prim);
+    if (n == 0) return;
+    if (state.vcount < 0 || state.vcount >= n) state.vcount = 0;
+    raster_vertex &v = state.vbuf[state.vcount];
+    capture_and_light(v, x, y, z);
+    const clip_vertex c = clip_transform(x, y, z);
+    const bool clipping = (state.flags & clipping_bit) && state.prim != TQ_LINES;
+    if (clipping) clip_buf[state.vcount] = c;
+    else project(c, v);
 
     state.vcount = (state.vcount + 1) % n;
     if (state.vcount != 0) return;
+    tq::last_polygon = {nullptr, 0};
+    if (clipping) {
+        draw_clipped(n);
+        return;
+    }
     for (int i = 0; i < n; ++i)
         if (state.vbuf[i].w == 0) return;
-    if (state.prim == TQ_LINES) tq_draw_line(state.vbuf);
-    else tq_draw_polygon(state.vbuf, n);
+    if (state.prim == TQ_LINES) {
+        tq_draw_line(state.vbuf);
+        return;
+    }
+    tq::last_polygon = {state.vbuf, n};
+    tq_draw_polygon(state.vbuf, n);
 }
 
 void tq_color3(float r, float g, float b) {

@@ -2,6 +2,7 @@
 // and the arguments that are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ const option_case option_cases[] = {
     {{"-s", "800x4294967297"}, 1, 640, 480, 0, size_msg},
     {{"-s", "32767x1"}, 0, 32767, 1, 0, ""},
     {{"-s", "0001x0002"}, 0, 1, 2, 0, ""},
+    {{"-p", "-s", "800x600"}, 0, 800, 600, 0, ""},
+    {{"-p", "-x"}, 1, 640, 480, 0, "invalid option: -x\n"},
 };
 
 class options : public testing::TestWithParam<option_case> {};
@@ -56,6 +59,7 @@ TEST_P(options, status_globals_and_message) {
     xres = 640;
     yres = 480;
     fullscreen = 0;
+    precision = 0;
     std::vector<std::string> storage = c.args;
     storage.insert(storage.begin(), "ombrix");
     std::vector<char *> argv;
@@ -71,6 +75,7 @@ TEST_P(options, status_globals_and_message) {
     EXPECT_EQ(xres, c.w);
     EXPECT_EQ(yres, c.h);
     EXPECT_EQ(fullscreen, c.full);
+    EXPECT_EQ(precision, std::find(c.args.begin(), c.args.end(), "-p") != c.args.end() ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {

@@ -227,14 +227,18 @@ TEST(snapshot_output, file_names_and_report_lines) {
 // redraw itself at start + 27 * k with the same size and delay offset, and
 // compares its surface with the tool's pictures. The child must be a fresh
 // process: the first frame and the slime ring carry state.
-TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) {
+// Frames 0, 7 and 115 written by the tool match the demo's own set-up and
+// redraw in a child process, with the library's precise drawing (-p) or
+// without.
+void expect_frames_of_the_demo(bool precise) {
     const int w = 320, h = 200, offset = 9;
     const unsigned start = 1234;
     const unsigned chosen[] = {0, 7, 115};
-    std::string dir = fresh_dir("same-as-demo");
-    run_result r = snapshot({"-q", "-s", "320x200", "--hack", "9", "--start", "1234", "-n", "0,7,115", "-o",
-                             dir + "/f-%d.png"},
-                            SOURCE_DIR, dir);
+    std::string dir = fresh_dir(precise ? "same-as-demo-p" : "same-as-demo");
+    std::vector<std::string> args = {"-q", "-s", "320x200", "--hack", "9", "--start", "1234", "-n", "0,7,115", "-o",
+                                     dir + "/f-%d.png"};
+    if (precise) args.insert(args.begin() + 1, "-p");
+    run_result r = snapshot(args, SOURCE_DIR, dir);
     ASSERT_EQ(r.status, 0) << r.err;
 
     pid_t pid = fork();
@@ -244,6 +248,7 @@ TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) {
         xres = w;
         yres = h;
         hack = offset;
+        precision = precise ? 1 : 0;
         init();
         int next = 0;
         for (unsigned k = 0; k <= 115; ++k) {
@@ -451,6 +456,29 @@ TEST(snapshot_output, progress_on_a_terminal_only) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     unsetenv("OMBRIX_PROGRESS_DELAY_MS");
+}
+
+TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) { expect_frames_of_the_demo(false); }
+
+// -p draws with clipping, perspective correction and sub-pixel precision,
+// which changes the floor: the frames must be those of the demo with the
+// same setting, and differ from the default ones.
+TEST(snapshot_frames, with_p_are_the_demos_own_with_precise_drawing) {
+    expect_frames_of_the_demo(true);
+    const std::string dir = fresh_dir("p-differs");
+    for (const char *name : {"plain", "precise"}) {
+        std::vector<std::string> args = {"-q", "-s", "320x200", "--start", "1234", "-n", "7", "-o",
+                                         dir + "/" + name + ".png"};
+        if (std::string(name) == "precise") args.push_back("-p");
+        ASSERT_EQ(snapshot(args, SOURCE_DIR, dir).status, 0) << name;
+    }
+    picture plain, precise;
+    ASSERT_TRUE(read_png(dir + "/plain.png", &plain));
+    ASSERT_TRUE(read_png(dir + "/precise.png", &precise));
+    ASSERT_EQ(plain.words.size(), precise.words.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < plain.words.size(); ++i) differ += plain.words[i] != precise.words[i];
+    EXPECT_GT(differ, 100);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "internal.h"
+
 namespace golden {
 
 polygon_hook on_polygon = nullptr;
@@ -15,7 +17,9 @@ namespace {
 // primitive that tq_vertex completes.
 void vertex(float x, float y, float z) {
     tq_vertex(x, y, z);
-    if (state.vcount == 0 && state.prim != TQ_LINES && on_polygon) on_polygon(state.vbuf, state.prim - 198);
+    // The polygon as the rasterizer got it: clipped, or none at all.
+    if (state.vcount == 0 && tq::last_polygon.count > 0 && on_polygon)
+        on_polygon(tq::last_polygon.v, tq::last_polygon.count);
 }
 
 // Identity matrices: vertices are given in normalised device coordinates.
@@ -26,10 +30,10 @@ void flat_projection() {
     tq_load_identity();
 }
 
-void perspective(int width, int height) {
+void perspective(int width, int height, float fovy = 45.0f, float znear = 1.0f, float zfar = 100.0f) {
     tq_matrix_mode(TQ_PROJECTION);
     tq_load_identity();
-    tq_perspective(45.0f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 100.0f);
+    tq_perspective(fovy, static_cast<float>(width) / static_cast<float>(height), znear, zfar);
     tq_matrix_mode(TQ_MODELVIEW);
     tq_load_identity();
 }
@@ -395,6 +399,213 @@ void culling(int width, int height) {
     tq_end();
 }
 
+
+// ---- Scenes of the opt-in capabilities ----------------------------------------
+
+void all_precision_caps() {
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+}
+
+// An 8x8 checker of two colours.
+std::vector<std::uint32_t> checker(std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> t(64);
+    for (int i = 0; i < 64; ++i) t[static_cast<std::size_t>(i)] = ((i / 8 + i % 8) % 2) ? a : b;
+    return t;
+}
+
+// A camera 0.4 above a textured floor of 8x8 quads of 5 units each, half of
+// them behind it, looking slightly down and to the side; the corners are
+// coloured, so colour and texture both cross the near plane.
+void clip_floor(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(12, 1, 0, 0);
+    tq_rotate(25, 0, 1, 0);
+    tq_translate(0.3f, -0.4f, 0.7f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, checker(0xffffffffu, 0xff303030u));
+    tq_begin(TQ_QUADS);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const float x0 = -20.0f + 5.0f * i, z0 = -20.0f + 5.0f * j;
+            const float c = (i + j) % 2 ? 1.0f : 0.6f;
+            // Clockwise seen from above, y up.
+            tq_color3(c, 0.8f, 0.5f), tq_tex_coord(0, 0), vertex(x0, 0, z0);
+            tq_color3(0.5f, c, 0.8f), tq_tex_coord(2, 0), vertex(x0 + 5, 0, z0);
+            tq_color3(0.8f, 0.5f, c), tq_tex_coord(2, 2), vertex(x0 + 5, 0, z0 + 5);
+            tq_color3(c, c, c), tq_tex_coord(0, 2), vertex(x0, 0, z0 + 5);
+        }
+    tq_end();
+}
+
+// The camera inside a box of 2 units, close to one corner and turned, with
+// every wall wound to face inwards and lit per pixel by a point light;
+// walls, floor and ceiling cross the near plane at several angles.
+void clip_inside_box(int width, int height) {
+    perspective(width, height, 70.0f, 0.3f, 20.0f);
+    tq_rotate(-20, 1, 0, 0);
+    tq_rotate(-35, 0, 1, 0);
+    tq_rotate(10, 0, 0, 1);
+    tq_translate(-0.75f, 0.6f, -0.7f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    const float lamp[4] = {0.2f, 0.5f, -0.3f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float ambient[4] = {0.15f, 0.15f, 0.15f, 1.0f};
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 8.0f);
+    // Corners wound clockwise seen from inside; the inward normal.
+    const float walls[6][4][3] = {
+        {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}},  // far z
+        {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},      // near z
+        {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}},      // +x
+        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},  // -x
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},      // ceiling
+        {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},  // floor
+    };
+    const float normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    const float colours[6][4] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.9f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1},
+                                 {0.9f, 0.9f, 0.3f, 1}, {0.8f, 0.8f, 0.8f, 1}, {0.3f, 0.9f, 0.9f, 1}};
+    tq_begin(TQ_QUADS);
+    for (int f = 0; f < 6; ++f) {
+        tq_materialv(TQ_DIFFUSE, colours[f]);
+        tq_normal(normals[f][0], normals[f][1], normals[f][2]);
+        for (const auto &p : walls[f]) vertex(p[0], p[1], p[2]);
+    }
+    tq_end();
+}
+
+// Twelve long planks around the line of sight, each tilted by its own
+// angle and reaching from behind the camera far ahead, smooth coloured and
+// depth tested: each crosses the near plane at a different angle.
+void clip_near_angles(int width, int height) {
+    perspective(width, height, 60.0f, 0.2f, 30.0f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    for (int k = 0; k < 12; ++k) {
+        tq_push_matrix();
+        tq_rotate(30.0f * k, 0, 0, 1);
+        tq_rotate(-40.0f + 7.0f * k, 1, 0, 0);
+        tq_begin(TQ_QUADS);
+        const float hue = k / 12.0f;
+        tq_color3(1 - hue, 0.3f, hue), vertex(-0.15f, 0.5f, 3);
+        tq_color3(1, 1, 1), vertex(0.15f, 0.5f, 3);
+        tq_color3(hue, 0.8f, 1 - hue), vertex(0.15f, 0.5f, -12);
+        tq_color3(0.1f, 0.1f, 0.1f), vertex(-0.15f, 0.5f, -12);
+        tq_end();
+        tq_pop_matrix();
+    }
+}
+
+// Sub-pixel precision on its own: fans of slivers a fraction of a pixel
+// wide, and triangles seen almost edge-on in perspective.
+void thin_triangles(int width, int height) {
+    flat_projection();
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_begin(TQ_TRIANGLES);
+    for (int i = 0; i < 24; ++i) {
+        const float x = -0.95f + 0.04f * i;
+        tq_color3(1, 0.2f + 0.03f * i, 0), vertex(x, 0.95f, 0);
+        tq_color3(0, 1, 0.5f), vertex(x + 0.004f + 0.0005f * i, 0.95f, 0);
+        tq_color3(0, 0.3f, 1), vertex(x + 0.1f, -0.9f, 0);
+    }
+    tq_end();
+    perspective(width, height);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_translate(0.45f, 0, -3);
+    for (int k = 0; k < 4; ++k) {
+        tq_push_matrix();
+        tq_translate(-0.9f + 0.45f * k, 0.6f - 0.4f * k, 0);
+        tq_rotate(82.0f + 2.0f * k, 0, 1, 0);
+        tq_begin(TQ_TRIANGLES);
+        tq_color3(1, 1, 0), vertex(-1.2f, 0.2f, 0);
+        tq_color3(0, 1, 1), vertex(1.2f, 0.1f, 0);
+        tq_color3(1, 0, 1), vertex(0, -0.2f, 0);
+        tq_end();
+        tq_pop_matrix();
+    }
+}
+
+// A mesh of triangles and quads over jittered grid points, drawn with
+// additive blending (one, one) in a dark grey on black: a pixel drawn once
+// is 0x3f3f3f, one drawn twice brighter, a gap black.
+void shared_edges_additive(int, int) {
+    flat_projection();
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_ONE, TQ_ONE);
+    tq_shade_model(TQ_FLAT);
+    tq_color3(0.25f, 0.25f, 0.25f);
+    constexpr int n = 7;
+    float gx[n + 1][n + 1], gy[n + 1][n + 1];
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const bool inner = i > 0 && i < n && j > 0 && j < n;
+            // A fixed pseudo-random jitter of the inner points.
+            const float jx = inner ? 0.09f * std::sin(12.9898f * i + 78.233f * j) : 0.0f;
+            const float jy = inner ? 0.09f * std::cos(39.3468f * i + 11.135f * j) : 0.0f;
+            gx[i][j] = -0.9f + 1.8f * j / n + jx;
+            gy[i][j] = 0.9f - 1.8f * i / n + jy;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            auto at = [&](int a, int b) { vertex(gx[a][b], gy[a][b], 0); };
+            if ((i + j) % 3 == 0) {
+                tq_begin(TQ_QUADS);
+                at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j);
+            } else {
+                tq_begin(TQ_TRIANGLES);
+                if ((i + j) % 2) at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j);
+                else at(i, j), at(i, j + 1), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j);
+            }
+            tq_end();
+        }
+}
+
+// A band 32767 pixels wide: a textured quad in perspective across all of
+// it, and slivers 1.6 pixels wide near the right edge, 2.24 pixels apart:
+// without sub-pixel precision they would snap to 64-pixel steps.
+void wide_band(int width, int height) {
+    perspective(width, height);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, checker(0xffffa040u, 0xff4060ffu));
+    tq_color3(1, 1, 1);
+    tq_shade_model(TQ_FLAT);
+    tq_begin(TQ_QUADS);
+    tq_tex_coord(0, 0), vertex(-1800, 10, -60);
+    tq_tex_coord(400, 0), vertex(1800, 10, -15);
+    tq_tex_coord(400, 1), vertex(1800, -10, -15);
+    tq_tex_coord(0, 1), vertex(-1800, -10, -60);
+    tq_end();
+    flat_projection();
+    tq_disable(TQ_TEXTURE_2D);
+    tq_shade_model(TQ_SMOOTH);
+    tq_begin(TQ_TRIANGLES);
+    for (int i = 0; i < 16; ++i) {
+        const float x = 0.9975f + 0.000137f * i;
+        tq_color3(1, 0, 0), vertex(x, 1, 0);
+        tq_color3(0, 1, 0), vertex(x + 0.0001f, 1, 0);
+        tq_color3(0, 0, 1), vertex(x + 0.00005f, -1, 0);
+    }
+    tq_end();
+}
+
 }  // namespace
 
 const std::vector<scene> &scenes() {
@@ -421,6 +632,18 @@ const std::vector<scene> &scenes() {
          "Polygons crossing every side and every corner of the buffer, over a quad whose corners lie far outside."},
         {"culling", 96, 72, {0.05f, 0.05f, 0.1f, 1}, 0, culling,
          "Face culling by winding: counter-clockwise red triangles vanish, a cube without depth test shows its front."},
+        {"clip_floor", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, clip_floor,
+         "Clipping, perspective and sub-pixel precision: a textured floor of big quads, half behind the camera."},
+        {"clip_inside_box", 128, 96, {0, 0, 0, 1}, 1, clip_inside_box,
+         "The camera inside a box lit per pixel: walls cut by the near plane at several angles, clockwise from inside."},
+        {"clip_near_angles", 128, 96, {0, 0, 0, 1}, 1, clip_near_angles,
+         "Twelve smooth planks around the line of sight, each crossing the near plane at its own angle."},
+        {"thin_triangles", 128, 96, {0, 0, 0, 1}, 0, thin_triangles,
+         "Sub-pixel precision: slivers a fraction of a pixel wide, and triangles seen almost edge-on."},
+        {"shared_edges_additive", 96, 72, {0, 0, 0, 0}, 0, shared_edges_additive,
+         "A mesh of shared edges drawn with additive blending: every pixel inside is hit exactly once."},
+        {"wide_band", 32767, 4, {0, 0, 0, 1}, 0, wide_band,
+         "A 32767-wide band: a perspective-textured quad in it, slivers 1.6 pixels wide at its right edge."},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "reference_raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr std::uint32_t bit_depth_test = 1u << 8;
 constexpr std::uint32_t bit_depth_write = 1u << 9;
 constexpr std::uint32_t bit_blend = 1u << 10;
 constexpr std::uint32_t bit_phong = 1u << 14;
+constexpr std::uint32_t bit_perspective = 1u << 17;
+constexpr std::uint32_t bit_subpixel = 1u << 18;
 
 constexpr fixed fixed_255 = 0xff0000;
 
@@ -51,6 +54,25 @@ std::int32_t factor(int code, std::int32_t s, std::int32_t sa, std::int32_t d, s
     }
 }
 
+// Blending, when it is on and not (TQ_ONE, TQ_ZERO): R, G and B become the
+// blended source and destination bytes.
+void blend(const ref_target &t, std::int32_t A, std::int32_t &R, std::int32_t &G, std::int32_t &B,
+           std::uint32_t dst) {
+    if (!(*t.flags & bit_blend) || (*t.src_blend == 501 && *t.dst_blend == 500)) return;
+    const std::int32_t dA = static_cast<std::int32_t>(dst >> 24);
+    const std::int32_t dR = static_cast<std::int32_t>((dst >> 16) & 0xff);
+    const std::int32_t dG = static_cast<std::int32_t>((dst >> 8) & 0xff);
+    const std::int32_t dB = static_cast<std::int32_t>(dst & 0xff);
+    const int sc = *t.src_blend, dc = *t.dst_blend;
+    auto mix = [&](std::int32_t s, std::int32_t dd) {
+        const std::int32_t value =
+            tq::wrap_add(tq::wrap_mul(s, factor(sc, s, A, dd, dA)), tq::wrap_mul(dd, factor(dc, s, A, dd, dA))) >> 8;
+        return std::clamp(value, 0, 255);
+    };
+    const std::int32_t nr = mix(R, dR), ng = mix(G, dG), nb = mix(B, dB);
+    R = nr, G = ng, B = nb;
+}
+
 // Walks one attribute of an edge from its top row down, `rows` rows for x and
 // one more for every other attribute. Rows above the buffer are stepped
 // through but not stored; the walk ends at the bottom of the buffer.
@@ -63,6 +85,152 @@ void walk(fixed top, fixed bottom, std::int32_t d, int first_row, int rows, bool
         if (row >= yres) break;
         if (row >= 0) store(row, value);
         value = tq::wrap_add(value, step);
+    }
+}
+
+// ---- Centre sampling ------------------------------------------------------
+//
+// With perspective correction or sub-pixel precision on: a row is inside an
+// edge when its centre y + 0.5 lies in [top, bottom), a pixel when its
+// centre lies in [left, right); attributes are taken at those centres,
+// divided by w with perspective correction and divided back per pixel.
+
+struct centre_end {
+    double x;
+    float q, z, u, v, r, g, b, a, nx, ny, nz, ex, ey, ez;
+};
+std::vector<centre_end> centre_left, centre_right;
+
+// The attributes of one vertex, divided by w with perspective correction.
+centre_end centre_values(const raster_vertex &p, bool persp) {
+    float q = 1.0f;
+    if (persp) q = p.w == 0 ? 0.0f : 65536.0f / static_cast<float>(p.w);
+    centre_end e;
+    e.x = p.x / 65536.0;
+    e.q = q;
+    e.z = static_cast<float>(p.z);
+    e.u = static_cast<float>(p.u) * q;
+    e.v = static_cast<float>(p.v) * q;
+    e.r = static_cast<float>(p.r) * q;
+    e.g = static_cast<float>(p.g) * q;
+    e.b = static_cast<float>(p.b) * q;
+    e.a = static_cast<float>(p.a) * q;
+    e.nx = static_cast<float>(p.nx) * q;
+    e.ny = static_cast<float>(p.ny) * q;
+    e.nz = static_cast<float>(p.nz) * q;
+    e.ex = static_cast<float>(p.ex) * q;
+    e.ey = static_cast<float>(p.ey) * q;
+    e.ez = static_cast<float>(p.ez) * q;
+    return e;
+}
+
+// The first whole row or column whose centre is at or after c.
+int centre_at_or_after(double c) { return static_cast<int>(std::ceil(c - 0.5)); }
+
+void reference_draw_centred(const raster_vertex *v, int count, const ref_target &t) {
+    const int xres = t.width, yres = t.height;
+    const std::uint32_t flags = *t.flags;
+    const bool phong = (flags & bit_phong) && (flags & bit_lighting);
+    const bool gouraud = (flags & bit_smooth) != 0;
+    const bool persp = (flags & bit_perspective) != 0;
+    const texture_object *tex = nullptr;
+    if ((flags & bit_texture) && *t.bound_tex != 0) tex = t.textures[*t.bound_tex];
+    if (tex && !tex->pixels) tex = nullptr;
+
+    centre_left.assign(static_cast<std::size_t>(yres), centre_end{});
+    centre_right.assign(static_cast<std::size_t>(yres), centre_end{});
+    for (int y = 0; y < yres; ++y) {
+        centre_left[static_cast<std::size_t>(y)].x = 1e300;
+        centre_right[static_cast<std::size_t>(y)].x = -1e300;
+    }
+
+    for (int e = 0; e < count; ++e) {
+        const raster_vertex &a = v[e];
+        const raster_vertex &b = v[e < count - 1 ? e + 1 : 0];
+        const bool down = a.y <= b.y;
+        std::vector<centre_end> &table = down ? centre_right : centre_left;
+        const raster_vertex &top = down ? a : b;
+        const raster_vertex &bottom = down ? b : a;
+        const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
+        if (yt == yb) continue;
+        const centre_end T = centre_values(top, persp), B = centre_values(bottom, persp);
+        for (int y = std::max(0, centre_at_or_after(yt)); y < std::min(yres, centre_at_or_after(yb)); ++y) {
+            const double s = ((y + 0.5) - yt) / (yb - yt);
+            const float fs = static_cast<float>(s);
+            centre_end &o = table[static_cast<std::size_t>(y)];
+            o.x = T.x + s * (B.x - T.x);
+            o.q = T.q + fs * (B.q - T.q);
+            o.z = T.z + fs * (B.z - T.z);
+            o.u = T.u + fs * (B.u - T.u);
+            o.v = T.v + fs * (B.v - T.v);
+            o.r = T.r + fs * (B.r - T.r);
+            o.g = T.g + fs * (B.g - T.g);
+            o.b = T.b + fs * (B.b - T.b);
+            o.a = T.a + fs * (B.a - T.a);
+            o.nx = T.nx + fs * (B.nx - T.nx);
+            o.ny = T.ny + fs * (B.ny - T.ny);
+            o.nz = T.nz + fs * (B.nz - T.nz);
+            o.ex = T.ex + fs * (B.ex - T.ex);
+            o.ey = T.ey + fs * (B.ey - T.ey);
+            o.ez = T.ez + fs * (B.ez - T.ez);
+        }
+    }
+
+    for (int y = 0; y < yres; ++y) {
+        const centre_end &l = centre_left[static_cast<std::size_t>(y)];
+        const centre_end &r = centre_right[static_cast<std::size_t>(y)];
+        if (!(l.x < r.x)) continue;
+        const double inv = 1.0 / (r.x - l.x);
+        auto step = [inv](float from, float to) {
+            return static_cast<float>((static_cast<double>(to) - from) * inv);
+        };
+        const float dq = step(l.q, r.q), dz = step(l.z, r.z), du = step(l.u, r.u), dv = step(l.v, r.v);
+        const float dr = step(l.r, r.r), dg = step(l.g, r.g), db = step(l.b, r.b), da = step(l.a, r.a);
+        const float dnx = step(l.nx, r.nx), dny = step(l.ny, r.ny), dnz = step(l.nz, r.nz);
+        const float dex = step(l.ex, r.ex), dey = step(l.ey, r.ey), dez = step(l.ez, r.ez);
+        // Values at the first centre of the span, then whole steps from it.
+        const int first = std::max(0, centre_at_or_after(l.x));
+        const float d0 = static_cast<float>((first + 0.5) - l.x);
+        centre_end s = l;
+        s.q = l.q + d0 * dq, s.z = l.z + d0 * dz, s.u = l.u + d0 * du, s.v = l.v + d0 * dv;
+        s.r = l.r + d0 * dr, s.g = l.g + d0 * dg, s.b = l.b + d0 * db, s.a = l.a + d0 * da;
+        s.nx = l.nx + d0 * dnx, s.ny = l.ny + d0 * dny, s.nz = l.nz + d0 * dnz;
+        s.ex = l.ex + d0 * dex, s.ey = l.ey + d0 * dey, s.ez = l.ez + d0 * dez;
+        for (int x = first; x < std::min(xres, centre_at_or_after(r.x)); ++x) {
+            const float d = static_cast<float>(x - first);
+            std::uint32_t &pixel = t.pixels[static_cast<std::ptrdiff_t>(y) * xres + x];
+            fixed &depth = t.zbuffer[static_cast<std::ptrdiff_t>(y) * xres + x];
+            const fixed z = tq::trunc_i32(s.z + d * dz);
+            if ((flags & bit_depth_test) && static_cast<std::uint32_t>(z) >= static_cast<std::uint32_t>(depth))
+                continue;
+            float rw = 1.0f;
+            if (persp) {
+                const float q = s.q + d * dq;
+                rw = q == 0.0f ? 0.0f : 1.0f / q;
+            }
+            auto at = [&](float from, float grad) { return tq::trunc_i32((from + d * grad) * rw); };
+            fixed cr = v[0].r, cg = v[0].g, cb = v[0].b, ca = v[0].a;
+            if (phong) {
+                tq_phong_shade(at(s.nx, dnx), at(s.ny, dny), at(s.nz, dnz), at(s.ex, dex), at(s.ey, dey),
+                               at(s.ez, dez), &cr, &cg, &cb, &ca);
+            } else if (gouraud) {
+                cr = at(s.r, dr), cg = at(s.g, dg), cb = at(s.b, db), ca = at(s.a, da);
+            }
+            std::int32_t A = colour_byte(ca), R = colour_byte(cr), G = colour_byte(cg), B = colour_byte(cb);
+            if (tex) {
+                const std::int64_t u = at(s.u, du), tv = at(s.v, dv);
+                const std::int32_t tx = static_cast<std::int32_t>((u * tex->width) >> 16) & tex->width_mask;
+                const std::int32_t ty = static_cast<std::int32_t>((tv * tex->height) >> 16) & tex->height_mask;
+                const std::uint32_t texel = tex->pixels[tx + (ty << tex->width_shift)];
+                A = static_cast<std::int32_t>(((texel >> 24) * static_cast<std::uint32_t>(A)) >> 8);
+                R = static_cast<std::int32_t>((((texel >> 16) & 0xff) * static_cast<std::uint32_t>(R)) >> 8);
+                G = static_cast<std::int32_t>((((texel >> 8) & 0xff) * static_cast<std::uint32_t>(G)) >> 8);
+                B = static_cast<std::int32_t>(((texel & 0xff) * static_cast<std::uint32_t>(B)) >> 8);
+            }
+            blend(t, A, R, G, B, pixel);
+            pixel = pack(A, R, G, B);
+            if (flags & bit_depth_write) depth = z;
+        }
     }
 }
 
@@ -86,6 +254,10 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
 }
 
 void reference_draw_polygon(const raster_vertex *v, int count, const ref_target &t) {
+    if (*t.flags & (bit_perspective | bit_subpixel)) {
+        reference_draw_centred(v, count, t);
+        return;
+    }
     const int xres = t.width;
     const int yres = t.height;
     if (left_table.size() != static_cast<std::size_t>(yres)) {
@@ -237,22 +409,7 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
                     G = static_cast<std::int32_t>((tg * static_cast<std::uint32_t>(G)) >> 8);
                     B = static_cast<std::int32_t>((tb * static_cast<std::uint32_t>(B)) >> 8);
                 }
-                if ((*t.flags & bit_blend) && !(*t.src_blend == 501 && *t.dst_blend == 500)) {
-                    const std::uint32_t dst = *pixel;
-                    const std::int32_t dA = static_cast<std::int32_t>(dst >> 24);
-                    const std::int32_t dR = static_cast<std::int32_t>((dst >> 16) & 0xff);
-                    const std::int32_t dG = static_cast<std::int32_t>((dst >> 8) & 0xff);
-                    const std::int32_t dB = static_cast<std::int32_t>(dst & 0xff);
-                    const int sc = *t.src_blend, dc = *t.dst_blend;
-                    auto mix = [&](std::int32_t s, std::int32_t dd) {
-                        const std::int32_t value = tq::wrap_add(tq::wrap_mul(s, factor(sc, s, A, dd, dA)),
-                                                                tq::wrap_mul(dd, factor(dc, s, A, dd, dA))) >>
-                                                   8;
-                        return std::clamp(value, 0, 255);
-                    };
-                    const std::int32_t nr = mix(R, dR), ng = mix(G, dG), nb = mix(B, dB);
-                    R = nr, G = ng, B = nb;
-                }
+                blend(t, A, R, G, B, *pixel);
                 *pixel = pack(A, R, G, B);
                 if (*t.flags & bit_depth_write) *depth = z;
             }

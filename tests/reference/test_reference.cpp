@@ -90,7 +90,9 @@ fixed colour(Dice &d) {
 
 fixed any_value(Dice &d, int lo, int hi) { return d.chance(95) ? d.range(lo, hi) : static_cast<fixed>(d.bits()); }
 
-std::vector<raster_vertex> random_polygon(Dice &d, int width, int height) {
+// precise: w varies (mostly 0.1 to 4, now and then any 32 bits), for the
+// perspective-correct filler.
+std::vector<raster_vertex> random_polygon(Dice &d, int width, int height, bool precise) {
     const int shape = d.below(100);
     const int count = shape < 3 ? 1 + d.below(2) : (shape < 50 ? 3 : 4);
     std::vector<raster_vertex> v(static_cast<std::size_t>(count));
@@ -104,6 +106,7 @@ std::vector<raster_vertex> random_polygon(Dice &d, int width, int height) {
         p.v = any_value(d, -4, 4);
         p.nx = d.range(-1, 1), p.ny = d.range(-1, 1), p.nz = d.range(-1, 1);
         p.ex = d.range(-8, 8), p.ey = d.range(-8, 8), p.ez = d.range(-20, 0);
+        if (precise) p.w = d.chance(97) ? 6554 + d.below(4 * 65536) : static_cast<fixed>(d.bits());
     }
     // Most quads are convex, around a centre, in either winding; the rest keep
     // their four independent corners.
@@ -124,7 +127,9 @@ std::vector<raster_vertex> random_polygon(Dice &d, int width, int height) {
 
 const int blend_codes[] = {500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 499, 510};
 
-void random_state(Dice &d, const std::vector<int> &texture_ids) {
+// precise: perspective correction, sub-pixel precision or both, which draw
+// through the centre-sampling filler.
+void random_state(Dice &d, const std::vector<int> &texture_ids, bool precise) {
     std::uint32_t flags = 0;
     if (d.chance(60)) flags |= 1u << 0;                    // smooth
     if (d.chance(50)) flags |= 1u << TQ_TEXTURE_2D;
@@ -136,6 +141,10 @@ void random_state(Dice &d, const std::vector<int> &texture_ids) {
     else if (d.chance(10)) flags |= 1u << TQ_LIGHTING;
     flags |= (d.bits() & 0xfu) << TQ_LIGHT0;
     if (d.chance(30)) flags |= 1u << TQ_LIGHT_MODEL_LOCAL_VIEWER;
+    if (precise) {
+        const int k = d.below(3);
+        flags |= (k != 1 ? 1u << TQ_PERSPECTIVE_CORRECTION : 0) | (k != 0 ? 1u << TQ_SUBPIXEL_PRECISION : 0);
+    }
     state.flags = flags;
     // Mostly valid codes, an invalid one now and then, and the unblended pair
     // often enough to see it skip the blend.
@@ -176,10 +185,13 @@ struct RandomRun {
     std::uint32_t seed;
     int width, height, polygons;
     int min_changed;  // polygons that must change some word: the run really draws
+    bool precise = false;
 };
 
 // Names the case in test output (and keeps the printer off padding bytes).
-inline void PrintTo(const RandomRun &c, std::ostream *os) { *os << c.width << "x" << c.height << " seed " << c.seed; }
+inline void PrintTo(const RandomRun &c, std::ostream *os) {
+    *os << c.width << "x" << c.height << " seed " << c.seed << (c.precise ? " precise" : "");
+}
 
 class RandomPolygons : public ::testing::TestWithParam<RandomRun> {
 protected:
@@ -234,8 +246,8 @@ TEST_P(RandomPolygons, LibraryMatchesReferenceAfterEveryPolygon) {
         if (i % 200 == 0) randomise_buffers(d, pixels, depths, n);
         const std::vector<std::uint32_t> before(pixels);
         const std::vector<fixed> depth_before(depths);
-        random_state(d, ids);
-        const std::vector<raster_vertex> v = random_polygon(d, run.width, run.height);
+        random_state(d, ids, run.precise);
+        const std::vector<raster_vertex> v = random_polygon(d, run.width, run.height, run.precise);
         tq_draw_polygon(v.data(), static_cast<int>(v.size()));
         reference_draw_polygon(v.data(), static_cast<int>(v.size()), target);
 
@@ -267,9 +279,13 @@ TEST_P(RandomPolygons, LibraryMatchesReferenceAfterEveryPolygon) {
 INSTANTIATE_TEST_SUITE_P(Buffers, RandomPolygons,
                          ::testing::Values(RandomRun{20240611u, 64, 48, 8000, 2000}, RandomRun{7u, 37, 21, 3000, 750},
                                            RandomRun{99u, 1, 1, 3000, 60},
-                                           RandomRun{31337u, 160, 120, 1500, 375}),
+                                           RandomRun{31337u, 160, 120, 1500, 375},
+                                           RandomRun{15u, 64, 48, 6000, 1500, true},
+                                           RandomRun{1515u, 37, 21, 3000, 750, true},
+                                           RandomRun{151515u, 160, 120, 1500, 375, true}),
                          [](const auto &info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.precise ? "_precise" : "");
                          });
 
 // ---- Worked examples -------------------------------------------------------

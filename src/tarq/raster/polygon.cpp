@@ -8,6 +8,7 @@
 #include "../caps.h"
 #include "../numeric.h"
 #include "pixel.h"
+#include "precise.h"
 #include "raster_state.h"
 #include "span_simd.h"
 
@@ -17,13 +18,6 @@ namespace tq::raster {
 namespace {
 
 
-// Everything that shapes the spans of one polygon, resolved before the
-// first row.
-struct polygon_setup {
-    fixed flat[4];                 // r, g, b, a of vertex 0, for flat shading
-    const texture_object *tex;     // null: untextured
-    blend_pair blend;
-};
 
 // An attribute the edge walk interpolates: where it comes from in a vertex
 // and where it goes in a table row.
@@ -277,6 +271,12 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     p.tex = polygon_texture(flags);
     p.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
     const bool blend = (flags & blend_bit) && !p.blend.is_replace;
+
+    if (flags & precise_raster_bits) {
+        precise_polygon pp;
+        if (precise_begin(pp, v, count, flags, p, smooth, phong, blend)) precise_draw_rows(pp, pp.first, pp.last);
+        return;
+    }
 
     int first = 0, last = 0;
     if (smooth) {

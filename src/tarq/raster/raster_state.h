@@ -2,6 +2,7 @@
 #ifndef TARQ_RASTER_RASTER_STATE_H
 #define TARQ_RASTER_RASTER_STATE_H
 
+#include "precise.h"
 #include "tarq_rasterizer.h"
 
 namespace tq::raster {
@@ -24,7 +25,7 @@ extern module_state rs;
 // drawing before that, or after a failed setup, draws nothing.
 inline bool ready() {
     return rs.state && rs.textures && rs.btex && rs.src_blend && rs.dst_blend && rs.fb && rs.fb->pixels &&
-           rs.fb->zbuffer && left_edge && right_edge && rs.scanline_offset && rs.xres > 0 && rs.yres > 0;
+           rs.fb->zbuffer && left_edge && right_edge && precise_left && precise_right && rs.scanline_offset && rs.xres > 0 && rs.yres > 0;
 }
 
 }  // namespace tq::raster

@@ -1,6 +1,7 @@
 // Rasterizer set-up: the bindings to the context and the per-row tables.
 #include <cstdlib>
 
+#include "precise.h"
 #include "raster_state.h"
 
 namespace tq::raster {
@@ -11,6 +12,8 @@ module_state rs;
 
 using tq::raster::left_edge;
 using tq::raster::right_edge;
+using tq::raster::precise_left;
+using tq::raster::precise_right;
 using tq::raster::rs;
 
 int tq_rasterizer_setup(frame_buffer *fb) {
@@ -22,7 +25,10 @@ int tq_rasterizer_setup(frame_buffer *fb) {
     std::free(left_edge);
     std::free(right_edge);
     std::free(rs.scanline_offset);
+    std::free(precise_left);
+    std::free(precise_right);
     left_edge = right_edge = nullptr;
+    precise_left = precise_right = nullptr;
     rs.scanline_offset = nullptr;
     if (rs.yres <= 0 || rs.xres <= 0 || rs.yres > TQ_MAX_SIZE || rs.xres > TQ_MAX_SIZE) return -1;
 
@@ -32,7 +38,9 @@ int tq_rasterizer_setup(frame_buffer *fb) {
     left_edge = static_cast<edge_entry *>(std::calloc(rows, sizeof(edge_entry)));
     right_edge = static_cast<edge_entry *>(std::calloc(rows, sizeof(edge_entry)));
     rs.scanline_offset = static_cast<int *>(std::calloc(rows, sizeof(int)));
-    if (!left_edge || !right_edge || !rs.scanline_offset) return -1;
+    precise_left = static_cast<tq::raster::precise_end *>(std::calloc(rows, sizeof(tq::raster::precise_end)));
+    precise_right = static_cast<tq::raster::precise_end *>(std::calloc(rows, sizeof(tq::raster::precise_end)));
+    if (!left_edge || !right_edge || !rs.scanline_offset || !precise_left || !precise_right) return -1;
 
     int offset = 0;
     for (int y = 0; y < rs.yres; ++y) {

@@ -69,6 +69,26 @@ extern "C" {
 #define TQ_NORMALIZE                13
 #define TQ_PHONG                    14  /* per-pixel lighting, with TQ_LIGHTING */
 #define TQ_FLAT                     15  /* tq_shade_model */
+/* Opt-in precision, all off after tq_init (the results above stay as they
+ * are while they are off):
+ * - TQ_CLIPPING: polygons are clipped in clip space, before the divide,
+ *   against the six planes of the view volume (and w >= 1/65536); one
+ *   wholly outside is dropped, one crossing a plane is cut with colour,
+ *   texture coordinate, normal, eye position and depth interpolated at the
+ *   cut. Flat-shaded pieces keep the first vertex's colour. Depth is then
+ *   (z / w + 1) / 2, from 0 at the near plane to 1.0 at the far one, so that
+ *   the depth test orders the whole view volume.
+ * - TQ_PERSPECTIVE_CORRECTION: colours, texture coordinates, normals and
+ *   eye positions are interpolated through 1/w, not affinely on screen.
+ * - TQ_SUBPIXEL_PRECISION: the viewport map keeps 16 fraction bits of every
+ *   position (instead of snapping to width/512 pixels), and polygons cover
+ *   exactly the pixels whose centres lie inside them (left and top edges
+ *   inclusive), so a mesh of shared edges hits every pixel once; attributes
+ *   are taken at pixel centres.
+ * Either of the last two selects the centre-sampling span filler. */
+#define TQ_CLIPPING                 16
+#define TQ_PERSPECTIVE_CORRECTION   17
+#define TQ_SUBPIXEL_PRECISION       18
 
 #define TQ_MODELVIEW                100
 #define TQ_PROJECTION               101
@@ -245,8 +265,10 @@ TQ_API void tq_begin(int prim);              /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS
 TQ_API void tq_end(void);                    /* does nothing */
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
- * clipped; the rasterizer keeps every pixel inside the buffer. A primitive
- * with a vertex whose clip w converts to 0 is dropped. */
+ * clipped unless TQ_CLIPPING is on; the rasterizer keeps every pixel inside
+ * the buffer. A primitive with a vertex whose clip w converts to 0 is
+ * dropped. With TQ_SUBPIXEL_PRECISION the divide and map are done in double
+ * precision and saturate instead of wrapping. */
 TQ_API void tq_vertex(float x, float y, float z);
 /* Colours are converted to fixed (saturating, NaN 0) and not clamped: a
  * value outside 0.0..1.0 draws the low 8 bits of its byte. */

@@ -1,0 +1,266 @@
+#include "compare_scenes.h"
+
+#include <GL/osmesa.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <tarq/tarq.h>
+
+namespace compare {
+
+namespace {
+
+// Loads the matrices tarq builds for these calls into the scene.
+template <class Camera>
+void matrices(scene &s, float fovy, float aspect, float znear, float zfar, Camera camera) {
+    state = render_state{};
+    tq_init();
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_identity();
+    tq_perspective(fovy, aspect, znear, zfar);
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+    camera();
+    for (int i = 0; i < 16; ++i) {
+        s.projection[i] = state.projection[i];
+        s.modelview[i] = state.modelview[i];
+    }
+}
+
+// An axis-aligned rectangle of the plane y = h from (x0, z0) to (x1, z1),
+// clockwise seen from above, coloured and textured as affine functions of x
+// and z.
+polygon floor_quad(float x0, float z0, float x1, float z1, float h) {
+    auto at = [h](float x, float z) {
+        return point{x, h, z, 0.6f + 0.01f * x, 0.7f + 0.01f * z, 0.5f - 0.005f * (x + z), 0.4f * x, 0.4f * z};
+    };
+    return {{at(x0, z0), at(x1, z0), at(x1, z1), at(x0, z1)}};
+}
+
+scene floor_scene(float aspect) {
+    scene s{"floor", {}, {}, true, false, {}};
+    matrices(s, 60.0f, aspect, 0.1f, 80.0f, [] {
+        tq_rotate(14, 1, 0, 0);
+        tq_rotate(30, 0, 1, 0);
+        tq_translate(0.3f, -0.45f, 0.7f);
+    });
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const float x = -20.0f + 5.0f * i, z = -20.0f + 5.0f * j;
+            s.polygons.push_back(floor_quad(x, z, x + 5, z + 5, 0));
+        }
+    return s;
+}
+
+// The camera inside a box, near a corner and turned: every wall cuts the
+// near plane. Walls are wound clockwise seen from inside.
+scene box_scene(float aspect) {
+    scene s{"inside_box", {}, {}, true, true, {}};
+    matrices(s, 75.0f, aspect, 0.05f, 20.0f, [] {
+        tq_rotate(-15, 1, 0, 0);
+        tq_rotate(-40, 0, 1, 0);
+        tq_rotate(8, 0, 0, 1);
+        tq_translate(-1.2f, 0.7f, -1.1f);
+    });
+    const float c[8][3] = {{-2, -1, -2}, {2, -1, -2}, {2, -1, 2}, {-2, -1, 2},
+                           {-2, 1.5f, -2}, {2, 1.5f, -2}, {2, 1.5f, 2}, {-2, 1.5f, 2}};
+    const int faces[6][4] = {{4, 5, 1, 0}, {6, 7, 3, 2}, {5, 6, 2, 1}, {7, 4, 0, 3}, {7, 6, 5, 4}, {0, 1, 2, 3}};
+    for (const auto &f : faces) {
+        polygon q;
+        for (int k : f) {
+            const float *p = c[k];
+            q.p.push_back({p[0], p[1], p[2], 0.5f + 0.1f * p[0], 0.5f + 0.15f * p[1], 0.5f - 0.1f * p[2],
+                           0.7f * (p[0] + p[2]), 0.7f * (p[1] - p[2])});
+        }
+        s.polygons.push_back(q);
+    }
+    return s;
+}
+
+// Long triangles around the line of sight, each tilted its own way, from
+// behind the camera far ahead, depth tested.
+scene planks_scene(float aspect) {
+    scene s{"near_angles", {}, {}, false, true, {}};
+    matrices(s, 60.0f, aspect, 0.2f, 40.0f, [] {});
+    for (int k = 0; k < 12; ++k) {
+        const double a = 2 * 3.141592653589793 * k / 12, tilt = (-40.0 + 7.0 * k) * 3.141592653589793 / 180;
+        // A plank in the plane y = 0.5 rotated by tilt about x, then by a about z.
+        auto at = [&](float x, float z) {
+            const double y1 = 0.5 * std::cos(tilt) - z * std::sin(tilt), z1 = 0.5 * std::sin(tilt) + z * std::cos(tilt);
+            const double x2 = x * std::cos(a) - y1 * std::sin(a), y2 = x * std::sin(a) + y1 * std::cos(a);
+            const float fx = static_cast<float>(x2), fy = static_cast<float>(y2), fz = static_cast<float>(z1);
+            return point{fx, fy, fz, 0.5f + 0.03f * fx, 0.5f + 0.03f * fy, 0.6f + 0.02f * fz, 0, 0};
+        };
+        s.polygons.push_back({{at(-0.15f, 3), at(0.15f, 3), at(0.15f, -14)}});
+        s.polygons.push_back({{at(-0.15f, 3), at(0.15f, -14), at(-0.15f, -14)}});
+    }
+    return s;
+}
+
+// Slivers a fraction of a pixel to a few pixels wide, and triangles seen
+// nearly edge-on.
+scene thin_scene(float aspect) {
+    scene s{"thin_triangles", {}, {}, false, false, {}};
+    matrices(s, 45.0f, aspect, 1.0f, 50.0f, [] { tq_translate(0, 0, -3); });
+    for (int i = 0; i < 40; ++i) {
+        const float x = -1.6f + 0.06f * i, w = 0.0005f + 0.0004f * i;
+        auto at = [](float px, float py) {
+            return point{px, py, 0, 0.5f + 0.2f * px, 0.5f + 0.3f * py, 0.8f, 0, 0};
+        };
+        s.polygons.push_back({{at(x, 1.1f), at(x + w, 1.1f), at(x + 0.3f, -1.1f)}});
+    }
+    for (int k = 0; k < 6; ++k) {
+        const double a = (80.0 + 1.7 * k) * 3.141592653589793 / 180;
+        auto at = [&](float px, float py) {
+            const float x = static_cast<float>(px * std::cos(a)) - 1.0f + 0.4f * k;
+            const float z = static_cast<float>(-px * std::sin(a));
+            return point{x, py, z, 0.9f, 0.5f + 0.2f * py, 0.3f + 0.1f * px, 0, 0};
+        };
+        s.polygons.push_back({{at(-1, 0.4f), at(1, 0.3f), at(0, -0.4f)}});
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<scene> scenes(float aspect) {
+    return {floor_scene(aspect), box_scene(aspect), planks_scene(aspect), thin_scene(aspect)};
+}
+
+const std::vector<std::uint32_t> &checker() {
+    static const std::vector<std::uint32_t> t = [] {
+        std::vector<std::uint32_t> c(64);
+        for (int i = 0; i < 64; ++i) c[static_cast<std::size_t>(i)] = (i / 8 + i % 8) % 2 ? 0xffffffffu : 0xff5a5a5au;
+        return c;
+    }();
+    return t;
+}
+
+picture draw_tarq(const scene &s, int width, int height, bool precise) {
+    state = render_state{};
+    tq_init();
+    tq_viewport(0, 0, width, height);
+    tq_clear_color(0, 0, 0, 0);
+    tq_clear_depth(1);
+    tq_clear(TQ_COLOR_BUFFER_BIT);
+    if (s.depth_test) tq_enable(TQ_DEPTH_TEST);
+    else tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    if (precise) {
+        tq_enable(TQ_CLIPPING);
+        tq_enable(TQ_PERSPECTIVE_CORRECTION);
+        tq_enable(TQ_SUBPIXEL_PRECISION);
+    }
+    int id = 0;
+    if (s.textured) {
+        tq_gen_textures(1, &id);
+        tq_bind_texture(TQ_TEXTURE_2D, id);
+        tq_tex_image(TQ_TEXTURE_2D, 0, 3, 8, 8, 0, 0, 0, checker().data());
+        tq_enable(TQ_TEXTURE_2D);
+    }
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_matrix(s.projection);
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_matrix(s.modelview);
+    for (const polygon &q : s.polygons) {
+        tq_begin(q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES);
+        for (const point &p : q.p) {
+            tq_color3(p.r, p.g, p.b);
+            tq_tex_coord(p.u, p.v);
+            tq_vertex(p.x, p.y, p.z);
+        }
+        tq_end();
+    }
+    picture out;
+    out.width = width;
+    out.height = height;
+    const std::uint32_t *pixels = tq_get_pixel_data();
+    if (pixels) out.rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+    if (id) tq_delete_textures(1, &id);
+    tq_destroy();
+    return out;
+}
+
+bool draw_mesa(const scene &s, int width, int height, picture &out, std::string &error) {
+    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+    if (!ctx) {
+        error = "OSMesaCreateContextExt failed";
+        return false;
+    }
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(width) * height);
+    if (!OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
+        OSMesaDestroyContext(ctx);
+        error = "OSMesaMakeCurrent failed";
+        return false;
+    }
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (s.depth_test) glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_SMOOTH);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    GLuint tex = 0;
+    if (s.textured) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        // 0xAARRGGBB words are B, G, R, A bytes in memory.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker().data());
+        glEnable(GL_TEXTURE_2D);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadTransposeMatrixf(s.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadTransposeMatrixf(s.modelview);
+    for (const polygon &q : s.polygons) {
+        glBegin(q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES);
+        for (const point &p : q.p) {
+            glColor3f(p.r, p.g, p.b);
+            glTexCoord2f(p.u, p.v);
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    std::vector<std::uint32_t> rows(buffer.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    const bool ok = glGetError() == GL_NO_ERROR;
+    if (tex) glDeleteTextures(1, &tex);
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    OSMesaDestroyContext(ctx);
+    if (!ok) {
+        error = "OpenGL reported an error";
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(rows.size());
+    for (int y = 0; y < height; ++y)  // OpenGL's rows run bottom up
+        for (int x = 0; x < width; ++x)
+            out.rgb[static_cast<std::size_t>(y) * width + x] = rows[static_cast<std::size_t>(height - 1 - y) * width + x];
+    return true;
+}
+
+agreement compare(const picture &a, const picture &b) {
+    long long both = 0, either = 0, sum = 0;
+    for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        const bool da = a.rgb[i] & 0xffffffu, db = b.rgb[i] & 0xffffffu;
+        either += da || db;
+        if (!(da && db)) continue;
+        ++both;
+        for (int shift : {16, 8, 0})
+            sum += std::abs(static_cast<int>(a.rgb[i] >> shift & 0xff) - static_cast<int>(b.rgb[i] >> shift & 0xff));
+    }
+    return {either ? static_cast<double>(both) / either : 1.0, both ? sum / (3.0 * both) : 0.0};
+}
+
+}  // namespace compare

@@ -1,0 +1,59 @@
+// Scenes drawn by tarq and by Mesa (OSMesa, llvmpipe) from the same vertex
+// lists and the same matrices, to compare the pictures: coverage and colour.
+//
+// The scenes are unlit (the two lighting equations differ) and their
+// colours and texture coordinates are affine functions of position on each
+// planar polygon, so that splitting a quad into triangles, as Mesa does,
+// gives the same values as drawing it whole. Colours stay inside 0..1:
+// OpenGL clamps them, tarq keeps the low bits of what lies outside.
+#ifndef OMBRIX_TESTS_MESA_COMPARE_SCENES_H
+#define OMBRIX_TESTS_MESA_COMPARE_SCENES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compare {
+
+struct point {
+    float x, y, z;
+    float r, g, b;
+    float u, v;
+};
+
+struct polygon {
+    std::vector<point> p;  // 3 or 4 corners, clockwise as seen
+};
+
+struct scene {
+    const char *name;
+    float projection[16], modelview[16];  // row-major, as tarq keeps them
+    bool textured, depth_test;
+    std::vector<polygon> polygons;
+};
+
+// The scenes for a buffer of the given aspect ratio.
+std::vector<scene> scenes(float aspect);
+
+// The checker both renderers sample: 8x8 texels of 0xAARRGGBB, opaque.
+const std::vector<std::uint32_t> &checker();
+
+struct picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;  // 0xAARRGGBB, top row first; 0 where nothing was drawn
+};
+
+// tarq, from a fresh context, with the three precision capabilities on or off.
+picture draw_tarq(const scene &s, int width, int height, bool precise);
+// Mesa through OSMesa; false (with a message) when no context can be made.
+bool draw_mesa(const scene &s, int width, int height, picture &out, std::string &error);
+
+struct agreement {
+    double iou;              // drawn by both / drawn by either
+    double mean_difference;  // mean |difference| of r, g, b in levels, where both drew
+};
+agreement compare(const picture &a, const picture &b);
+
+}  // namespace compare
+
+#endif
