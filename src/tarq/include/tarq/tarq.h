@@ -2,7 +2,9 @@
  * tarq: a small fixed-function, immediate-mode 3D library drawn in software.
  *
  * - One context per program: the global record `state`. Every tq_ call reads
- *   or changes it; there are no handles and no threads.
+ *   or changes it; there are no handles. Calls come from one thread at a
+ *   time; the library's own worker threads (tq_set_thread_count) run only
+ *   inside its calls.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
  *   pixel, no padding. Depths are 16.16 fixed point (`fixed`, 1.0 = 65536).
  * - Matrices are 16 floats, row-major (element 4*row + column), applied to
@@ -155,7 +157,8 @@ extern render_state state;
 
 /* Defaults; binds the rasterizer. Call it once, before every other call: it
  * sets the texture table and buffer pointers to null without releasing
- * what they held. */
+ * what they held. It also stops the worker threads, if any, so the thread
+ * count is 1 afterwards (call tq_set_thread_count after it). */
 void tq_init(void);
 void tq_enable(int cap);                     /* sets bit cap of flags; cap outside 0..31 ignored */
 void tq_disable(int cap);                    /* clears bit cap; cap outside 0..31 ignored */
@@ -207,7 +210,9 @@ void tq_clear_depth(float depth);            /* stored; tq_clear converts it to 
  * 301 each fill both buffers, 1 only the depth buffer; a mask sharing no bit
  * with 0x12D fills nothing. Without buffers nothing is written. */
 void tq_clear(unsigned mask);
-void tq_destroy(void);                       /* releases both buffers; safe to repeat */
+/* Releases both buffers and stops the worker threads (the count is 1
+ * afterwards); safe to repeat. */
+void tq_destroy(void);
 
 /* ---- Textures ---------------------------------------------------------- */
 
@@ -259,6 +264,29 @@ void tq_light(int light, int pname, const float *params);
  * alpha. A null output pointer is skipped. */
 void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
                     int *r, int *g, int *b, int *a);
+
+/* ---- Threads ----------------------------------------------------------- */
+/* Draws with count threads, the calling one included: count - 1 workers are
+ * created here, once, and sleep whenever no call is drawing. A count of 0 or
+ * less means one per online core, above 256 means 256; the default is 1, no
+ * workers. If a thread cannot be created, fewer are used. Call it between
+ * frames, any number of times. tq_init and tq_destroy stop the workers, and
+ * so does the end of the process.
+ *
+ * The colour and depth words are the same for every count: each polygon is
+ * finished, on every row, before tq_draw_polygon (and so tq_vertex) returns,
+ * and tq_clear before it returns. The buffers may therefore be read or
+ * written by the program between any two calls, as with one thread. */
+void tq_set_thread_count(int count);
+int tq_get_thread_count(void);               /* threads drawing, 1 to 256 */
+/* Calls fn(ctx, lo, hi) for disjoint row ranges that together cover
+ * [first, last), on the library's threads (the caller included), and
+ * returns when every call has returned; an empty range or a null fn does
+ * nothing. fn must touch only what belongs to its rows, and may not call the
+ * library except tq_parallel_rows, which then runs its range in place. The
+ * program uses it to spread its own per-row work (copies, compositing) over
+ * the same threads. */
+void tq_parallel_rows(int first, int last, void (*fn)(void *ctx, int first, int last), void *ctx);
 
 /* ---- Rasterizer (src/tarq/raster) -------------------------------------- */
 
