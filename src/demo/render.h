@@ -31,14 +31,21 @@ extern int xres;            // window width, 640 unless -s
 extern int yres;            // window height, 480 unless -s
 extern int fullscreen;      // 1 after -f
 extern int hack;            // slime delay offset, 152; a/z keys, never below 0
+extern int render_threads;  // -j: threads that draw; 0 (the default) is one per online core
+
+// Largest -j value, the library's own limit.
+constexpr int max_threads = 256;
 
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;
 
-// Reads -f and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
-// printing the option's message on standard error. A lone "-" is skipped
-// like any argument that is not an option.
+// Reads -f, -s WIDTHxHEIGHT and -j N (or --threads N) into the globals.
+// Returns 0, or 1 after printing the option's message on standard error. A
+// lone "-" is skipped like any argument that is not an option, and so is
+// any other long option.
 int parse_options(int argc, char **argv);
+// A -j value: a whole number 1 to max_threads, digits only.
+bool read_thread_count(const char *arg, int *count);
 
 // ---- Scene set-up ----------------------------------------------------------
 
@@ -55,7 +62,7 @@ extern int logo_y;     // title picture height
 
 void set_geometry(void);        // band and slime window from xres and yres
 void alloc_slime(void);         // prints the ring's size, allocates it zeroed; exit(1) on failure
-void setup_context(void);       // tq_init, viewport, clear values, lights, projection
+void setup_context(void);       // tq_init, thread count, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
 void load_title(void);          // title.ppm into logo_pix, converted; exit(1) on failure
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface

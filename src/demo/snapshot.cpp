@@ -47,6 +47,8 @@ const char *const usage_text =
     "                           number, %% is a percent sign; without a conversion\n"
     "                           only one frame may be chosen. An existing directory\n"
     "                           means DIR/frame-%04d.png (default frame-%04d.png)\n"
+    "  -j, --threads N          threads that draw, 1 to 256 (default one per online\n"
+    "                           core); every count gives the same pictures\n"
     "  -q, --quiet              print nothing but errors\n"
     "  -h, --help               show this text and exit\n"
     "\n"
@@ -187,7 +189,7 @@ int parse(int argc, char **argv, options *o) {
             continue;
         }
         bool known = name_is("-s", "--size") || name_is("-n", "--frames") || name_is(nullptr, "--start") ||
-                     name_is(nullptr, "--hack") || name_is("-o", "--out");
+                     name_is(nullptr, "--hack") || name_is("-o", "--out") || name_is("-j", "--threads");
         if (!known) {
             if (arg[0] == '-' && arg.size() > 1) return bad_option("unknown option '" + arg + "'");
             return bad_option("unexpected argument '" + arg + "'");
@@ -213,6 +215,9 @@ int parse(int argc, char **argv, options *o) {
             if (!read_number(value.c_str(), INT32_MAX, &n))
                 return bad_option("bad delay offset '" + value + "': 0 to " + std::to_string(INT32_MAX));
             o->hack = static_cast<int>(n);
+        } else if (name_is("-j", "--threads")) {
+            if (!read_thread_count(value.c_str(), &render_threads))
+                return bad_option("bad thread count '" + value + "': 1 to " + std::to_string(max_threads));
         } else {
             if (value.empty()) return bad_option("empty output pattern");
             o->out = value;
