@@ -73,6 +73,49 @@ TEST_P(options, status_globals_and_message) {
     EXPECT_EQ(fullscreen, c.full);
 }
 
+// -j and --threads take 1 to 256, digits only; anything else is refused
+// with the message and status 1 and leaves the count as it was.
+TEST(thread_option, accepted_counts_and_refusals) {
+    const char *const msg_j = "-j must be followed by a thread count, 1 to 256\n";
+    const char *const msg_long = "--threads must be followed by a thread count, 1 to 256\n";
+    struct thread_case {
+        std::vector<std::string> args;
+        int status, threads;
+        const char *err;
+    } cases[] = {
+        {{}, 0, 0, ""},
+        {{"-j", "1"}, 0, 1, ""},
+        {{"--threads", "256", "-s", "800x600"}, 0, 256, ""},
+        {{"-j", "3", "-j", "7"}, 0, 7, ""},
+        {{"-j", "0"}, 1, 0, msg_j},
+        {{"-j", "257"}, 1, 0, msg_j},
+        {{"-j", "99999999999999999999"}, 1, 0, msg_j},
+        {{"-j", "4x"}, 1, 0, msg_j},
+        {{"-j", "-4"}, 1, 0, msg_j},
+        {{"-j", ""}, 1, 0, msg_j},
+        {{"-j"}, 1, 0, msg_j},
+        {{"--threads"}, 1, 0, msg_long},
+    };
+    for (const thread_case &c : cases) {
+        render_threads = 0;
+        std::vector<std::string> storage = c.args;
+        storage.insert(storage.begin(), "ombrix");
+        std::vector<char *> argv;
+        for (std::string &a : storage) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        const int status = parse_options(static_cast<int>(storage.size()), argv.data());
+        const std::string err = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(render_threads, c.threads);
+        EXPECT_EQ(err, c.err);
+    }
+    render_threads = 0;
+    xres = 640;
+    yres = 480;
+}
+
 INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {
     // Test names may hold letters, digits and underscores only.
     std::string name = std::to_string(i.index);

@@ -1,12 +1,14 @@
 // Rasterizer set-up: the bindings to the context and the per-row tables.
 #include <cstdlib>
 
+#include "bands.h"
 #include "raster_state.h"
 
 namespace tq::raster {
 edge_entry *left_edge = nullptr;
 edge_entry *right_edge = nullptr;
 module_state rs;
+band_limits band_limit;
 }  // namespace tq::raster
 
 using tq::raster::left_edge;
