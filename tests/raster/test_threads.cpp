@@ -38,11 +38,11 @@ TEST_F(Threads, CountFollowsSetInitAndDestroy) {
         tq_set_thread_count(c.set);
         EXPECT_EQ(tq_get_thread_count(), c.expected) << "after setting " << c.set;
     }
-    tq_init();
-    EXPECT_EQ(tq_get_thread_count(), 1) << "tq_init stops the workers";
-    tq_set_thread_count(4);
     tq_destroy();
     EXPECT_EQ(tq_get_thread_count(), 1) << "tq_destroy stops the workers";
+    tq_set_thread_count(4);
+    tq_init();  // the buffers are already released: nothing is lost
+    EXPECT_EQ(tq_get_thread_count(), 1) << "tq_init stops the workers";
 }
 
 double process_cpu_seconds() {
