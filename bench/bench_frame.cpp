@@ -293,7 +293,7 @@ int main(int argc, char **argv) {
     for (const window_size &s : sizes)
         for (const named_case &c : cases)
             for (int n : thread_counts()) {
-                if (!c.every_count && n != 1 && n != all_cores()) continue;
+                if (!c.every_count && n != 1 && n != all_cores() && !std::getenv("BENCH_EVERY_COUNT")) continue;
                 const std::string name =
                     std::string(c.name) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "/j" + std::to_string(n);
                 benchmark::RegisterBenchmark(name.c_str(), c.fn, bench_case{s, n})

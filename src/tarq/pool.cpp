@@ -1,9 +1,11 @@
 // The worker pool. Workers are created by tq_set_thread_count and sleep on
 // a condition variable until a job is opened; a job is a row range cut into
-// bands that the caller and the woken workers claim one at a time through an
-// atomic counter. The caller starts on the bands at once, so a worker that
-// wakes late finds nothing left and costs nothing, and it closes the job
-// before it waits, so a worker that wakes after that does not enter it.
+// bands that the caller and the woken workers claim one at a time. The
+// caller wakes two workers and starts on the bands at once; each worker that
+// finds bands left wakes two more, so the wake-ups spread as a tree and the
+// caller does not pay for every one. A band is claimed together with the job's number, so a worker
+// that wakes late, after its job has ended, claims nothing and the caller
+// never waits for it: it waits only for the bands claimed.
 #include "pool.h"
 
 #include <atomic>
@@ -13,6 +15,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <tarq/tarq.h>
 
@@ -25,6 +31,19 @@ constexpr int max_threads = 256;
 // True on the workers and on a caller while it runs bands: a run_rows from
 // inside a task runs inline, and no task can resize the pool.
 thread_local bool in_task = false;
+
+// How long the caller polls for the last bands to finish before it sleeps:
+// the bands of one polygon take microseconds, a sleep and a wake-up about
+// as long again. It only ever polls while bands it handed out are running.
+constexpr int join_polls = 2000;
+
+void relax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 class pool {
 public:
@@ -52,6 +71,7 @@ public:
     }
 
     void run(int first, int last, int bands, row_task task, void *ctx) {
+        uint32_t job;
         {
             std::lock_guard<std::mutex> lk(m_);
             task_ = task;
@@ -59,69 +79,88 @@ public:
             first_ = first;
             rows_ = static_cast<int64_t>(last) - first;
             bands_ = bands;
-            next_.store(0, std::memory_order_relaxed);
-            open_ = true;
-            ++generation_;
+            done_.store(0, std::memory_order_relaxed);
+            job = ++job_;
+            next_.store(static_cast<uint64_t>(job) << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
         }
-        // One worker per band the caller will not take first; all of them
-        // when there are more bands than workers.
-        if (bands - 1 >= static_cast<int>(workers_.size())) {
-            wake_.notify_all();
-        } else {
-            for (int i = 0; i < bands - 1; ++i) wake_.notify_one();
-        }
+        wake_.notify_one();
+        if (bands > 2) wake_.notify_one();
         in_task = true;
-        take_bands();
+        int ran = take_bands(job);
         in_task = false;
+        if (ran > 0 && done_.fetch_add(ran, std::memory_order_acq_rel) + ran == bands) return;
+        for (int i = 0; i < join_polls; ++i) {
+            if (done_.load(std::memory_order_acquire) == bands) return;
+            relax();
+        }
         std::unique_lock<std::mutex> lk(m_);
-        open_ = false;
-        idle_.wait(lk, [this] { return active_ == 0; });
+        finished_.wait(lk, [&] { return done_.load(std::memory_order_acquire) == bands; });
     }
 
 private:
     void work() {
         in_task = true;
-        uint64_t seen = 0;
         std::unique_lock<std::mutex> lk(m_);
-        seen = generation_;
+        uint32_t seen = job_;
         for (;;) {
-            wake_.wait(lk, [&] { return stop_ || (open_ && generation_ != seen); });
+            wake_.wait(lk, [&] { return stop_ || job_ != seen; });
             if (stop_) return;
-            seen = generation_;
-            ++active_;
+            seen = job_;
+            const int bands = bands_;
             lk.unlock();
-            take_bands();
+            const int ran = take_bands(seen, true);
+            if (ran > 0 && done_.fetch_add(ran, std::memory_order_acq_rel) + ran == bands) {
+                // The caller may be asleep: wake it under the lock, so that
+                // it cannot miss the count between its test and its sleep.
+                std::lock_guard<std::mutex> g(m_);
+                finished_.notify_one();
+            }
             lk.lock();
-            if (--active_ == 0) idle_.notify_one();
         }
     }
 
-    // Runs bands until none is left. The job's fields were written under
-    // the mutex before it opened and do not change until it has closed and
-    // every worker in it has left.
-    void take_bands() {
+    // Runs bands of job `job` until none is left and returns how many it
+    // ran; bands are handed out in order. A claim succeeds only while the
+    // counter still carries the job's number, and while any band of a job
+    // is unfinished its caller waits, so the job's fields stay as they were
+    // written. A worker wakes two
+    // more after its first claim when more bands are left.
+    int take_bands(uint32_t job, bool pass_on = false) {
+        int ran = 0;
         for (;;) {
-            const int i = next_.fetch_add(1, std::memory_order_relaxed);
-            if (i >= bands_) return;
+            uint64_t claim = next_.load(std::memory_order_acquire);
+            uint32_t left;
+            do {
+                left = static_cast<uint32_t>(claim);
+                if (static_cast<uint32_t>(claim >> 32) != job || left == 0) return ran;
+            } while (!next_.compare_exchange_weak(claim, claim - 1, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire));
+            if (pass_on && ran == 0 && left > 1) {
+                wake_.notify_one();
+                if (left > 2) wake_.notify_one();
+            }
+            const int64_t i = bands_ - static_cast<int64_t>(left);
             const int lo = static_cast<int>(first_ + rows_ * i / bands_);
             const int hi = static_cast<int>(first_ + rows_ * (i + 1) / bands_);
             if (lo < hi) task_(ctx_, lo, hi);
+            ++ran;
         }
     }
 
     std::mutex m_;
-    std::condition_variable wake_;  // a job opened, or stop
-    std::condition_variable idle_;  // the last worker left a job
+    std::condition_variable wake_;      // a job opened, or stop
+    std::condition_variable finished_;  // the last band of a job finished
     std::vector<std::thread> workers_;
     bool stop_ = false;
-    bool open_ = false;
-    uint64_t generation_ = 0;  // one per job, so a worker enters each once
-    int active_ = 0;           // workers inside the current job
+    uint32_t job_ = 0;  // the number of the latest job, under m_
     row_task task_ = nullptr;
     void *ctx_ = nullptr;
     int64_t first_ = 0, rows_ = 0;
     int bands_ = 0;
-    std::atomic<int> next_{0};
+    // job number << 32 | bands not yet claimed. The job's other fields are
+    // read only after a claim succeeds, when they cannot change.
+    std::atomic<uint64_t> next_{0};
+    std::atomic<int> done_{0};       // bands of the current job finished
 };
 
 // Destroyed at process exit after main returns or exit is called, which
