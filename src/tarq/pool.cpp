@@ -1,14 +1,16 @@
 // The worker pool. Workers are created by tq_set_thread_count and sleep on
 // a condition variable until a job is opened; a job is a row range cut into
 // bands that the caller and the woken workers claim one at a time. The
-// caller wakes two workers and starts on the bands at once; each worker that
+// caller wakes one worker and starts on the bands at once; each worker that
 // finds bands left wakes two more, so the wake-ups spread as a tree and the
-// caller does not pay for every one. A band is claimed together with the job's number, so a worker
+// caller pays for one (a wake-up costs the waker microseconds, more in a
+// virtual machine). A band is claimed together with the job's number, so a worker
 // that wakes late, after its job has ended, claims nothing and the caller
 // never waits for it: it waits only for the bands claimed.
 #include "pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,8 +36,9 @@ thread_local bool in_task = false;
 
 // How long the caller polls for the last bands to finish before it sleeps:
 // the bands of one polygon take microseconds, a sleep and a wake-up about
-// as long again. It only ever polls while bands it handed out are running.
-constexpr int join_polls = 2000;
+// as long again. It only ever polls while bands it handed out are running;
+// idle workers never poll.
+constexpr auto join_poll_time = std::chrono::microseconds(20);
 
 void relax() {
 #if defined(__SSE2__)
@@ -84,15 +87,17 @@ public:
             next_.store(static_cast<uint64_t>(job) << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
         }
         wake_.notify_one();
-        if (bands > 2) wake_.notify_one();
         in_task = true;
         int ran = take_bands(job);
         in_task = false;
         if (ran > 0 && done_.fetch_add(ran, std::memory_order_acq_rel) + ran == bands) return;
-        for (int i = 0; i < join_polls; ++i) {
-            if (done_.load(std::memory_order_acquire) == bands) return;
-            relax();
-        }
+        const auto give_up = std::chrono::steady_clock::now() + join_poll_time;
+        do {
+            for (int i = 0; i < 16; ++i) {
+                if (done_.load(std::memory_order_acquire) == bands) return;
+                relax();
+            }
+        } while (std::chrono::steady_clock::now() < give_up);
         std::unique_lock<std::mutex> lk(m_);
         finished_.wait(lk, [&] { return done_.load(std::memory_order_acquire) == bands; });
     }

@@ -47,7 +47,7 @@ inline polygon_rows find_polygon_rows(const raster_vertex *v, int count) {
 // the small polygons of their scenes are cut too.
 struct band_limits {
     int rows = 8;
-    int64_t pixels = 4096;
+    int64_t pixels = 16384;
 };
 extern band_limits band_limit;
 // Bands per thread: more than one evens out uneven rows and late wake-ups.
