@@ -191,13 +191,24 @@ double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &
         std::fprintf(stderr, "compare_mesa: tarq has no %dx%d buffer\n", s.w, s.h);
         std::exit(1);
     }
-    const std::size_t bytes = static_cast<std::size_t>(s.w) * s.h * sizeof(uint32_t);
+    // The read-back is a memcpy of the rows, shared out over the same
+    // threads through tq_parallel_rows.
+    struct copy_job {
+        uint32_t *to;
+        const uint32_t *from;
+        std::size_t row;
+    } copy{out.data(), buf, static_cast<std::size_t>(s.w)};
+    auto copy_rows = [](void *ctx, int lo, int hi) {
+        const copy_job &j = *static_cast<const copy_job *>(ctx);
+        const std::size_t at = static_cast<std::size_t>(lo) * j.row;
+        std::memcpy(j.to + at, j.from + at, static_cast<std::size_t>(hi - lo) * j.row * sizeof(uint32_t));
+    };
     return median_frame_ms(o, times, [&](unsigned t) {
         tq_clear(TQ_COLOR_BUFFER_BIT);
         floor_pass(t);
         tq_clear(TQ_COLOR_BUFFER_BIT);
         cube_pass(t);
-        std::memcpy(out.data(), buf, bytes);
+        tq_parallel_rows(0, s.h, copy_rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
