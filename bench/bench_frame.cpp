@@ -179,9 +179,9 @@ void bm_memory_floor(benchmark::State &st, bench_case c) {
     floor_job j{tq_get_pixel_data(), static_cast<uint32_t *>(surface->pixels),
                 static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t)};
     for (auto _ : st) {
-        tq_parallel_rows(0, vp_y, &floor_rows, &j);
-        tq_parallel_rows(0, vp_y, &floor_rows, &j);
-        tq_parallel_rows(0, vp_y, &copy_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &copy_rows, &j);
         benchmark::ClobberMemory();
     }
     set_counters(st);

@@ -173,11 +173,11 @@ double memory_floor_ms(const options &o, band_size s, std::vector<double> &times
     job copy{out.data(), colour.data(), 0u, row};
     return median_frame_ms(o, times, [&](unsigned) {
         for (int pass = 0; pass < 2; ++pass) {
-            tq_parallel_rows(0, s.h, rows, &clear_colour);
-            tq_parallel_rows(0, s.h, rows, &clear_depth); // depth 1.0 in 16.16
+            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_colour);
+            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_depth); // depth 1.0 in 16.16
             benchmark::ClobberMemory();
         }
-        tq_parallel_rows(0, s.h, rows, &copy);
+        tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
@@ -208,7 +208,7 @@ double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &
         floor_pass(t);
         tq_clear(TQ_COLOR_BUFFER_BIT);
         cube_pass(t);
-        tq_parallel_rows(0, s.h, copy_rows, &copy);
+        tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), copy_rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });

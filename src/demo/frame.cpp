@@ -41,7 +41,7 @@ void copy_band(const pixel_view &s, const uint32_t *buf) {
     int first, rows;
     visible_band_rows(s.h, &first, &rows);
     band_copy c{&s, buf, static_cast<std::size_t>(std::min(vp_x, s.w))};
-    tq_parallel_rows(first, first + rows, &copy_band_rows, &c);
+    tq_parallel_rows(first, first + rows, rows_worth_a_thread(vp_x), &copy_band_rows, &c);
 }
 
 void copy_title(const pixel_view &s) {

@@ -36,6 +36,10 @@ extern int render_threads;  // -j: threads that draw; 0 (the default) is one per
 // Largest -j value, the library's own limit.
 constexpr int max_threads = 256;
 
+// Rows of `width` words that make a band worth handing to another thread
+// (tq_parallel_rows' grain): about 256 KiB of copying.
+constexpr int rows_worth_a_thread(int width) { return width > 0 && width < 65536 ? 65536 / width : 1; }
+
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;
 

@@ -133,6 +133,6 @@ void slime_rows(void *ctx, int lo, int hi) {
 // The rows are shared out among the library's threads.
 void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols) {
     slime_job j{dst, pitch, src, first, rows, cols};
-    tq_parallel_rows(0, slime_vp_y, &slime_rows, &j);
+    tq_parallel_rows(0, slime_vp_y, rows_worth_a_thread(slime_vp_x), &slime_rows, &j);
     current = (current + 1) % slime_frames;
 }

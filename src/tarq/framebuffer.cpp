@@ -40,8 +40,10 @@ std::uint32_t clear_byte(float c) {
 }
 
 // A clear is cut into blocks of this many words, shared out among the
-// threads in runs of whole blocks; a buffer of one block is filled in place.
+// threads in runs of at least blocks_per_band whole blocks (1 MiB, worth a
+// wake-up); a smaller buffer is filled in place.
 constexpr std::size_t clear_block = 16384;
+constexpr std::size_t blocks_per_band = 16;
 
 struct clear_job {
     std::uint32_t *colour;  // null: not cleared
@@ -107,7 +109,8 @@ void tq_clear(unsigned mask) {
     job.words = n;
     job.streaming = tq::streaming_size(n);
     const std::size_t blocks = (n + clear_block - 1) / clear_block;
-    tq::run_rows(0, static_cast<int>(blocks), tq::thread_count(), &clear_blocks, &job);
+    const std::size_t bands = std::min<std::size_t>(static_cast<std::size_t>(tq::thread_count()), blocks / blocks_per_band);
+    tq::run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), &clear_blocks, &job);
 }
 
 void tq_destroy(void) {

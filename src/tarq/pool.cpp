@@ -9,6 +9,7 @@
 // never waits for it: it waits only for the bands claimed.
 #include "pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -203,9 +204,11 @@ void tq_set_thread_count(int count) {
 
 int tq_get_thread_count(void) { return tq::thread_count(); }
 
-void tq_parallel_rows(int first, int last, void (*fn)(void *ctx, int first, int last), void *ctx) {
-    // Enough bands for the threads to even out, not so many that claiming
-    // them costs more than rows of a copy.
-    const int bands = tq::thread_count() * 4;
-    tq::run_rows(first, last, bands, fn, ctx);
+void tq_parallel_rows(int first, int last, int grain, void (*fn)(void *ctx, int first, int last), void *ctx) {
+    if (first >= last) return;
+    // Enough bands for the threads to even out, none below the grain.
+    const int64_t rows = static_cast<int64_t>(last) - first;
+    const int64_t by_grain = rows / (grain > 1 ? grain : 1);
+    const int64_t bands = std::min<int64_t>(int64_t{tq::thread_count()} * 4, by_grain);
+    tq::run_rows(first, last, static_cast<int>(std::max<int64_t>(bands, 1)), fn, ctx);
 }

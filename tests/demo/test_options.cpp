@@ -49,6 +49,20 @@ const option_case option_cases[] = {
     {{"-s", "0001x0002"}, 0, 1, 2, 0, ""},
 };
 
+// parse_options on the program name and args; returns its status and puts
+// what it printed on standard error into *err.
+int parse(const std::vector<std::string> &args, std::string *err) {
+    std::vector<std::string> storage = args;
+    storage.insert(storage.begin(), "ombrix");
+    std::vector<char *> argv;
+    for (std::string &s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    const int status = parse_options(static_cast<int>(storage.size()), argv.data());
+    *err = testing::internal::GetCapturedStderr();
+    return status;
+}
+
 class options : public testing::TestWithParam<option_case> {};
 
 TEST_P(options, status_globals_and_message) {
@@ -56,15 +70,8 @@ TEST_P(options, status_globals_and_message) {
     xres = 640;
     yres = 480;
     fullscreen = 0;
-    std::vector<std::string> storage = c.args;
-    storage.insert(storage.begin(), "ombrix");
-    std::vector<char *> argv;
-    for (std::string &s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    testing::internal::CaptureStderr();
-    int status = parse_options(static_cast<int>(storage.size()), argv.data());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    int status = parse(c.args, &err);
 
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
@@ -98,14 +105,8 @@ TEST(thread_option, accepted_counts_and_refusals) {
     };
     for (const thread_case &c : cases) {
         render_threads = 0;
-        std::vector<std::string> storage = c.args;
-        storage.insert(storage.begin(), "ombrix");
-        std::vector<char *> argv;
-        for (std::string &a : storage) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        const int status = parse_options(static_cast<int>(storage.size()), argv.data());
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        const int status = parse(c.args, &err);
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(render_threads, c.threads);

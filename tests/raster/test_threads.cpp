@@ -63,13 +63,14 @@ TEST_F(Threads, IdleWorkersUseNoProcessorTime) {
 }
 
 // Each call adds 1 to the rows it was given, so a row missed or taken twice
-// shows, and the race detector sees overlapping bands.
+// shows (four grains, so 4 for each row of the range), and the race
+// detector sees overlapping bands.
 void count_rows(void *ctx, int lo, int hi) {
     auto &rows = *static_cast<std::vector<int> *>(ctx);
     for (int r = lo; r < hi; ++r) ++rows[static_cast<std::size_t>(r + 10)];
 }
 
-void nested(void *ctx, int lo, int hi) { tq_parallel_rows(lo, hi, &count_rows, ctx); }
+void nested(void *ctx, int lo, int hi) { tq_parallel_rows(lo, hi, 1, &count_rows, ctx); }
 
 TEST_F(Threads, ParallelRowsRunEachRowOnce) {
     const struct {
@@ -80,13 +81,13 @@ TEST_F(Threads, ParallelRowsRunEachRowOnce) {
         for (auto r : ranges) {
             for (auto fn : {&count_rows, &nested}) {
                 std::vector<int> rows(1010, 0);
-                tq_parallel_rows(r.first, r.last, fn, &rows);
+                for (int grain : {-1, 1, 3, 600}) tq_parallel_rows(r.first, r.last, grain, fn, &rows);
                 for (int y = -10; y < 1000; ++y)
-                    ASSERT_EQ(rows[static_cast<std::size_t>(y + 10)], y >= r.first && y < r.last ? 1 : 0)
+                    ASSERT_EQ(rows[static_cast<std::size_t>(y + 10)], y >= r.first && y < r.last ? 4 : 0)
                         << "row " << y << " of [" << r.first << ", " << r.last << ") with " << threads << " threads";
             }
         }
-        tq_parallel_rows(0, 10, nullptr, nullptr);  // does nothing
+        tq_parallel_rows(0, 10, 1, nullptr, nullptr);  // does nothing
     }
 }
 

@@ -282,11 +282,14 @@ int tq_get_thread_count(void);               /* threads drawing, 1 to 256 */
 /* Calls fn(ctx, lo, hi) for disjoint row ranges that together cover
  * [first, last), on the library's threads (the caller included), and
  * returns when every call has returned; an empty range or a null fn does
- * nothing. fn must touch only what belongs to its rows, and may not call the
+ * nothing. Each range has at least grain rows (a grain below 1 counts as
+ * 1), so a range of fewer than 2 * grain rows runs in one call on the
+ * caller: waking a thread costs microseconds, so choose a grain worth
+ * about that much work. fn must touch only what belongs to its rows, and may not call the
  * library except tq_parallel_rows, which then runs its range in place. The
  * program uses it to spread its own per-row work (copies, compositing) over
  * the same threads. */
-void tq_parallel_rows(int first, int last, void (*fn)(void *ctx, int first, int last), void *ctx);
+void tq_parallel_rows(int first, int last, int grain, void (*fn)(void *ctx, int first, int last), void *ctx);
 
 /* ---- Rasterizer (src/tarq/raster) -------------------------------------- */
 
