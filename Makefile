@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` builds and starts the demo, `make
 # test` builds everything and runs every test in the optimised and the
 # sanitizer builds. Both install missing Debian packages first.
-.PHONY: all run test test-release test-asan test-memcheck test-fuzz fuzz bench clean
+.PHONY: all run test test-release test-asan test-tsan test-memcheck test-fuzz fuzz bench clean
 
 all:
 	cmake --preset release
@@ -13,7 +13,7 @@ run:
 	cmake --build --preset release --target ombrix
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-memcheck test-fuzz test-cross test-web
+test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web
 
 test-release:
 	bash tools/deps.sh test
@@ -36,6 +36,14 @@ test-cross:
 	bash tools/cross.sh $(CROSS_TARGETS)
 $(addprefix test-cross-,$(CROSS_TARGETS)):
 	bash tools/cross.sh $(@:test-cross-%=%)
+
+# The threaded tests under ThreadSanitizer: the worker pool, the golden
+# scenes at every thread count and a few golden frames (the preset's filter).
+test-tsan:
+	bash tools/deps.sh test
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 # The unit tests of the optimised build under valgrind's memcheck: any
 # invalid access, use of an uninitialised value or definite, indirect or

@@ -1,18 +1,25 @@
 // Frame benchmark: the whole frame as redraw draws it (both passes, the band
 // copy and the slime compositor, into an off-screen surface), and each of
-// its parts on its own, at four window sizes.
+// its parts on its own, at four window sizes (16:9, so the band is the
+// whole window). The frame is timed at 1, 2, 4 and 8 threads and one per
+// online core, the parts at one thread and one per core, beside the memory
+// floor: the frame's two clears and its band copy as plain fills and a
+// memcpy shared out over the same threads.
 //
 // Every case reports the time per call (the Time column, in ms, and the
 // counter time_per_frame) and the band pixels handled per second
 // (band_px, vp_x * vp_y per call). Cases are registered size by size so the
 // scene is set up once per size; the surface needs no video initialisation.
-// A summary table of the medians follows the usual output.
+// Case names are <case>/<width>x<height>/j<threads>. Summary tables of the
+// medians follow the usual output.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -30,7 +37,23 @@ constexpr double frame_budget_ms = 27.0; // the main loop draws at most once eve
 struct window_size {
     int w, h;
 };
-constexpr window_size sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+constexpr window_size sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
+struct bench_case {
+    window_size size;
+    int threads;
+};
+
+// 1, 2, 4, 8 and one per online core, without repeats, in rising order.
+std::vector<int> thread_counts() {
+    std::vector<int> n{1, 2, 4, 8};
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 0) n.push_back(cores);
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+    return n;
+}
+int all_cores() { return thread_counts().back(); }
 
 SDL_Surface *surface = nullptr;
 int set_w = 0, set_h = 0;
@@ -63,11 +86,18 @@ void set_counters(benchmark::State &st) {
     st.counters["band_px"] = benchmark::Counter(static_cast<double>(st.iterations()) * band, benchmark::Counter::kIsRate);
 }
 
-// The whole frame, with the demo's -p (clipping, perspective correction and
-// sub-pixel precision) when Precise.
+// Sets the scene up for the case's size and its thread count, with the
+// demo's -p (clipping, perspective correction and sub-pixel precision) when
+// precise.
+void use_case(const bench_case &c, bool precise = false) {
+    use_size(c.size.w, c.size.h, precise);
+    tq_set_thread_count(c.threads);
+}
+
+// The whole frame, with the demo's -p when Precise.
 template <bool Precise>
-void bm_frame(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h, Precise);
+void bm_frame(benchmark::State &st, bench_case c) {
+    use_case(c, Precise);
     for (auto _ : st) {
         render_frame(surface, clock_ms);
         clock_ms += bench::frame_step_ms;
@@ -78,8 +108,8 @@ void bm_frame(benchmark::State &st, window_size s) {
 
 // One of the frame's two passes, without its clear.
 template <void (*Pass)(unsigned)>
-void bm_pass(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
+void bm_pass(benchmark::State &st, bench_case c) {
+    use_case(c);
     for (auto _ : st) {
         Pass(clock_ms);
         clock_ms += bench::frame_step_ms;
@@ -88,8 +118,8 @@ void bm_pass(benchmark::State &st, window_size s) {
     set_counters(st);
 }
 
-void bm_band_copy(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
+void bm_band_copy(benchmark::State &st, bench_case c) {
+    use_case(c);
     const uint32_t *buf = tq_get_pixel_data();
     for (auto _ : st) {
         copy_band(surface_view(surface), buf);
@@ -100,8 +130,8 @@ void bm_band_copy(benchmark::State &st, window_size s) {
 
 // The compositor alone, called as render_frame calls it, on a colour
 // buffer that holds the cube of the current frame.
-void bm_compositor(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
+void bm_compositor(benchmark::State &st, bench_case c) {
+    use_case(c);
     tq_clear(TQ_COLOR_BUFFER_BIT);
     cube_pass(clock_ms);
     const uint32_t *buf = tq_get_pixel_data();
@@ -119,8 +149,8 @@ void bm_compositor(benchmark::State &st, window_size s) {
     set_counters(st);
 }
 
-void bm_clear(benchmark::State &st, window_size s) {
-    use_size(s.w, s.h);
+void bm_clear(benchmark::State &st, bench_case c) {
+    use_case(c);
     for (auto _ : st) {
         tq_clear(TQ_COLOR_BUFFER_BIT);
         benchmark::ClobberMemory();
@@ -128,8 +158,44 @@ void bm_clear(benchmark::State &st, window_size s) {
     set_counters(st);
 }
 
-// The usual console table, then one line per size with the median (or the
-// single run) of each case in ms, and the frame's share of the budget.
+// The memory floor of a frame: the bytes of its two colour clears and of
+// its band copy, as plain fills and a memcpy over the same threads, with
+// nothing drawn. What the frame cannot go below at this machine's
+// bandwidth.
+struct floor_job {
+    uint32_t *colour;
+    uint32_t *surface;
+    std::size_t pitch;
+};
+
+void floor_rows(void *ctx, int lo, int hi) {
+    const floor_job &j = *static_cast<const floor_job *>(ctx);
+    const std::size_t w = static_cast<std::size_t>(vp_x);
+    for (int r = lo; r < hi; ++r) std::fill_n(j.colour + r * w, w, 0u);
+}
+
+void copy_rows(void *ctx, int lo, int hi) {
+    const floor_job &j = *static_cast<const floor_job *>(ctx);
+    const std::size_t w = static_cast<std::size_t>(vp_x);
+    for (int r = lo; r < hi; ++r) std::memcpy(j.surface + (band_top + r) * j.pitch, j.colour + r * w, w * 4);
+}
+
+void bm_memory_floor(benchmark::State &st, bench_case c) {
+    use_case(c);
+    floor_job j{tq_get_pixel_data(), static_cast<uint32_t *>(surface->pixels),
+                static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t)};
+    for (auto _ : st) {
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &copy_rows, &j);
+        benchmark::ClobberMemory();
+    }
+    set_counters(st);
+}
+
+// The usual console table, then two summaries of the medians (or single
+// runs) in ms: each part at one thread and at one per core, and the whole
+// frame at every thread count with its speed-up and the memory floor.
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, so that logs stay plain text.
@@ -141,73 +207,107 @@ public:
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (!single && !median) continue;
-            const std::string &name = r.run_name.function_name; // "<case>/<w>x<h>"
+            const std::string &name = r.run_name.function_name; // "<case>/<w>x<h>/j<n>"
             const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
+            const auto j = name.rfind("/j");
+            if (slash == std::string::npos || j == std::string::npos || j <= slash) continue;
             const double ms = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(r.time_unit);
-            cells_[name.substr(slash + 1)][name.substr(0, slash)] = ms;
-            auto px = r.counters.find("band_px");
-            if (name.compare(0, slash, "frame") == 0 && px != r.counters.end())
-                mpx_[name.substr(slash + 1)] = px->second.value / 1e6;
+            cells_[name.substr(slash + 1, j - slash - 1)][name.substr(0, slash)][std::stoi(name.substr(j + 2))] = ms;
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (cells_.empty()) return;
-        static const char *const cases[] = {"frame", "frame_precise", "floor_pass", "cube_pass", "band_copy",
+        static const char *const parts[] = {"frame", "frame_precise", "floor_pass", "cube_pass", "band_copy",
                                             "compositor", "clear"};
-        std::printf("\nsummary, ms per call (median when repeated); budget %.0f ms per frame\n", frame_budget_ms);
+        const std::vector<int> counts = thread_counts();
+        std::printf("\nparts, ms per call (median when repeated); budget %.0f ms per frame\n", frame_budget_ms);
+        std::printf("%-10s %7s", "window", "threads");
+        for (const char *c : parts) std::printf(" %11s", c);
+        std::printf(" %9s\n", "budget");
+        for (const window_size &s : sizes)
+            for (int n : {1, all_cores()}) {
+                const std::string key = size_key(s);
+                if (!has(key, "frame", n)) continue;
+                std::printf("%-10s %7d", key.c_str(), n);
+                for (const char *c : parts) print_cell(key, c, n, " %11.3f", " %11s");
+                std::printf(" %8.1f%%\n", 100.0 * cells_[key]["frame"][n] / frame_budget_ms);
+                if (n == all_cores()) break;
+            }
+
+        std::printf("\nwhole frame, ms per call by thread count; speed-up of the most threads over one;\n"
+                    "floor: two colour clears and the band copy as plain fills and memcpy, same threads\n");
         std::printf("%-10s", "window");
-        for (const char *c : cases) std::printf(" %13s", c);
-        std::printf(" %12s %9s\n", "frame Mpx/s", "budget");
+        for (int n : counts) std::printf(" %8s%-3d", "j", n);
+        std::printf(" %8s %9s %9s\n", "speed-up", "floor j1", "floor jN");
         for (const window_size &s : sizes) {
-            const std::string key = std::to_string(s.w) + "x" + std::to_string(s.h);
-            auto row = cells_.find(key);
-            if (row == cells_.end()) continue;
+            const std::string key = size_key(s);
+            if (!has(key, "frame", 1)) continue;
             std::printf("%-10s", key.c_str());
-            for (const char *c : cases) {
-                auto cell = row->second.find(c);
-                if (cell == row->second.end())
-                    std::printf(" %13s", "-");
-                else
-                    std::printf(" %13.3f", cell->second);
-            }
-            auto frame = row->second.find("frame");
-            auto mpx = mpx_.find(key);
-            if (frame == row->second.end() || mpx == mpx_.end()) {
-                std::printf(" %12s %9s\n", "-", "-");
-                continue;
-            }
-            std::printf(" %12.1f %8.1f%%\n", mpx->second, 100.0 * frame->second / frame_budget_ms);
+            for (int n : counts) print_cell(key, "frame", n, " %11.3f", " %11s");
+            if (has(key, "frame", counts.back()))
+                std::printf(" %7.2fx", cells_[key]["frame"][1] / cells_[key]["frame"][counts.back()]);
+            else
+                std::printf(" %8s", "-");
+            print_cell(key, "memory_floor", 1, " %9.3f", " %9s");
+            print_cell(key, "memory_floor", counts.back(), " %9.3f", " %9s");
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> cells_; // size -> case -> ms
-    std::map<std::string, double> mpx_;                          // size -> frame's band Mpx/s
+    static std::string size_key(const window_size &s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+    bool has(const std::string &key, const char *c, int n) {
+        auto row = cells_.find(key);
+        if (row == cells_.end()) return false;
+        auto cell = row->second.find(c);
+        return cell != row->second.end() && cell->second.count(n) != 0;
+    }
+
+    void print_cell(const std::string &key, const char *c, int n, const char *number, const char *none) {
+        if (has(key, c, n))
+            std::printf(number, cells_[key][c][n]);
+        else
+            std::printf(none, "-");
+    }
+
+    // size -> case -> threads -> ms
+    std::map<std::string, std::map<std::string, std::map<int, double>>> cells_;
 };
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    using case_fn = void (*)(benchmark::State &, window_size);
+    using case_fn = void (*)(benchmark::State &, bench_case);
     struct named_case {
         const char *name;
         case_fn fn;
+        bool every_count; // else at one thread and one per core only
     };
     static const named_case cases[] = {
-        {"frame", bm_frame<false>},  {"frame_precise", bm_frame<true>}, {"floor_pass", bm_pass<floor_pass>},
-        {"cube_pass", bm_pass<cube_pass>}, {"band_copy", bm_band_copy}, {"compositor", bm_compositor},
-        {"clear", bm_clear},
+        {"frame", bm_frame<false>, true},
+        {"frame_precise", bm_frame<true>, false},
+        {"floor_pass", bm_pass<floor_pass>, false},
+        {"cube_pass", bm_pass<cube_pass>, false},
+        {"band_copy", bm_band_copy, false},
+        {"compositor", bm_compositor, false},
+        {"clear", bm_clear, false},
+        {"memory_floor", bm_memory_floor, false},
     };
     for (const window_size &s : sizes)
-        for (const named_case &c : cases) {
-            const std::string name = std::string(c.name) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
-            benchmark::RegisterBenchmark(name.c_str(), c.fn, s)->Unit(benchmark::kMillisecond)->UseRealTime();
-        }
+        for (const named_case &c : cases)
+            for (int n : thread_counts()) {
+                if (!c.every_count && n != 1 && n != all_cores() && !std::getenv("BENCH_EVERY_COUNT")) continue;
+                const std::string name =
+                    std::string(c.name) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "/j" + std::to_string(n);
+                benchmark::RegisterBenchmark(name.c_str(), c.fn, bench_case{s, n})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,7 +1,8 @@
 // Side-by-side: the demo's scene drawn by tarq and by Mesa's llvmpipe
-// through OSMesa, at four band sizes, with llvmpipe at its default thread
-// count and with one thread, and beside them the memory floor: plain fills
-// and a copy of the same byte counts.
+// through OSMesa, at four band sizes and at equal thread counts (1, 2, 4, 8
+// and one per online core: tq_set_thread_count on tarq, LP_NUM_THREADS on
+// llvmpipe), and beside them the memory floor: plain fills and a copy of
+// the same byte counts, on one thread and shared out over all.
 //
 // One frame, timed on both sides: clear, floor pass, clear, cube pass, and
 // the colour buffer read back into a band-sized buffer (a copy out of
@@ -10,9 +11,9 @@
 // 27 ms per frame so the floor turns and the cube moves.
 //
 // llvmpipe reads LP_NUM_THREADS when its screen is created, once per
-// process, so the one-thread figures come from a child process, this
-// program run again with --child and LP_NUM_THREADS=1, whose lines are
-// read back through a pipe and printed in the same table.
+// process, so its figures come from child processes, this program run
+// again with --child and LP_NUM_THREADS=N, whose lines are read back
+// through a pipe and printed in the same table.
 //
 //   compare_mesa [--frames N] [--warmup N] [--dump DIR]
 //
@@ -47,9 +48,19 @@ constexpr band_size sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 216
 constexpr int size_count = sizeof sizes / sizeof sizes[0];
 
 // Performance targets the figures are reported against.
-constexpr double target_all_threads = 1.0;  // tarq / llvmpipe at its default thread count
-constexpr double target_one_thread = 0.5;   // tarq / llvmpipe with one thread
-constexpr double target_memory_floor = 1.3; // tarq / memory floor at the largest size
+constexpr double target_equal_threads = 0.5; // tarq / llvmpipe at every size and equal thread counts
+constexpr double target_all_cores = 0.25;    // tarq / llvmpipe on all cores, at the two largest sizes
+constexpr double target_memory_floor = 1.3;  // tarq / memory floor at the largest size, on one thread
+
+// 1, 2, 4, 8 and one per online core, without repeats, in rising order.
+std::vector<int> thread_counts() {
+    std::vector<int> n{1, 2, 4, 8};
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores > 0) n.push_back(static_cast<int>(cores));
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+    return n;
+}
 
 struct options {
     int frames = 100;
@@ -128,49 +139,77 @@ bool write_ppm(const std::string &path, const uint32_t *pix, int w, int h, bool 
 // byte counts of one frame. Plain: std::fill_n and memcpy. Streaming: the
 // fills with SSE2 non-temporal stores, which do not read the lines they
 // overwrite (what a tuned clear can reach), and the same memcpy.
+// With more than one thread (the count tq_set_thread_count was given last)
+// each fill and the copy are cut into rows shared out by tq_parallel_rows.
 template <bool Streaming>
 double memory_floor_ms(const options &o, band_size s, std::vector<double> &times) {
     const std::size_t n = static_cast<std::size_t>(s.w) * s.h;
     std::vector<uint32_t> colour(n, 1), depth(n, 1), out(n, 1); // touched before timing
-    auto fill = [n](uint32_t *p, uint32_t v) {
-        if constexpr (Streaming) {
+    struct job {
+        uint32_t *p;
+        const uint32_t *from; // null: fill with v
+        uint32_t v;
+        std::size_t row;
+    };
+    auto rows = [](void *ctx, int lo, int hi) {
+        const job &j = *static_cast<const job *>(ctx);
+        uint32_t *p = j.p + static_cast<std::size_t>(lo) * j.row;
+        const std::size_t n = static_cast<std::size_t>(hi - lo) * j.row;
+        if (j.from != nullptr) {
+            std::memcpy(p, j.from + static_cast<std::size_t>(lo) * j.row, n * sizeof(uint32_t));
+        } else if constexpr (Streaming) {
             std::size_t i = 0;
-            while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = v;
-            const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+            while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = j.v;
+            const __m128i x = _mm_set1_epi32(static_cast<int>(j.v));
             for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(p + i), x);
             _mm_sfence();
-            for (; i < n; ++i) p[i] = v;
+            for (; i < n; ++i) p[i] = j.v;
         } else {
-            std::fill_n(p, n, v);
+            std::fill_n(p, n, j.v);
         }
     };
+    const std::size_t row = static_cast<std::size_t>(s.w);
+    job clear_colour{colour.data(), nullptr, 0u, row}, clear_depth{depth.data(), nullptr, 0x10000u, row};
+    job copy{out.data(), colour.data(), 0u, row};
     return median_frame_ms(o, times, [&](unsigned) {
         for (int pass = 0; pass < 2; ++pass) {
-            fill(colour.data(), 0u);
-            fill(depth.data(), 0x10000u); // depth 1.0 in 16.16
+            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_colour);
+            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_depth); // depth 1.0 in 16.16
             benchmark::ClobberMemory();
         }
-        std::memcpy(out.data(), colour.data(), n * sizeof(uint32_t));
+        tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
 }
 
-double tarq_ms(const options &o, band_size s, std::vector<double> &times, std::vector<uint32_t> &out,
-               bool precise) {
+double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &times, std::vector<uint32_t> &out,
+               bool precise = false) {
     bench::tarq_set_up(s.w, s.h, false, precise);
+    tq_set_thread_count(threads);
     const uint32_t *buf = tq_get_pixel_data();
     if (buf == nullptr) {
         std::fprintf(stderr, "compare_mesa: tarq has no %dx%d buffer\n", s.w, s.h);
         std::exit(1);
     }
-    const std::size_t bytes = static_cast<std::size_t>(s.w) * s.h * sizeof(uint32_t);
+    // The read-back is a memcpy of the rows, shared out over the same
+    // threads through tq_parallel_rows.
+    struct copy_job {
+        uint32_t *to;
+        const uint32_t *from;
+        std::size_t row;
+    } copy{out.data(), buf, static_cast<std::size_t>(s.w)};
+    auto copy_rows = [](void *ctx, int lo, int hi) {
+        const copy_job &j = *static_cast<const copy_job *>(ctx);
+        const std::size_t at = static_cast<std::size_t>(lo) * j.row;
+        std::memcpy(j.to + at, j.from + at, static_cast<std::size_t>(hi - lo) * j.row * sizeof(uint32_t));
+    };
     return median_frame_ms(o, times, [&](unsigned t) {
         tq_clear(TQ_COLOR_BUFFER_BIT);
         floor_pass(t);
         tq_clear(TQ_COLOR_BUFFER_BIT);
         cube_pass(t);
-        std::memcpy(out.data(), buf, bytes);
+        tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), copy_rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
@@ -259,10 +298,10 @@ int run_child(const options &o) {
     return 0;
 }
 
-// Runs this program as a child with LP_NUM_THREADS=1 and reads its figures:
-// ms[i] for sizes[i]; threads gets the child's thread count. False when the
-// child fails or does not report every size.
-bool one_thread_figures(const options &o, double ms[size_count], int *threads) {
+// Runs this program as a child with LP_NUM_THREADS=lp and reads its
+// figures: ms[i] for sizes[i]; threads gets the child's thread count. False
+// when the child fails or does not report every size.
+bool llvmpipe_figures(const options &o, int lp, double ms[size_count], int *threads) {
     int fd[2];
     if (pipe(fd) != 0) return false;
     std::fflush(stdout);
@@ -272,7 +311,7 @@ bool one_thread_figures(const options &o, double ms[size_count], int *threads) {
         close(fd[0]);
         dup2(fd[1], STDOUT_FILENO);
         close(fd[1]);
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", std::to_string(lp).c_str(), 1);
         const std::string frames = std::to_string(o.frames), warmup = std::to_string(o.warmup);
         char *argv[] = {const_cast<char *>("compare_mesa"), const_cast<char *>("--child"),
                         const_cast<char *>("--frames"),     const_cast<char *>(frames.c_str()),
@@ -336,80 +375,94 @@ int main(int argc, char **argv) {
     }
     if (o.child) return run_child(o);
 
-    if (const char *lp = std::getenv("LP_NUM_THREADS"))
-        std::printf("note: LP_NUM_THREADS=%s is set, so the \"default\" column runs with it\n", lp);
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-
     if (!check_pictures(o)) return 1;
 
+    // One size after another, every thread count of tarq and the floor;
+    // then each llvmpipe count in a child over all sizes.
+    const std::vector<int> counts = thread_counts();
+    const std::size_t nc = counts.size();
     std::vector<double> times(o.frames);
     std::vector<uint32_t> out;
-    double floor_ms[size_count], stream_ms[size_count], tq[size_count], tq_p[size_count], lp_all[size_count],
-        lp_one[size_count];
-    int all_threads = 0, one_threads = 0;
+    std::vector<double> floor_ms(size_count * 2), stream_ms(size_count * 2); // [size][one, all]
+    std::vector<double> tq(size_count * nc), lp(size_count * nc);          // [size][count]
+    std::vector<double> tq_p(size_count);                                   // -p on one thread
     std::string renderer;
     for (int i = 0; i < size_count; ++i) {
         const band_size s = sizes[i];
         out.assign(static_cast<std::size_t>(s.w) * s.h, 0);
-        floor_ms[i] = memory_floor_ms<false>(o, s, times);
-        stream_ms[i] = memory_floor_ms<true>(o, s, times);
-        tq[i] = tarq_ms(o, s, times, out, false);
-        tq_p[i] = tarq_ms(o, s, times, out, true);
-        lp_all[i] = mesa_ms(o, s, times, out);
-        if (i == 0) {
-            renderer = mesa_scene::renderer();
-            all_threads = thread_count();
+        for (std::size_t c = 0; c < nc; ++c) tq[i * nc + c] = tarq_ms(o, s, counts[c], times, out);
+        tq_p[i] = tarq_ms(o, s, 1, times, out, true);
+        for (int k = 0; k < 2; ++k) {
+            tq_set_thread_count(k == 0 ? 1 : counts.back());
+            floor_ms[i * 2 + k] = memory_floor_ms<false>(o, s, times);
+            stream_ms[i * 2 + k] = memory_floor_ms<true>(o, s, times);
         }
-        mesa_scene::close();
+        tq_set_thread_count(1);
     }
-    if (!one_thread_figures(o, lp_one, &one_threads)) {
-        std::fputs("compare_mesa: the one-thread run failed\n", stderr);
-        return 1;
+    std::vector<int> lp_threads(nc);
+    for (std::size_t c = 0; c < nc; ++c) {
+        double ms[size_count];
+        if (!llvmpipe_figures(o, counts[c], ms, &lp_threads[c])) {
+            std::fprintf(stderr, "compare_mesa: the llvmpipe run with LP_NUM_THREADS=%d failed\n", counts[c]);
+            return 1;
+        }
+        for (int i = 0; i < size_count; ++i) lp[i * nc + c] = ms[i];
+    }
+    if (mesa_scene::open(sizes[0].w, sizes[0].h)) {
+        renderer = mesa_scene::renderer();
+        mesa_scene::close();
     }
 
     std::printf("\nrenderer: %s; online CPUs (nproc): %ld\n", renderer.c_str(), cpus);
-    std::printf("process threads with a Mesa context: %d at the default thread count, %d with LP_NUM_THREADS=1\n",
-                all_threads, one_threads);
+    std::printf("process threads of the llvmpipe children:");
+    for (std::size_t c = 0; c < nc; ++c) std::printf(" %d with LP_NUM_THREADS=%d%s", lp_threads[c], counts[c],
+                                                     c + 1 < nc ? "," : "\n");
     std::printf("frame: clear, floor pass, clear, cube pass, colour read-back; median of %d frames after %d warm-up\n",
                 o.frames, o.warmup);
-    std::printf("memory floor: colour and depth filled twice, colour copied once, same byte counts;\n"
-                "  floor = std::fill_n + memcpy, stream = non-temporal fills + memcpy\n\n");
-    std::printf("%-10s %9s %9s %11s %11s %10s %10s %10s %10s %10s %10s %11s\n", "band", "tarq ms", "-p ms",
-                "lp-all ms", "lp-1 ms", "tarq/all", "-p/all", "tarq/1", "floor ms", "tarq/floor", "stream ms",
-                "tarq/stream");
+    std::printf("memory floor: colour and depth filled twice, colour copied once, same byte counts, on 1 thread\n"
+                "  and on %d; floor = std::fill_n + memcpy, stream = non-temporal fills + memcpy\n\n",
+                counts.back());
+    std::printf("%-10s %7s %9s %9s %9s\n", "band", "threads", "tarq ms", "lp ms", "tarq/lp");
+    for (int i = 0; i < size_count; ++i)
+        for (std::size_t c = 0; c < nc; ++c) {
+            const std::string name = std::to_string(sizes[i].w) + "x" + std::to_string(sizes[i].h);
+            const double t = tq[i * nc + c], l = lp[i * nc + c];
+            std::printf("%-10s %7d %9.3f %9.3f %9.2f\n", name.c_str(), counts[c], t, l, t / l);
+        }
+    std::printf("\n%-10s %9s %9s %10s %10s %10s %10s\n", "band", "floor j1", "stream j1", "floor jN", "stream jN",
+                "tarq/fl j1", "tarq/fl jN");
     for (int i = 0; i < size_count; ++i) {
         const std::string name = std::to_string(sizes[i].w) + "x" + std::to_string(sizes[i].h);
-        std::printf("%-10s %9.3f %9.3f %11.3f %11.3f %10.2f %10.2f %10.2f %10.3f %10.2f %10.3f %11.2f\n",
-                    name.c_str(), tq[i], tq_p[i], lp_all[i], lp_one[i], tq[i] / lp_all[i], tq_p[i] / lp_all[i],
-                    tq[i] / lp_one[i], floor_ms[i], tq[i] / floor_ms[i], stream_ms[i], tq[i] / stream_ms[i]);
+        std::printf("%-10s %9.3f %9.3f %10.3f %10.3f %10.2f %10.2f\n", name.c_str(), floor_ms[i * 2],
+                    stream_ms[i * 2], floor_ms[i * 2 + 1], stream_ms[i * 2 + 1], tq[i * nc] / floor_ms[i * 2],
+                    tq[i * nc + nc - 1] / floor_ms[i * 2 + 1]);
     }
-    std::printf("(-p: the same frame with clipping, perspective correction and sub-pixel precision)\n");
+    std::printf("\n-p: the same frame with clipping, perspective correction and sub-pixel precision, on one thread\n");
+    std::printf("%-10s %9s %9s %12s\n", "band", "-p j1 ms", "lp jN ms", "-p j1/lp jN");
+    for (int i = 0; i < size_count; ++i) {
+        const std::string name = std::to_string(sizes[i].w) + "x" + std::to_string(sizes[i].h);
+        std::printf("%-10s %9.3f %9.3f %12.2f\n", name.c_str(), tq_p[i], lp[i * nc + nc - 1], tq_p[i] / lp[i * nc + nc - 1]);
+    }
 
     std::printf("\ntargets:\n");
-    bool all_ok = true, one_ok = true, precise_ok = true;
+    double worst_equal = 0, worst_all = 0;
+    for (int i = 0; i < size_count; ++i)
+        for (std::size_t c = 0; c < nc; ++c) worst_equal = std::max(worst_equal, tq[i * nc + c] / lp[i * nc + c]);
+    for (int i = size_count - 2; i < size_count; ++i)
+        worst_all = std::max(worst_all, tq[i * nc + nc - 1] / lp[i * nc + nc - 1]);
     double worst_precise = 0;
-    for (int i = 0; i < size_count; ++i) {
-        precise_ok = precise_ok && tq_p[i] / lp_all[i] < target_all_threads;
-        worst_precise = std::max(worst_precise, tq_p[i] / lp_all[i]);
-        all_ok = all_ok && tq[i] / lp_all[i] < target_all_threads;
-        one_ok = one_ok && tq[i] / lp_one[i] <= target_one_thread;
-    }
-    double worst_all = 0, worst_one = 0;
-    for (int i = 0; i < size_count; ++i) {
-        worst_all = std::max(worst_all, tq[i] / lp_all[i]);
-        worst_one = std::max(worst_one, tq[i] / lp_one[i]);
-    }
+    for (int i = 0; i < size_count; ++i) worst_precise = std::max(worst_precise, tq_p[i] / lp[i * nc + nc - 1]);
     const int last = size_count - 1;
-    const double mem = tq[last] / floor_ms[last];
-    std::printf("  tarq / llvmpipe all threads < %.1f at every size: %s (largest ratio %.2f)\n", target_all_threads,
-                verdict(all_ok), worst_all);
-    std::printf("  tarq -p / llvmpipe all threads < %.1f at every size: %s (largest ratio %.2f)\n",
-                target_all_threads, verdict(precise_ok), worst_precise);
-    std::printf("  tarq <= %.1f x llvmpipe one thread at every size: %s (largest ratio %.2f)\n", target_one_thread,
-                verdict(one_ok), worst_one);
-    const double mem_stream = tq[last] / stream_ms[last];
-    std::printf("  tarq within %.1fx of the memory floor at %dx%d: %s (%.2fx the plain floor; %.2fx the streaming one, %s)\n",
-                target_memory_floor, sizes[last].w, sizes[last].h, verdict(mem <= target_memory_floor), mem,
-                mem_stream, verdict(mem_stream <= target_memory_floor));
+    const double mem = tq[last * nc] / floor_ms[last * 2];
+    std::printf("  tarq <= %.2f x llvmpipe at every size and equal thread counts: %s (largest ratio %.2f)\n",
+                target_equal_threads, verdict(worst_equal <= target_equal_threads), worst_equal);
+    std::printf("  tarq <= %.2f x llvmpipe on all %d cores at %dx%d and %dx%d: %s (largest ratio %.2f)\n",
+                target_all_cores, counts.back(), sizes[last - 1].w, sizes[last - 1].h, sizes[last].w, sizes[last].h,
+                verdict(worst_all <= target_all_cores), worst_all);
+    std::printf("  tarq -p on one thread < llvmpipe on all %d cores at every size: %s (largest ratio %.2f)\n",
+                counts.back(), verdict(worst_precise < 1.0), worst_precise);
+    std::printf("  tarq on one thread within %.1fx of the one-thread memory floor at %dx%d: %s (%.2fx)\n",
+                target_memory_floor, sizes[last].w, sizes[last].h, verdict(mem <= target_memory_floor), mem);
     return 0;
 }

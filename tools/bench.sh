@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of an optimised build and keeps a dated log:
-#   bench_frame   the frame and its parts at four window sizes (Google Benchmark)
-#   compare_mesa  tarq beside Mesa's llvmpipe and the memory floor (when built)
+#   bench_frame   the frame at four window sizes and 1, 2, 4, 8 threads and one
+#                 per core, its parts at one and all, the memory floor (Google Benchmark)
+#   compare_mesa  tarq beside Mesa's llvmpipe at equal thread counts and the
+#                 memory floor (when built)
 # The log goes to bench/results/<date>-<host>.txt and to the terminal.
 #
 #   BUILD_DIR    build tree to take the programs from (build/release)

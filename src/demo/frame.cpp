@@ -21,14 +21,27 @@ void visible_band_rows(int h, int *first, int *rows) {
     *rows = std::max(0, hi - lo);
 }
 
+struct band_copy {
+    const pixel_view *s;
+    const uint32_t *buf;
+    std::size_t cols;
+};
+
+void copy_band_rows(void *ctx, int lo, int hi) {
+    const band_copy &c = *static_cast<const band_copy *>(ctx);
+    for (int r = lo; r < hi; ++r)
+        std::memcpy(surface_row(*c.s, band_top + r), c.buf + static_cast<std::size_t>(r) * vp_x,
+                    c.cols * sizeof(uint32_t));
+}
+
 }  // namespace
 
+// The rows are shared out among the library's threads.
 void copy_band(const pixel_view &s, const uint32_t *buf) {
     int first, rows;
     visible_band_rows(s.h, &first, &rows);
-    std::size_t cols = static_cast<std::size_t>(std::min(vp_x, s.w));
-    for (int r = first; r < first + rows; ++r)
-        std::memcpy(surface_row(s, band_top + r), buf + static_cast<std::size_t>(r) * vp_x, cols * sizeof(uint32_t));
+    band_copy c{&s, buf, static_cast<std::size_t>(std::min(vp_x, s.w))};
+    tq_parallel_rows(first, first + rows, rows_worth_a_thread(vp_x), &copy_band_rows, &c);
 }
 
 void copy_title(const pixel_view &s) {

@@ -1,5 +1,6 @@
 // Command line: -f for full screen, -s WIDTHxHEIGHT for the window size, -p
-// for the library's precise drawing (clipping, perspective, sub-pixel).
+// for the library's precise drawing (clipping, perspective, sub-pixel), -j N
+// for the threads that draw.
 #include "render.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@ int xres = 640;
 int yres = 480;
 int fullscreen = 0;
 int precision = 0;
+int render_threads = 0;
 
 namespace {
 
@@ -45,11 +47,29 @@ bool read_size(const char *arg, int *w, int *h) {
 
 }  // namespace
 
+bool read_thread_count(const char *arg, int *count) {
+    if (!is_digit(arg[0])) return false;
+    const char *end;
+    const int n = leading_number(arg, &end);
+    if (*end != '\0' || n < 1 || n > max_threads) return false;
+    *count = n;
+    return true;
+}
+
 int parse_options(int argc, char **argv) {
     int i = 1;
     while (i < argc) {
         const char *arg = argv[i];
-        // Not an option (a lone "-" included), or a long one: skipped.
+        const bool threads = std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--threads") == 0;
+        if (threads) {
+            if (i + 1 >= argc || !read_thread_count(argv[i + 1], &render_threads)) {
+                std::fprintf(stderr, "%s must be followed by a thread count, 1 to %d\n", arg, max_threads);
+                return 1;
+            }
+            i += 2;
+            continue;
+        }
+        // Not an option (a lone "-" included), or another long one: skipped.
         if (arg[0] != '-' || arg[1] == '\0' || arg[2] != '\0') {
             ++i;
             continue;

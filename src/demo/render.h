@@ -33,14 +33,25 @@ extern int yres;            // window height, 480 unless -s
 extern int fullscreen;      // 1 after -f
 extern int precision;       // 1 after -p: tarq's clipping, perspective correction and sub-pixel precision
 extern int hack;            // slime delay offset, 152; a/z keys, never below 0
+extern int render_threads;  // -j: threads that draw; 0 (the default) is one per online core
+
+// Largest -j value, the library's own limit.
+constexpr int max_threads = 256;
+
+// Rows of `width` words that make a band worth handing to another thread
+// (tq_parallel_rows' grain): about 256 KiB of copying.
+constexpr int rows_worth_a_thread(int width) { return width > 0 && width < 65536 ? 65536 / width : 1; }
 
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;
 
-// Reads -f, -p and -s WIDTHxHEIGHT into the globals. Returns 0, or 1 after
-// printing the option's message on standard error. A lone "-" is skipped
-// like any argument that is not an option.
+// Reads -f, -p, -s WIDTHxHEIGHT and -j N (or --threads N) into the globals.
+// Returns 0, or 1 after printing the option's message on standard error. A
+// lone "-" is skipped like any argument that is not an option, and so is
+// any other long option.
 int parse_options(int argc, char **argv);
+// A -j value: a whole number 1 to max_threads, digits only.
+bool read_thread_count(const char *arg, int *count);
 
 // ---- Memory ----------------------------------------------------------------
 
@@ -74,7 +85,7 @@ void set_geometry(void);        // band and slime window from xres and yres
 // Prints the ring's size and allocates it zeroed, every page written once so
 // that the memory is the process's from the start; exit(1) on failure.
 void alloc_slime(void);
-void setup_context(void);       // tq_init, viewport, clear values, lights, projection
+void setup_context(void);       // tq_init, thread count, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
 // title.ppm into logo_pix (unless a picture in the loader's order is there
 // already), converted; exit(1) on failure

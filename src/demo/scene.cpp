@@ -37,6 +37,7 @@ void set_geometry(void) {
 
 void setup_context(void) {
     tq_init();
+    tq_set_thread_count(render_threads);
     tq_viewport(0, 0, vp_x, vp_y);
     tq_clear_color(0.0, 0.0, 0.0, 0.0); // cleared pixels are 0: empty to the slime compositor
     tq_clear_depth(1.0);

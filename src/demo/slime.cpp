@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tarq/tarq.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -95,30 +97,49 @@ void alloc_slime(void) {
     }
 }
 
-void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols) {
-    std::size_t w = static_cast<std::size_t>(slime_vp_x);
+namespace {
 
+struct slime_job {
+    uint32_t *dst;
+    std::size_t pitch;
+    const uint32_t *src;
+    int first, rows, cols;
+};
+
+// Captures window rows [lo, hi) into the current slot and composes those of
+// them that are shown. Composing row r reads row r of the ring only, which
+// for the current slot was captured just before, so rows can go to
+// different threads.
+void slime_rows(void *ctx, int lo, int hi) {
+    const slime_job &j = *static_cast<const slime_job *>(ctx);
+    const std::size_t w = static_cast<std::size_t>(slime_vp_x);
     uint32_t *capture = frames[current];
     extent *captured = extents[current];
-    for (int r = 0; r < slime_vp_y; ++r) {
-        const uint32_t *row = src + static_cast<std::size_t>(r) * vp_x;
+    for (int r = lo; r < hi; ++r) {
+        const uint32_t *row = j.src + static_cast<std::size_t>(r) * vp_x;
         const extent e = find_extent(row, slime_vp_x);
         captured[r] = e;
         std::memcpy(capture + r * w + e.first, row + e.first, static_cast<std::size_t>(e.last - e.first) * sizeof(uint32_t));
-    }
 
-    // Slot current + d holds the frame 110 - d frames old (d = 0: this one).
-    // The delay steps by one frame every two rows; hack shifts the pattern.
-    // Only the rows and columns inside the surface are drawn.
-    for (int r = first; r < first + rows; ++r) {
+        // Slot current + d holds the frame 110 - d frames old (d = 0: this
+        // one). The delay steps by one frame every two rows; hack shifts the
+        // pattern. Only the rows and columns inside the surface are drawn.
+        if (r < j.first || r >= j.first + j.rows) continue;
         const int k = static_cast<int>((current + (static_cast<int64_t>(r) + hack) / 2) % slime_frames);
         const uint32_t *from = frames[k] + r * w;
-        uint32_t *to = dst + static_cast<std::size_t>(r - first) * pitch;
-        const int end = extents[k][r].last < cols ? extents[k][r].last : cols;
+        uint32_t *to = j.dst + static_cast<std::size_t>(r - j.first) * j.pitch;
+        const int end = extents[k][r].last < j.cols ? extents[k][r].last : j.cols;
         // Every word of the extent is stored, unchanged where the ring holds
         // 0, so that the loop has no branch.
         for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
     }
+}
 
+}  // namespace
+
+// The rows are shared out among the library's threads.
+void slime(uint32_t *dst, std::size_t pitch, const uint32_t *src, int first, int rows, int cols) {
+    slime_job j{dst, pitch, src, first, rows, cols};
+    tq_parallel_rows(0, slime_vp_y, rows_worth_a_thread(slime_vp_x), &slime_rows, &j);
     current = (current + 1) % slime_frames;
 }

@@ -53,6 +53,8 @@ const char *const usage_text =
     "                           means DIR/frame-%04d.png (default frame-%04d.png)\n"
     "  -p, --precision          draw with tarq's clipping, perspective correction\n"
     "                           and sub-pixel precision\n"
+    "  -j, --threads=N          threads that draw, 1 to 256 (default one per online\n"
+    "                           core); every count gives the same pictures\n"
     "  -q, --quiet              print nothing but errors: no report lines, and no\n"
     "                           progress line (shown on a terminal for long runs)\n"
     "  -h, --help               show this text and exit\n"
@@ -213,7 +215,7 @@ const option long_options[] = {
     {"size", required_argument, nullptr, 's'},     {"frames", required_argument, nullptr, 'n'},
     {"start", required_argument, nullptr, opt_start}, {"hack", required_argument, nullptr, opt_hack},
     {"out", required_argument, nullptr, 'o'},      {"quiet", no_argument, nullptr, 'q'},
-    {"precision", no_argument, nullptr, 'p'},
+    {"precision", no_argument, nullptr, 'p'},      {"threads", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
@@ -242,7 +244,7 @@ int parse(int argc, char **argv, options *o) {
     // '+': the options end at the first other argument, which is an error;
     // ':': a missing value is told apart from an unknown option.
     for (;;) {
-        const int c = getopt_long(argc, argv, "+:s:n:o:pqh", long_options, nullptr);
+        const int c = getopt_long(argc, argv, "+:s:n:o:j:pqh", long_options, nullptr);
         if (c == -1) break;
         const char *current = argv[optind - 1];
         const std::string value = optarg != nullptr ? optarg : "";
@@ -279,6 +281,10 @@ int parse(int argc, char **argv, options *o) {
             if (!read_number(value.c_str(), INT32_MAX, &n))
                 return bad_option("bad delay offset '" + value + "': 0 to " + std::to_string(INT32_MAX));
             o->hack = static_cast<int>(n);
+            break;
+        case 'j':
+            if (!read_thread_count(value.c_str(), &render_threads))
+                return bad_option("bad thread count '" + value + "': 1 to " + std::to_string(max_threads));
             break;
         case 'o':
             if (value.empty()) return bad_option("empty output pattern");

@@ -2,6 +2,7 @@
 #include <tarq/tarq.h>
 
 #include "caps.h"
+#include "pool.h"
 
 render_state state;
 
@@ -16,6 +17,7 @@ bool is_bit(int cap) { return cap >= 0 && cap < 32; }
 }  // namespace
 
 void tq_init(void) {
+    tq::stop_workers();
     // The default projection: 45 degrees, aspect 1.333333 (six decimals, not
     // 4/3), near 1, far 1000, on the identity.
     tq_matrix_mode(TQ_PROJECTION);

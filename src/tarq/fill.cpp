@@ -13,12 +13,16 @@ namespace {
 
 }  // namespace
 
-void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v) {
+bool tq::streaming_size(std::size_t n) { return n * sizeof(std::uint32_t) >= streaming_bytes; }
+
+void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v) { fill_words(p, n, v, streaming_size(n)); }
+
+void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v, [[maybe_unused]] bool streaming) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = v;
     const __m128i x = _mm_set1_epi32(static_cast<int>(v));
-    if (n * sizeof(std::uint32_t) >= streaming_bytes) {
+    if (streaming) {
         for (; i + 16 <= n; i += 16) {
             _mm_stream_si128(reinterpret_cast<__m128i *>(p + i), x);
             _mm_stream_si128(reinterpret_cast<__m128i *>(p + i + 4), x);

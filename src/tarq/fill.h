@@ -12,6 +12,11 @@ namespace tq {
 // words stored are the same either way.
 void fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v);
 
+// The same with the choice made by the caller, for a piece of a larger
+// buffer: whether that buffer is one for streaming stores.
+void fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v, bool streaming);
+bool streaming_size(std::size_t n);
+
 }  // namespace tq
 
 #endif

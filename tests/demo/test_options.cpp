@@ -52,6 +52,20 @@ const option_case option_cases[] = {
     {{"-p", "-x"}, 1, 640, 480, 0, "invalid option: -x\n"},
 };
 
+// parse_options on the program name and args; returns its status and puts
+// what it printed on standard error into *err.
+int parse(const std::vector<std::string> &args, std::string *err) {
+    std::vector<std::string> storage = args;
+    storage.insert(storage.begin(), "ombrix");
+    std::vector<char *> argv;
+    for (std::string &s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    const int status = parse_options(static_cast<int>(storage.size()), argv.data());
+    *err = testing::internal::GetCapturedStderr();
+    return status;
+}
+
 class options : public testing::TestWithParam<option_case> {};
 
 TEST_P(options, status_globals_and_message) {
@@ -60,15 +74,8 @@ TEST_P(options, status_globals_and_message) {
     yres = 480;
     fullscreen = 0;
     precision = 0;
-    std::vector<std::string> storage = c.args;
-    storage.insert(storage.begin(), "ombrix");
-    std::vector<char *> argv;
-    for (std::string &s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    testing::internal::CaptureStderr();
-    int status = parse_options(static_cast<int>(storage.size()), argv.data());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    int status = parse(c.args, &err);
 
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
@@ -76,6 +83,43 @@ TEST_P(options, status_globals_and_message) {
     EXPECT_EQ(yres, c.h);
     EXPECT_EQ(fullscreen, c.full);
     EXPECT_EQ(precision, std::find(c.args.begin(), c.args.end(), "-p") != c.args.end() ? 1 : 0);
+}
+
+// -j and --threads take 1 to 256, digits only; anything else is refused
+// with the message and status 1 and leaves the count as it was.
+TEST(thread_option, accepted_counts_and_refusals) {
+    const char *const msg_j = "-j must be followed by a thread count, 1 to 256\n";
+    const char *const msg_long = "--threads must be followed by a thread count, 1 to 256\n";
+    struct thread_case {
+        std::vector<std::string> args;
+        int status, threads;
+        const char *err;
+    } cases[] = {
+        {{}, 0, 0, ""},
+        {{"-j", "1"}, 0, 1, ""},
+        {{"--threads", "256", "-s", "800x600"}, 0, 256, ""},
+        {{"-j", "3", "-j", "7"}, 0, 7, ""},
+        {{"-j", "0"}, 1, 0, msg_j},
+        {{"-j", "257"}, 1, 0, msg_j},
+        {{"-j", "99999999999999999999"}, 1, 0, msg_j},
+        {{"-j", "4x"}, 1, 0, msg_j},
+        {{"-j", "-4"}, 1, 0, msg_j},
+        {{"-j", ""}, 1, 0, msg_j},
+        {{"-j"}, 1, 0, msg_j},
+        {{"--threads"}, 1, 0, msg_long},
+    };
+    for (const thread_case &c : cases) {
+        render_threads = 0;
+        std::string err;
+        const int status = parse(c.args, &err);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(render_threads, c.threads);
+        EXPECT_EQ(err, c.err);
+    }
+    render_threads = 0;
+    xres = 640;
+    yres = 480;
 }
 
 INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {

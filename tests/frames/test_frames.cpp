@@ -1,5 +1,6 @@
 // Golden frames: the demo rendered by ombrix-snapshot at fixed sizes, delay
-// offsets and times, compared exactly with the committed references. The
+// offsets and times, with several thread counts, compared exactly with the
+// committed references. The
 // rows come from frames.txt, which tools/update_frames.sh reads as well. On
 // a mismatch the actual frame and a difference picture (differing pixels
 // magenta over the dimmed reference) stay in the build tree, and the first
@@ -8,10 +9,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "frames_table.h"
@@ -61,13 +65,23 @@ void compare(const std::string &ref_path, const std::string &actual_path, const 
                   << diff_path << "; first ones:" << first.str();
 }
 
-class golden : public testing::TestWithParam<golden_row> {};
+// Thread counts every row is drawn with: one, a few that cut the rows
+// unevenly, and one per core.
+std::vector<int> thread_counts() {
+    std::vector<int> counts{1, 2, 3, 7};
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 0 && std::find(counts.begin(), counts.end(), cores) == counts.end()) counts.push_back(cores);
+    return counts;
+}
+
+class golden : public testing::TestWithParam<std::tuple<golden_row, int>> {};
 
 TEST_P(golden, frames_match_the_references) {
-    const golden_row &r = GetParam();
+    const golden_row &r = std::get<0>(GetParam());
+    const std::string threads = std::to_string(std::get<1>(GetParam()));
     ASSERT_TRUE(r.error.empty()) << FRAMES_TABLE << ": " << r.error;
     ASSERT_FALSE(r.frames.empty());
-    std::string out = std::string(OUT_DIR) + "/" + r.name;
+    std::string out = std::string(OUT_DIR) + "/" + r.name + "-j" + threads;
     mkdir(OUT_DIR, 0777);
     mkdir(out.c_str(), 0777);
     std::string list;
@@ -79,7 +93,7 @@ TEST_P(golden, frames_match_the_references) {
     }
     // Run from the source tree: the tool reads the committed title.ppm.
     run_result run = run_program(SNAPSHOT_BIN,
-                                 {"-q", "-s", r.size, "--hack", r.hack, "--start", r.start, "-n", list, "-o",
+                                 {"-q", "-j", threads, "-s", r.size, "--hack", r.hack, "--start", r.start, "-n", list, "-o",
                                   out + "/" + r.name + "-%04d.png"},
                                  SOURCE_DIR, out);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -91,7 +105,9 @@ TEST_P(golden, frames_match_the_references) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, golden, testing::ValuesIn(read_frames_table(FRAMES_TABLE)),
-                         [](const auto &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(table, golden, testing::Combine(testing::ValuesIn(read_frames_table(FRAMES_TABLE)), testing::ValuesIn(thread_counts())),
+                         [](const auto &i) {
+                             return std::get<0>(i.param).name + "_j" + std::to_string(std::get<1>(i.param));
+                         });
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
          "bad output pattern 'f-%123d.png': at most one %d, %0Nd or %Nd, and %% for a percent sign"},
         {{"-o", "still.png", "-n", "0,1"}, "output pattern 'still.png' has no %d but 2 frames are chosen"},
         {{"-o", ""}, "empty output pattern"},
+        {{"-j", "0"}, "bad thread count '0': 1 to 256"},
+        {{"--threads=257"}, "bad thread count '257': 1 to 256"},
+        {{"-j", "2x"}, "bad thread count '2x': 1 to 256"},
         {{"-s"}, "option '-s' needs a value"},
         {{"--hack"}, "option '--hack' needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -128,7 +131,7 @@ TEST(snapshot_options, help_explains_every_option) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char *word : {"-s, --size=WIDTHxHEIGHT", "-n, --frames=LIST", "--start=MS", "--hack=N",
-                             "-o, --out=PATTERN", "-q, --quiet", "-h, --help", "--version", "title.ppm", "27",
+                             "-j, --threads=N", "-o, --out=PATTERN", "-q, --quiet", "-h, --help", "--version", "title.ppm", "27",
                              "SDL_VIDEODRIVER", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << "help does not mention " << word;
     EXPECT_EQ(snapshot({"-h"}, dir, dir).out, r.out);

@@ -1,19 +1,24 @@
 // Golden scenes: each is drawn from a fresh context and its colour and depth
 // words are compared exactly with the committed references (hashes in
-// golden.txt, the colour picture in png/). Every polygon is also drawn by
+// golden.txt, the colour picture in png/), at several thread counts with
+// every polygon cut into bands. Every polygon is also drawn by
 // the reference rasterizer, which must agree word for word. On failure the
 // actual picture and a difference picture go to golden-out/ in the build
 // tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "golden_io.h"
+#include "raster/bands.h"
 #include "reference_raster.h"
 #include "scenes.h"
 
@@ -58,18 +63,32 @@ std::string write_failure_pictures(const std::string &name, const golden::pictur
     return text;
 }
 
-class Golden : public ::testing::TestWithParam<golden::scene> {
+// Thread counts every scene is drawn with: one, a few that cut the rows
+// unevenly, and one per core (0).
+std::vector<int> thread_counts() {
+    std::vector<int> counts{1, 2, 3, 7};
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (std::find(counts.begin(), counts.end(), cores) == counts.end()) counts.push_back(0);
+    return counts;
+}
+
+class Golden : public ::testing::TestWithParam<std::tuple<golden::scene, int>> {
 protected:
     void TearDown() override {
         golden::on_polygon = nullptr;
         golden::release_context();
+        tq::raster::band_limit = {};
     }
 };
 
 TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
-    const golden::scene &s = GetParam();
+    const golden::scene &s = std::get<0>(GetParam());
     golden::fresh_context(s.width, s.height, s);
     ASSERT_NE(state.fb.pixels, nullptr);
+    // The scenes are small: with the limits at their least, every polygon
+    // of two rows or more is cut into bands, as many as the threads take.
+    tq_set_thread_count(std::get<1>(GetParam()));
+    tq::raster::band_limit = {1, 1};
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     ref_pixels.assign(state.fb.pixels, state.fb.pixels + n);
     ref_depths.assign(state.fb.zbuffer, state.fb.zbuffer + n);
@@ -141,8 +160,13 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::ValuesIn(golden::scenes()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Combine(::testing::ValuesIn(golden::scenes()),
+                                                             ::testing::ValuesIn(thread_counts())),
+                         [](const auto &info) {
+                             const int n = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + "_j" +
+                                    (n > 0 ? std::to_string(n) : std::string("cores"));
+                         });
 
 // A reference line for a scene that no longer exists is a leftover.
 TEST(GoldenTable, NamesOnlyExistingScenes) {

@@ -7,6 +7,8 @@
 
 #include "../caps.h"
 #include "../numeric.h"
+#include "../pool.h"
+#include "bands.h"
 #include "pixel.h"
 #include "precise.h"
 #include "raster_state.h"
@@ -50,18 +52,19 @@ constexpr auto edge_fields() {
 
 // Walks one edge from its upper end to its lower end into `table`. `x` is
 // stored on rows F .. F+N-1 and every other attribute on rows F .. F+N (one
-// row more), rows above the buffer being stepped but not stored. Stepping
-// k rows at once is k wrapping additions, so the walk starts at the first
-// row inside the buffer.
+// row more), rows outside the buffer or outside [lo, hi) being stepped but
+// not stored. Stepping k rows at once is k wrapping additions, so the walk
+// starts at the first row it stores, and a band of rows gets exactly the
+// words a walk over all rows would store there.
 template <bool Smooth, bool Phong>
-void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex &bottom) {
+void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex &bottom, int lo, int hi) {
     const int32_t first_row = round_fixed(top.y);
     const int32_t rows = round_fixed(bottom.y) - first_row;
     if (rows <= 0) return;
     const int64_t height = static_cast<int64_t>(bottom.y) - top.y;  // > 0 whenever rows > 0
 
-    const int32_t k_begin = first_row < 0 ? -first_row : 0;
-    const int32_t k_last = std::min<int32_t>(rows, rs.yres - 1 - first_row);
+    const int32_t k_begin = std::max<int32_t>(first_row < 0 ? -first_row : 0, lo - first_row);
+    const int32_t k_last = std::min<int32_t>({rows, rs.yres - 1 - first_row, hi - 1 - first_row});
     if (k_begin > k_last) return;
 
     auto start = [&](fixed from, fixed to) {
@@ -84,25 +87,21 @@ void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex 
     }
 }
 
-// Walks every edge in vertex order (0 to 1, ..., count-1 back to 0): an
-// edge running down the screen bounds the span on the right, one running
-// up on the left, so a counter-clockwise polygon gets empty spans. Returns
-// the row range [first, last) to fill.
+// Walks every edge in vertex order (0 to 1, ..., count-1 back to 0),
+// storing rows [lo, hi) only: an edge running down the screen bounds the
+// span on the right, one running up on the left, so a counter-clockwise
+// polygon gets empty spans.
 template <bool Smooth, bool Phong>
-void walk_edges(const raster_vertex *v, int count, int &first, int &last) {
-    int lowest = rs.yres, highest = 0;
+void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i];
         const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
-        const int row = round_fixed(a.y);
-        lowest = std::min(lowest, row);
-        highest = std::max(highest, row);
-        if (a.y <= b.y) walk_edge<Smooth, Phong>(right_edge, a, b);
-        else walk_edge<Smooth, Phong>(left_edge, b, a);
+        if (a.y <= b.y) walk_edge<Smooth, Phong>(right_edge, a, b, lo, hi);
+        else walk_edge<Smooth, Phong>(left_edge, b, a, lo, hi);
     }
-    first = std::max(lowest, 0);
-    last = std::min(highest, rs.yres);
 }
+
+using edge_walker = void (*)(const raster_vertex *, int, int, int);
 
 // Feature bits of a span filler.
 constexpr unsigned k_smooth = 1, k_phong = 2, k_texture = 4, k_depth_test = 8, k_depth_write = 16, k_blend = 32;
@@ -248,6 +247,30 @@ const texture_object *polygon_texture(uint32_t flags) {
     return t;
 }
 
+// One polygon as the bands see it, set up on the calling thread.
+struct polygon_job {
+    const raster_vertex *v;
+    int count;
+    edge_walker walk;
+    span_filler fill;
+    polygon_setup p;
+    polygon_rows rows;
+};
+
+// Walks and fills one band: the edge-table rows the band owns (stored_rows),
+// then its spans.
+void draw_band(void *ctx, int lo, int hi) {
+    const polygon_job &j = *static_cast<const polygon_job *>(ctx);
+    const band_rows stored = stored_rows(j.rows, lo, hi);
+    j.walk(j.v, j.count, stored.lo, stored.hi);
+    if (lo < hi) j.fill(j.p, lo, hi);
+}
+
+// One band of a polygon for the centre-sampling filler.
+void draw_precise_band(void *ctx, int lo, int hi) {
+    precise_draw_rows(*static_cast<const precise_polygon *>(ctx), lo, hi);
+}
+
 }  // namespace
 }  // namespace tq::raster
 
@@ -274,22 +297,27 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
 
     if (flags & precise_raster_bits) {
         precise_polygon pp;
-        if (precise_begin(pp, v, count, flags, p, smooth, phong, blend)) precise_draw_rows(pp, pp.first, pp.last);
+        if (!precise_begin(pp, v, count, flags, p, smooth, phong, blend)) return;
+        polygon_rows rows = find_polygon_rows(v, count);
+        rows.first = pp.first;
+        rows.last = pp.last;
+        const int bands = polygon_bands(rows);
+        if (bands <= 1) precise_draw_rows(pp, pp.first, pp.last);
+        else run_rows(pp.first, pp.last, bands, &draw_precise_band, &pp);
         return;
     }
 
-    int first = 0, last = 0;
-    if (smooth) {
-        if (phong) walk_edges<true, true>(v, count, first, last);
-        else walk_edges<true, false>(v, count, first, last);
-    } else {
-        if (phong) walk_edges<false, true>(v, count, first, last);
-        else walk_edges<false, false>(v, count, first, last);
-    }
-    if (first >= last) return;
-
+    constexpr edge_walker walkers[2][2] = {{&walk_edges<false, false>, &walk_edges<false, true>},
+                                           {&walk_edges<true, false>, &walk_edges<true, true>}};
     const unsigned key = (smooth ? k_smooth : 0) | (phong ? k_phong : 0) | (p.tex ? k_texture : 0) |
                          ((flags & depth_test_bit) ? k_depth_test : 0) |
                          ((flags & depth_write_bit) ? k_depth_write : 0) | (blend ? k_blend : 0);
-    span_fillers[key](p, first, last);
+    polygon_job job{v, count, walkers[smooth][phong], span_fillers[key], p, {}};
+    job.rows = find_polygon_rows(v, count);
+    const int bands = polygon_bands(job.rows);
+    if (bands <= 1) {
+        draw_band(&job, job.rows.first, job.rows.last);
+        return;
+    }
+    run_rows(job.rows.first, job.rows.last, bands, &draw_band, &job);
 }

@@ -1,6 +1,7 @@
 // Rasterizer set-up: the bindings to the context and the per-row tables.
 #include <cstdlib>
 
+#include "bands.h"
 #include "precise.h"
 #include "raster_state.h"
 
@@ -8,6 +9,7 @@ namespace tq::raster {
 edge_entry *left_edge = nullptr;
 edge_entry *right_edge = nullptr;
 module_state rs;
+band_limits band_limit;
 }  // namespace tq::raster
 
 using tq::raster::left_edge;

@@ -13,7 +13,9 @@
  * examples/ has complete programs that draw a picture on the first try.
  *
  * - One context per program: the global record `state`. Every tq_ call reads
- *   or changes it; there are no handles and no threads.
+ *   or changes it; there are no handles. Calls come from one thread at a
+ *   time; the library's own worker threads (tq_set_thread_count) run only
+ *   inside its calls.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
  *   pixel, no padding. Depths are 16.16 fixed point (`fixed`, 1.0 = 65536).
  * - Matrices are 16 floats, row-major (element 4*row + column), applied to
@@ -186,13 +188,14 @@ TQ_API extern render_state state;
 
 /* Defaults; binds the rasterizer. Call it once, before every other call: it
  * sets the texture table and buffer pointers to null without releasing
- * what they held. */
+ * what they held. It also stops the worker threads, if any, so the thread
+ * count is 1 afterwards (call tq_set_thread_count after it). */
 TQ_API void tq_init(void);
-TQ_API void tq_enable(int cap);              /* sets bit cap of flags; cap outside 0..31 ignored */
-TQ_API void tq_disable(int cap);             /* clears bit cap; cap outside 0..31 ignored */
-TQ_API void tq_shade_model(int mode);        /* TQ_SMOOTH or TQ_FLAT; other values ignored */
-TQ_API void tq_depth_mask(int write);        /* any non-zero value enables depth writes */
-TQ_API void tq_blend_func(int src, int dst); /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
+TQ_API void tq_enable(int cap);                     /* sets bit cap of flags; cap outside 0..31 ignored */
+TQ_API void tq_disable(int cap);                    /* clears bit cap; cap outside 0..31 ignored */
+TQ_API void tq_shade_model(int mode);               /* TQ_SMOOTH or TQ_FLAT; other values ignored */
+TQ_API void tq_depth_mask(int write);               /* any non-zero value enables depth writes */
+TQ_API void tq_blend_func(int src, int dst);        /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
 TQ_API void tq_light_model(int pname, int value);   /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
 TQ_API void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
 /* TQ_SHININESS only, others ignored; any value is stored (a negative or NaN
@@ -238,7 +241,9 @@ TQ_API void tq_clear_depth(float depth);     /* stored; tq_clear converts it to 
  * 301 each fill both buffers, 1 only the depth buffer; a mask sharing no bit
  * with 0x12D fills nothing. Without buffers nothing is written. */
 TQ_API void tq_clear(unsigned mask);
-TQ_API void tq_destroy(void);                /* releases both buffers; safe to repeat */
+/* Releases both buffers and stops the worker threads (the count is 1
+ * afterwards); safe to repeat. */
+TQ_API void tq_destroy(void);
 
 /* ---- Textures ---------------------------------------------------------- */
 
@@ -292,6 +297,32 @@ TQ_API void tq_light(int light, int pname, const float *params);
  * alpha. A null output pointer is skipped. */
 TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
                            int *r, int *g, int *b, int *a);
+
+/* ---- Threads ----------------------------------------------------------- */
+/* Draws with count threads, the calling one included: count - 1 workers are
+ * created here, once, and sleep whenever no call is drawing. A count of 0 or
+ * less means one per online core, above 256 means 256; the default is 1, no
+ * workers. If a thread cannot be created, fewer are used. Call it between
+ * frames, any number of times. tq_init and tq_destroy stop the workers, and
+ * so does the end of the process.
+ *
+ * The colour and depth words are the same for every count: each polygon is
+ * finished, on every row, before tq_draw_polygon (and so tq_vertex) returns,
+ * and tq_clear before it returns. The buffers may therefore be read or
+ * written by the program between any two calls, as with one thread. */
+TQ_API void tq_set_thread_count(int count);
+TQ_API int tq_get_thread_count(void);             /* threads drawing, 1 to 256 */
+/* Calls fn(ctx, lo, hi) for disjoint row ranges that together cover
+ * [first, last), on the library's threads (the caller included), and
+ * returns when every call has returned; an empty range or a null fn does
+ * nothing. Each range has at least grain rows (a grain below 1 counts as
+ * 1), so a range of fewer than 2 * grain rows runs in one call on the
+ * caller: waking a thread costs microseconds, so choose a grain worth
+ * about that much work. fn must touch only what belongs to its rows, and may not call the
+ * library except tq_parallel_rows, which then runs its range in place. The
+ * program uses it to spread its own per-row work (copies, compositing) over
+ * the same threads. */
+TQ_API void tq_parallel_rows(int first, int last, int grain, void (*fn)(void *ctx, int first, int last), void *ctx);
 
 /* ---- Rasterizer (src/tarq/raster) -------------------------------------- */
 

@@ -1,0 +1,26 @@
+// The worker pool behind tq_set_thread_count: row ranges split into bands
+// that the calling thread and the workers take in turn.
+#ifndef TARQ_POOL_H
+#define TARQ_POOL_H
+
+namespace tq {
+
+using row_task = void (*)(void *ctx, int first, int last);
+
+// Threads that draw, the caller included: 1 until tq_set_thread_count.
+int thread_count();
+
+// Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
+// ranges that together cover [first, last), and returns when every call has
+// returned. The caller takes bands too; with one thread, one band, or when
+// called from inside a task, the whole range runs here as one call. The
+// ranges are the same for every thread count; which thread runs which is
+// not, so a task must write only what its own rows own.
+void run_rows(int first, int last, int bands, row_task task, void *ctx);
+
+// Joins every worker; the count is 1 afterwards.
+void stop_workers();
+
+}  // namespace tq
+
+#endif
