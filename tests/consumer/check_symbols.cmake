@@ -76,8 +76,9 @@ foreach(line IN LISTS plain)
     list(APPEND seen ${name})
   elseif(NOT shared AND name MATCHES "^_Z(T[VIS]|GV|TH|TW)?Z?N[rVK]*2tq")
     # namespace tq, its classes' tables and its functions' statics
-  elseif(NOT shared AND type MATCHES "^[WV]$" AND name MATCHES "^(_Z(T[VIS]|GV)?N?[rVK]*St|DW\\.ref\\.__gxx_personality_v0$)")
-    # a weak copy of a standard inline function, or the personality routine's reference
+  elseif(NOT shared AND type MATCHES "^[WV]$" AND name MATCHES "^(DW\\.ref\\.)?(_Z(T[VIS]|GV)?N?[rVK]*St|__gxx_personality_v0$)")
+    # a weak copy of a standard inline function or type information, or an
+    # exception table's reference to one or to the personality routine
   else()
     list(APPEND bad "${pretty}")
   endif()
