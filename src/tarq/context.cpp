@@ -90,7 +90,6 @@ void tq_blend_func(int src, int dst) {
 
 void tq_light_model(int pname, int value) {
     if (pname != TQ_LIGHT_MODEL_LOCAL_VIEWER) return;
-    tq::raster::flush_if_lit();
     if (value) tq_enable(TQ_LIGHT_MODEL_LOCAL_VIEWER);
     else tq_disable(TQ_LIGHT_MODEL_LOCAL_VIEWER);
 }

@@ -220,10 +220,15 @@ bool same_bytes(const std::vector<T> &a, const std::vector<T> &b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-// A lit, normal-facing vertex for per-pixel lighting.
+// A vertex for per-pixel lighting whose normal and eye position change
+// across the buffer, so that the shininess and the viewer show.
 raster_vertex lit(double x, double y) {
     raster_vertex v = coloured(x, y, 0.3, 1, 1, 1, 0.8);
+    v.nx = static_cast<fixed>((x - 32) / 40 * 65536);
+    v.ny = static_cast<fixed>((y - 24) / 40 * 65536);
     v.nz = 65536;
+    v.ex = static_cast<fixed>((x - 32) / 8 * 65536);
+    v.ey = static_cast<fixed>((24 - y) / 8 * 65536);
     v.ez = -3 * 65536;
     return v;
 }
@@ -247,6 +252,7 @@ void lit_around(void (*change)()) {
     const float specular[4] = {0.6f, 0.5f, 0.4f, 1.0f};
     tq_materialv(TQ_SPECULAR, specular);
     tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
     tq_enable(TQ_PHONG);
     draw_list({lit(4, 4), lit(44, 10), lit(24, 40)});
     change();
@@ -289,7 +295,12 @@ const flush_case flush_cases[] = {
          tq_viewport(0, 0, 40, 30);
          tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
      }},
-    {"tq_rasterizer_setup", [](drawn_words &) { tq_rasterizer_setup(&state.fb); }},
+    {"tq_rasterizer_setup", [](drawn_words &) {
+         // Table rows 46 and 47, which nothing drawn later stores: the
+         // setup zeroes them after this polygon.
+         draw_list({coloured(0, 40, 0.1, 1, 1, 1, 1), coloured(60, 40, 0.1, 1, 1, 1, 1), coloured(30, 48, 0.1, 1, 1, 1, 1)});
+         tq_rasterizer_setup(&state.fb);
+     }},
     {"tq_init", [](drawn_words &d) {
          uint32_t *pixels = state.fb.pixels;
          fixed *depth = state.fb.zbuffer;
