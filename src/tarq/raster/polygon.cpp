@@ -348,12 +348,13 @@ const raster_vertex *keep_vertices(const raster_vertex *v, int count) {
 
 // Rows [lo, hi) of a queued clear. Streaming stores skip reading the lines
 // they overwrite but leave them out of the cache, so they are used only on
-// rows no later item draws into.
+// rows that no other item of the queue draws into or clears: others find
+// the lines in the cache.
 void clear_rows(int index, int lo, int hi) {
     const clear_item &c = queue.items[index].clear;
     bool streaming = c.streaming;
-    for (int i = index + 1; streaming && i < queue.size; ++i)
-        streaming = queue.rows[i].hi <= lo || queue.rows[i].lo >= hi;
+    for (int i = 0; streaming && i < queue.size; ++i)
+        streaming = i == index || queue.rows[i].hi <= lo || queue.rows[i].lo >= hi;
     const std::size_t begin = static_cast<std::size_t>(rs.scanline_offset[lo]);
     const std::size_t end = hi < rs.yres ? static_cast<std::size_t>(rs.scanline_offset[hi])
                                          : static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
