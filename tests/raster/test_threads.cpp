@@ -60,7 +60,9 @@ double process_cpu_seconds() {
 // caller sleeps; sleeping ones burn nothing.
 TEST_F(Threads, IdleWorkersUseNoProcessorTime) {
     tq_set_thread_count(8);
+    tq::raster::band_limit = {1, 1};  // the flush goes to the workers
     draw({screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48), screen_vertex(0, 48)});
+    tq_finish();
     const double before = process_cpu_seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double used = process_cpu_seconds() - before;
