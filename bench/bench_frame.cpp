@@ -106,12 +106,14 @@ void bm_frame(benchmark::State &st, bench_case c) {
     set_counters(st);
 }
 
-// One of the frame's two passes, without its clear.
+// One of the frame's two passes, without its clear, drawn to the end
+// (with several threads it is queued, then drawn by tq_finish).
 template <void (*Pass)(unsigned)>
 void bm_pass(benchmark::State &st, bench_case c) {
     use_case(c);
     for (auto _ : st) {
         Pass(clock_ms);
+        tq_finish();
         clock_ms += bench::frame_step_ms;
         benchmark::ClobberMemory();
     }
@@ -153,6 +155,7 @@ void bm_clear(benchmark::State &st, bench_case c) {
     use_case(c);
     for (auto _ : st) {
         tq_clear(TQ_COLOR_BUFFER_BIT);
+        tq_finish();
         benchmark::ClobberMemory();
     }
     set_counters(st);

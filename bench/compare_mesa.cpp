@@ -209,6 +209,7 @@ double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &
         floor_pass(t);
         tq_clear(TQ_COLOR_BUFFER_BIT);
         cube_pass(t);
+        tq_finish();  // as glReadPixels waits for llvmpipe
         tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), copy_rows, &copy);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

@@ -26,6 +26,10 @@ constexpr uint32_t phong_bit = cap_bit(TQ_PHONG);
 constexpr uint32_t clipping_bit = cap_bit(TQ_CLIPPING);
 constexpr uint32_t perspective_bit = cap_bit(TQ_PERSPECTIVE_CORRECTION);
 constexpr uint32_t subpixel_bit = cap_bit(TQ_SUBPIXEL_PRECISION);
+// The bits the lighting equation reads: lighting, the four lights and the
+// local viewer.
+constexpr uint32_t shading_bits = lighting_bit | cap_bit(TQ_LIGHT0) | cap_bit(TQ_LIGHT1) | cap_bit(TQ_LIGHT2) |
+                                  cap_bit(TQ_LIGHT3) | local_viewer_bit;
 // The capabilities that draw through the centre-sampling span filler.
 constexpr uint32_t precise_raster_bits = perspective_bit | subpixel_bit;
 

@@ -8,6 +8,7 @@
 #include "fill.h"
 #include "numeric.h"
 #include "pool.h"
+#include "raster/queue.h"
 #include <tarq/tarq.h>
 
 namespace {
@@ -64,6 +65,7 @@ void clear_blocks(void *ctx, int lo, int hi) {
 }  // namespace
 
 void tq_viewport(int /*x*/, int /*y*/, int width, int height) {
+    tq::raster::flush();
     state.fb.width = width;
     state.fb.height = height;
     release_buffers();
@@ -81,7 +83,10 @@ void tq_viewport(int /*x*/, int /*y*/, int width, int height) {
     tq_rasterizer_setup(&state.fb);
 }
 
-uint32_t *tq_get_pixel_data(void) { return state.fb.pixels; }
+uint32_t *tq_get_pixel_data(void) {
+    tq::raster::flush();
+    return state.fb.pixels;
+}
 
 void tq_clear_color(float r, float g, float b, float a) {
     state.clear_color[0] = r;
@@ -106,6 +111,11 @@ void tq_clear(unsigned mask) {
     if (mask & TQ_DEPTH_BUFFER_BIT) job.depth = reinterpret_cast<std::uint32_t *>(state.fb.zbuffer);
     job.colour_word = pixel;
     job.depth_word = static_cast<std::uint32_t>(depth);
+    if (!job.colour && !job.depth) return;
+    // With several threads the clear joins the queued polygons: each band
+    // of rows clears its own rows, in order, then draws what follows.
+    if (tq::raster::queue_clear(job.colour, job.depth, job.colour_word, job.depth_word, n)) return;
+    tq::raster::flush();
     job.words = n;
     job.streaming = tq::streaming_size(n);
     const std::size_t blocks = (n + clear_block - 1) / clear_block;
@@ -114,6 +124,7 @@ void tq_clear(unsigned mask) {
 }
 
 void tq_destroy(void) {
+    tq::raster::flush();
     tq::stop_workers();
     release_buffers();
 }

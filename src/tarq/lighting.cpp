@@ -9,6 +9,7 @@
 #include "caps.h"
 #include "internal.h"
 #include "numeric.h"
+#include "raster/queue.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ tq::vec4 tq::shade(vec4 p, vec4 n) {
 
 void tq_light(int light, int pname, const float *params) {
     if (pname != TQ_POSITION || light < TQ_LIGHT0 || light > TQ_LIGHT3 || !params) return;
+    tq::raster::flush_if_lit();
     const float x = params[0], y = params[1], z = params[2], w = params[3];
     const float *m = state.modelview;
     float *out = state.light_pos[light - TQ_LIGHT0];

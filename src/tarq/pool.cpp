@@ -25,6 +25,8 @@
 
 #include <tarq/tarq.h>
 
+#include "raster/queue.h"
+
 namespace tq {
 namespace {
 
@@ -199,7 +201,11 @@ void tq_set_thread_count(int count) {
     if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
     if (count <= 0) count = 1;
     if (count > tq::max_threads) count = tq::max_threads;
+    tq::raster::flush();
     tq::workers.resize(count);
+    // The queue is allocated once, here rather than while drawing; without
+    // it polygons are drawn at once.
+    if (tq::thread_count() > 1) tq::raster::reserve_queue();
 }
 
 int tq_get_thread_count(void) { return tq::thread_count(); }

@@ -96,6 +96,9 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     golden::on_polygon = draw_reference;
     s.draw(s.width, s.height);
     golden::on_polygon = nullptr;
+    // With several threads the polygons since the last flush are still
+    // queued; the hook above reads none of tarq's buffers or tables.
+    tq_finish();
 
     golden::picture p;
     p.width = s.width;

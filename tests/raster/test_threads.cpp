@@ -6,12 +6,17 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "draw_fixture.h"
 #include "raster/bands.h"
+#include "raster/precise.h"
+#include "raster/queue.h"
 #include "raster/tarq_rasterizer.h"
 
 namespace {
@@ -55,7 +60,9 @@ double process_cpu_seconds() {
 // caller sleeps; sleeping ones burn nothing.
 TEST_F(Threads, IdleWorkersUseNoProcessorTime) {
     tq_set_thread_count(8);
+    tq::raster::band_limit = {1, 1};  // the flush goes to the workers
     draw({screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48), screen_vertex(0, 48)});
+    tq_finish();
     const double before = process_cpu_seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double used = process_cpu_seconds() - before;
@@ -111,7 +118,10 @@ struct frame_words {
     std::vector<fixed> depth;
 };
 
-frame_words draw_sequence(int threads, int width, int height) {
+// Reads the tables after each polygon (finishing it first) or, with
+// each_polygon false, only once at the end, so that the whole sequence is
+// queued and drawn in one flush.
+frame_words draw_sequence(int threads, int width, int height, bool each_polygon = true) {
     tq_set_thread_count(threads);
     tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
     tq_shade_model(TQ_SMOOTH);
@@ -139,8 +149,15 @@ frame_words draw_sequence(int threads, int width, int height) {
     frame_words f;
     for (const auto &p : polygons) {
         tq_draw_polygon(p.data(), static_cast<int>(p.size()));
+        if (!each_polygon) continue;
+        tq_finish();
         f.left.insert(f.left.end(), tq::raster::left_edge, tq::raster::left_edge + rows);
         f.right.insert(f.right.end(), tq::raster::right_edge, tq::raster::right_edge + rows);
+    }
+    tq_finish();
+    if (!each_polygon) {
+        f.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
+        f.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
     }
     f.colour.assign(state.fb.pixels, state.fb.pixels + words);
     f.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
@@ -161,6 +178,257 @@ TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
         EXPECT_TRUE(same_entries(many.right, one.right)) << threads << " threads: right edge table";
         EXPECT_EQ(many.colour, one.colour) << threads << " threads";
         EXPECT_EQ(many.depth, one.depth) << threads << " threads";
+    }
+}
+
+// The whole sequence queued and drawn in one flush, in bands of one row.
+TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
+    const frame_words one = draw_sequence(1, width, height, false);
+    tq::raster::band_limit = {1, 1};
+    for (int threads : {2, 7}) {
+        tq_rasterizer_setup(&state.fb);
+        const frame_words many = draw_sequence(threads, width, height, false);
+        EXPECT_TRUE(same_entries(many.left, one.left)) << threads << " threads: left edge table";
+        EXPECT_TRUE(same_entries(many.right, one.right)) << threads << " threads: right edge table";
+        EXPECT_EQ(many.colour, one.colour) << threads << " threads";
+        EXPECT_EQ(many.depth, one.depth) << threads << " threads";
+    }
+}
+
+// ---- Calls that must draw the queue first --------------------------------
+
+// Everything drawing leaves: both buffers, all four tables, and what the
+// program could read at the flush point itself.
+struct drawn_words {
+    std::vector<uint32_t> colour, at_flush;
+    std::vector<fixed> depth;
+    std::vector<edge_entry> left, right;
+    std::vector<tq::raster::precise_end> precise_left, precise_right;
+};
+
+void capture(drawn_words &d) {
+    const auto rows = static_cast<std::size_t>(state.fb.height);
+    const std::size_t words = rows * static_cast<std::size_t>(state.fb.width);
+    d.colour.assign(state.fb.pixels, state.fb.pixels + words);
+    d.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
+    d.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
+    d.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
+    d.precise_left.assign(tq::raster::precise_left, tq::raster::precise_left + rows);
+    d.precise_right.assign(tq::raster::precise_right, tq::raster::precise_right + rows);
+}
+
+template <typename T>
+bool same_bytes(const std::vector<T> &a, const std::vector<T> &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// A vertex for per-pixel lighting whose normal and eye position change
+// across the buffer, so that the shininess and the viewer show.
+raster_vertex lit(double x, double y) {
+    raster_vertex v = coloured(x, y, 0.3, 1, 1, 1, 0.8);
+    v.nx = static_cast<fixed>((x - 32) / 40 * 65536);
+    v.ny = static_cast<fixed>((y - 24) / 40 * 65536);
+    v.nz = 65536;
+    v.ex = static_cast<fixed>((x - 32) / 8 * 65536);
+    v.ey = static_cast<fixed>((24 - y) / 8 * 65536);
+    v.ez = -3 * 65536;
+    return v;
+}
+
+void draw_list(std::initializer_list<raster_vertex> v) { tq_draw_polygon(v.begin(), static_cast<int>(v.size())); }
+
+// Two overlapping blended, textured, smooth triangles before and after
+// each flush point, so that order and the texture both show.
+void before_flush() {
+    draw_list({coloured(2, 2, 0.4, 1, 0, 0, 0.6), coloured(50, 6, 0.4, 0, 1, 0, 0.6), coloured(20, 40, 0.4, 0, 0, 1, 0.6)});
+    draw_list({coloured(10, 8, 0.2, 0, 1, 1, 0.5), coloured(60, 20, 0.2, 1, 0, 1, 0.5), coloured(8, 30, 0.2, 1, 1, 0, 0.5)});
+}
+void after_flush() {
+    draw_list({coloured(-5, 12, 0.3, 0.5, 0.2, 0.9, 0.7), coloured(40, 1, 0.3, 0.9, 0.5, 0.2, 0.7),
+               coloured(35, 45, 0.3, 0.2, 0.9, 0.5, 0.7)});
+}
+
+// Per-pixel lighting with a visible specular term, one polygon before the
+// change, one after.
+void lit_around(void (*change)()) {
+    const float specular[4] = {0.6f, 0.5f, 0.4f, 1.0f};
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_PHONG);
+    draw_list({lit(4, 4), lit(44, 10), lit(24, 40)});
+    change();
+    draw_list({lit(30, 5), lit(60, 30), lit(12, 44)});
+    tq_disable(TQ_PHONG);
+    tq_disable(TQ_LIGHTING);
+}
+
+const uint32_t image_a[4] = {0xffffffffu, 0xff8040c0u, 0xff20e060u, 0xffc0c0c0u};
+const uint32_t image_b[4] = {0xff102030u, 0xffffff00u, 0xff00ffffu, 0xff805020u};
+
+struct flush_case {
+    const char *name;
+    void (*act)(drawn_words &);
+};
+
+const flush_case flush_cases[] = {
+    {"tq_get_pixel_data", [](drawn_words &d) {
+         const uint32_t *p = tq_get_pixel_data();
+         d.at_flush.assign(p, p + static_cast<std::size_t>(state.fb.width) * state.fb.height);
+     }},
+    {"tq_finish", [](drawn_words &d) {
+         tq_finish();
+         d.at_flush.assign(state.fb.pixels, state.fb.pixels + static_cast<std::size_t>(state.fb.width) * state.fb.height);
+     }},
+    {"tq_set_thread_count(1)", [](drawn_words &d) {
+         tq_set_thread_count(1);
+         d.at_flush.assign(state.fb.pixels, state.fb.pixels + static_cast<std::size_t>(state.fb.width) * state.fb.height);
+     }},
+    {"clears between polygons", [](drawn_words &) {
+         tq_clear_color(0.25f, 0.5f, 0.75f, 1.0f);
+         tq_clear(TQ_COLOR_BUFFER_BIT);
+         before_flush();
+         tq_clear_depth(0.3f);
+         tq_clear(1);  // depth only
+     }},
+    {"tq_viewport", [](drawn_words &) {
+         // Smaller buffers: the queued polygons go to the old ones, and
+         // their walks to the old tables.
+         tq_viewport(0, 0, 40, 30);
+         tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+     }},
+    {"tq_rasterizer_setup", [](drawn_words &) {
+         // Table rows 46 and 47, which nothing drawn later stores: the
+         // setup zeroes them after this polygon.
+         draw_list({coloured(0, 40, 0.1, 1, 1, 1, 1), coloured(60, 40, 0.1, 1, 1, 1, 1), coloured(30, 48, 0.1, 1, 1, 1, 1)});
+         tq_rasterizer_setup(&state.fb);
+     }},
+    {"tq_init", [](drawn_words &d) {
+         uint32_t *pixels = state.fb.pixels;
+         fixed *depth = state.fb.zbuffer;
+         int id = state.bound_tex;
+         texture_object *t = state.textures[id];
+         tq_init();  // forgets the buffers and the texture without releasing them
+         d.at_flush.assign(pixels, pixels + 64 * 48);
+         std::free(pixels);
+         std::free(depth);
+         std::free(t->pixels);
+         std::free(t);
+         tq_viewport(0, 0, 64, 48);
+         tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+         tq_disable(TQ_DEPTH_TEST);
+         tq_enable(TQ_BLEND);
+         tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+     }},
+    {"tq_tex_image", [](drawn_words &) { tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_b); }},
+    {"tq_delete_textures", [](drawn_words &) {
+         const int id = state.bound_tex;
+         tq_delete_textures(1, &id);
+     }},
+    {"tq_light", [](drawn_words &) {
+         lit_around([] {
+             const float direction[4] = {0.3f, -0.4f, -1.0f, 0.0f};
+             tq_light(TQ_LIGHT0, TQ_POSITION, direction);
+         });
+     }},
+    {"tq_materialv", [](drawn_words &) {
+         lit_around([] {
+             const float diffuse[4] = {0.9f, 0.1f, 0.2f, 0.5f};
+             tq_materialv(TQ_DIFFUSE, diffuse);
+         });
+     }},
+    {"tq_material", [](drawn_words &) { lit_around([] { tq_material(TQ_SHININESS, 9.0f); }); }},
+    {"tq_light_modelv", [](drawn_words &) {
+         lit_around([] {
+             const float ambient[4] = {0.2f, 0.3f, 0.1f, 1.0f};
+             tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+         });
+     }},
+    {"tq_light_model", [](drawn_words &) { lit_around([] { tq_light_model(TQ_LIGHT_MODEL_LOCAL_VIEWER, 1); }); }},
+    {"tq_disable(TQ_LIGHT0)", [](drawn_words &) { lit_around([] { tq_disable(TQ_LIGHT0); }); }},
+    {"tq_disable(TQ_LIGHTING)", [](drawn_words &) { lit_around([] { tq_disable(TQ_LIGHTING); }); }},
+    {"a full queue", [](drawn_words &) {
+         for (int i = 0; i < tq::raster::queue_items + 100; ++i) {
+             const double x = i % 53, y = (i * 7) % 41;
+             draw_list({coloured(x, y, 0.5, (i % 3) / 2.0, (i % 5) / 4.0, 1, 0.5),
+                        coloured(x + 9, y + 2, 0.5, 1, 0, 0, 0.5), coloured(x + 2, y + 7, 0.5, 0, 1, 0, 0.5)});
+         }
+     }},
+    {"a full vertex arena", [](drawn_words &) {
+         // Octagons: the arena fills before the item count does.
+         for (int i = 0; i < tq::raster::queue_vertices / 8 + 60; ++i) {
+             std::vector<raster_vertex> v;
+             for (int k = 0; k < 8; ++k) {
+                 const double angle = k * 0.785398;  // clockwise on the screen, y down
+                 v.push_back(coloured(10 + i % 44 + 6 * std::cos(angle), 8 + i % 31 + 6 * std::sin(angle), 0.5,
+                                      (i % 4) / 3.0, 0.5, (k % 2), 0.4));
+             }
+             tq_draw_polygon(v.data(), static_cast<int>(v.size()));
+         }
+     }},
+    {"a polygon larger than the arena", [](drawn_words &) {
+         std::vector<raster_vertex> v;
+         const int n = tq::raster::queue_vertices + 100;
+         for (int k = 0; k < n; ++k) {
+             const double angle = 6.2831853 * k / n;
+             v.push_back(coloured(32 + 30 * std::cos(angle), 24 + 22 * std::sin(angle), 0.5, 0.5 + 0.5 * std::cos(angle),
+                                  0.5, 0.5 + 0.5 * std::sin(angle), 0.5));
+         }
+         tq_draw_polygon(v.data(), n);
+     }},
+    {"centre-sampled polygons and a clear", [](drawn_words &) {
+         tq_enable(TQ_SUBPIXEL_PRECISION);
+         tq_enable(TQ_PERSPECTIVE_CORRECTION);
+         before_flush();
+         tq_clear(TQ_COLOR_BUFFER_BIT);
+         after_flush();
+         tq_disable(TQ_SUBPIXEL_PRECISION);
+         before_flush();
+         tq_disable(TQ_PERSPECTIVE_CORRECTION);
+     }},
+};
+
+drawn_words run_flush_case(const flush_case &c, int threads) {
+    reset_context();
+    tq_viewport(0, 0, 64, 48);
+    tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    int id = 0;
+    tq_gen_textures(1, &id);
+    tq_bind_texture(0, id);
+    tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_a);
+    tq_enable(TQ_TEXTURE_2D);
+    tq_set_thread_count(threads);
+
+    drawn_words d;
+    before_flush();
+    c.act(d);
+    after_flush();
+    tq_finish();
+    capture(d);
+    return d;
+}
+
+// Each call, made with polygons queued, leaves everything as one thread
+// does, and what it lets the program read is finished.
+TEST_F(Threads, FlushPointsLeaveWhatOneThreadLeaves) {
+    tq::raster::band_limit = {1, 1};  // bands of one row, every flush on the workers
+    for (const flush_case &c : flush_cases) {
+        const drawn_words one = run_flush_case(c, 1);
+        for (int threads : {2, 7}) {
+            const drawn_words many = run_flush_case(c, threads);
+            EXPECT_EQ(many.at_flush, one.at_flush) << c.name << ", " << threads << " threads: buffer at the call";
+            EXPECT_EQ(many.colour, one.colour) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(many.depth, one.depth) << c.name << ", " << threads << " threads";
+            EXPECT_TRUE(same_bytes(many.left, one.left) && same_bytes(many.right, one.right))
+                << c.name << ", " << threads << " threads: edge tables";
+            EXPECT_TRUE(same_bytes(many.precise_left, one.precise_left) &&
+                        same_bytes(many.precise_right, one.precise_right))
+                << c.name << ", " << threads << " threads: centre-sampling tables";
+        }
     }
 }
 

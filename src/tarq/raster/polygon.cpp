@@ -3,14 +3,18 @@
 // texture, blending, store, depth write).
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "../caps.h"
+#include "../fill.h"
 #include "../numeric.h"
 #include "../pool.h"
 #include "bands.h"
 #include "pixel.h"
 #include "precise.h"
+#include "queue.h"
 #include "raster_state.h"
 #include "span_simd.h"
 
@@ -18,8 +22,6 @@ using tq::raster::rs;
 
 namespace tq::raster {
 namespace {
-
-
 
 // An attribute the edge walk interpolates: where it comes from in a vertex
 // and where it goes in a table row.
@@ -257,8 +259,8 @@ struct polygon_job {
     polygon_rows rows;
 };
 
-// Walks and fills one band: the edge-table rows the band owns (stored_rows),
-// then its spans.
+// Walks and fills one band of a polygon drawn at once: the edge-table rows
+// the band owns (stored_rows), then its spans.
 void draw_band(void *ctx, int lo, int hi) {
     const polygon_job &j = *static_cast<const polygon_job *>(ctx);
     const band_rows stored = stored_rows(j.rows, lo, hi);
@@ -271,8 +273,175 @@ void draw_precise_band(void *ctx, int lo, int hi) {
     precise_draw_rows(*static_cast<const precise_polygon *>(ctx), lo, hi);
 }
 
+void draw_now(polygon_job &job) {
+    const int bands = polygon_bands(job.rows);
+    if (bands <= 1) draw_band(&job, job.rows.first, job.rows.last);
+    else run_rows(job.rows.first, job.rows.last, bands, &draw_band, &job);
+}
+
+void draw_precise_now(precise_polygon &pp, const raster_vertex *v, int count) {
+    polygon_rows rows = find_polygon_rows(v, count);
+    rows.first = pp.first;
+    rows.last = pp.last;
+    const int bands = polygon_bands(rows);
+    if (bands <= 1) precise_draw_rows(pp, pp.first, pp.last);
+    else run_rows(pp.first, pp.last, bands, &draw_precise_band, &pp);
+}
+
+// ---- The queue ------------------------------------------------------------
+
+enum class item_kind : uint8_t { polygon, precise, clear };
+
+struct clear_item {
+    uint32_t *colour, *depth;  // null: not cleared
+    uint32_t colour_word, depth_word;
+    bool streaming;            // buffers too large for the cache
+};
+
+struct queued_item {
+    item_kind kind;
+    polygon_job job;       // polygon
+    precise_polygon pp;    // precise
+    clear_item clear;      // clear
+};
+
+// Rows [lo, hi) whose tables or pixels an item writes, or more: a band
+// outside them skips the item.
+struct item_rows {
+    int lo, hi;
+};
+
+struct draw_queue {
+    queued_item *items = nullptr;
+    item_rows *rows = nullptr;
+    raster_vertex *vertices = nullptr;
+    int size = 0;
+    int used_vertices = 0;
+    int lit = 0;           // items lit per pixel
+    int64_t work = 0;      // pixels, about
+};
+draw_queue queue;
+
+bool deferring() { return thread_count() > 1 && reserve_queue(); }
+
+// The queue is never empty of room when this is called.
+queued_item &append(item_kind kind, item_rows rows, int64_t work, bool lit) {
+    queued_item &it = queue.items[queue.size];
+    queue.rows[queue.size] = rows;
+    ++queue.size;
+    it.kind = kind;
+    queue.work += work;
+    queue.lit += lit ? 1 : 0;
+    return it;
+}
+
+// A copy of the vertices in the arena, flushing first when they or the
+// item do not fit; null when they never would.
+const raster_vertex *keep_vertices(const raster_vertex *v, int count) {
+    if (count > queue_vertices) return nullptr;
+    if (queue.size == queue_items || queue.used_vertices + count > queue_vertices) flush();
+    raster_vertex *copy = queue.vertices + queue.used_vertices;
+    std::memcpy(copy, v, static_cast<std::size_t>(count) * sizeof(raster_vertex));
+    queue.used_vertices += count;
+    return copy;
+}
+
+// Rows [lo, hi) of a queued clear. Streaming stores skip reading the lines
+// they overwrite but leave them out of the cache, so they are used only on
+// rows that no other item of the queue draws into or clears: others find
+// the lines in the cache.
+void clear_rows(int index, int lo, int hi) {
+    const clear_item &c = queue.items[index].clear;
+    bool streaming = c.streaming;
+    for (int i = 0; streaming && i < queue.size; ++i)
+        streaming = i == index || queue.rows[i].hi <= lo || queue.rows[i].lo >= hi;
+    const std::size_t begin = static_cast<std::size_t>(rs.scanline_offset[lo]);
+    const std::size_t end = hi < rs.yres ? static_cast<std::size_t>(rs.scanline_offset[hi])
+                                         : static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
+    if (c.colour) fill_words(c.colour + begin, end - begin, c.colour_word, streaming);
+    if (c.depth) fill_words(c.depth + begin, end - begin, c.depth_word, streaming);
+}
+
+// One band of a flush: every queued item in submission order, the tables
+// stored and the spans filled on rows [lo, hi) only.
+void flush_band(void *, int lo, int hi) {
+    for (int i = 0; i < queue.size; ++i) {
+        const item_rows r = queue.rows[i];
+        if (r.hi <= lo || r.lo >= hi) continue;
+        const queued_item &it = queue.items[i];
+        switch (it.kind) {
+        case item_kind::polygon: {
+            const polygon_job &j = it.job;
+            j.walk(j.v, j.count, lo, hi);
+            const int first = std::max(j.rows.first, lo), last = std::min(j.rows.last, hi);
+            if (first < last) j.fill(j.p, first, last);
+            break;
+        }
+        case item_kind::precise: {
+            const int first = std::max(it.pp.first, lo), last = std::min(it.pp.last, hi);
+            if (first < last) precise_draw_rows(it.pp, first, last);
+            break;
+        }
+        case item_kind::clear: clear_rows(i, lo, hi); break;
+        }
+    }
+}
+
 }  // namespace
+
+bool reserve_queue() {
+    if (queue.items) return true;
+    auto *items = static_cast<queued_item *>(std::calloc(queue_items, sizeof(queued_item)));
+    auto *rows = static_cast<item_rows *>(std::calloc(queue_items, sizeof(item_rows)));
+    auto *vertices = static_cast<raster_vertex *>(std::calloc(queue_vertices, sizeof(raster_vertex)));
+    if (!items || !rows || !vertices) {
+        std::free(items);
+        std::free(rows);
+        std::free(vertices);
+        return false;
+    }
+    queue.items = items;
+    queue.rows = rows;
+    queue.vertices = vertices;
+    return true;
+}
+
+// The bands are the same for every thread count: at least band_limit.pixels
+// pixels each, whole rows. A queue with little to draw is drawn as one band
+// on the calling thread, which leaves the same words.
+void flush() {
+    if (queue.size == 0) return;
+    if (ready()) {
+        const int64_t per_band = std::max<int64_t>(band_limit.pixels, 1);
+        const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
+        const int bands = (rs.yres + band_rows - 1) / band_rows;
+        if (queue.work < 2 * per_band) flush_band(nullptr, 0, rs.yres);
+        else run_rows(0, rs.yres, bands, &flush_band, nullptr);
+    }
+    queue.size = 0;
+    queue.used_vertices = 0;
+    queue.lit = 0;
+    queue.work = 0;
+}
+
+void flush_if_lit() {
+    if (queue.lit > 0) flush();
+}
+
+bool queue_clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words) {
+    if (!deferring() || !ready()) return false;
+    if ((colour && colour != rs.fb->pixels) || (depth && depth != reinterpret_cast<uint32_t *>(rs.fb->zbuffer)))
+        return false;
+    if (words != static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres)) return false;
+    if (queue.size == queue_items) flush();
+    queued_item &it = append(item_kind::clear, {0, rs.yres}, static_cast<int64_t>(words), false);
+    it.clear = {colour, depth, colour_word, depth_word, streaming_size(words)};
+    return true;
+}
+
 }  // namespace tq::raster
+
+void tq_finish(void) { tq::raster::flush(); }
 
 void tq_draw_polygon(const raster_vertex *v, int count) {
     using namespace tq;
@@ -281,7 +450,8 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
 
     // The settings are read once here: nothing can change the flags, the
     // blend codes or the bound texture while one polygon is drawn, so the
-    // pixels are the same as reading them at every step.
+    // pixels are the same as reading them at every step. Queued polygons
+    // keep what they read here.
     const uint32_t flags = *rs.state;
     const bool phong = (flags & phong_bit) && (flags & lighting_bit);
     const bool smooth = flags & smooth_bit;
@@ -294,16 +464,22 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     p.tex = polygon_texture(flags);
     p.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
     const bool blend = (flags & blend_bit) && !p.blend.is_replace;
+    const bool defer = deferring();
 
     if (flags & precise_raster_bits) {
         precise_polygon pp;
         if (!precise_begin(pp, v, count, flags, p, smooth, phong, blend)) return;
-        polygon_rows rows = find_polygon_rows(v, count);
-        rows.first = pp.first;
-        rows.last = pp.last;
-        const int bands = polygon_bands(rows);
-        if (bands <= 1) precise_draw_rows(pp, pp.first, pp.last);
-        else run_rows(pp.first, pp.last, bands, &draw_precise_band, &pp);
+        if (defer) {
+            if (const raster_vertex *kept = keep_vertices(v, count)) {
+                const polygon_rows rows = find_polygon_rows(v, count);
+                queued_item &it = append(item_kind::precise, {pp.first, pp.last}, rows.pixels, phong);
+                it.pp = pp;
+                it.pp.v = kept;
+                return;
+            }
+            flush();
+        }
+        draw_precise_now(pp, v, count);
         return;
     }
 
@@ -314,10 +490,18 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
                          ((flags & depth_write_bit) ? k_depth_write : 0) | (blend ? k_blend : 0);
     polygon_job job{v, count, walkers[smooth][phong], span_fillers[key], p, {}};
     job.rows = find_polygon_rows(v, count);
-    const int bands = polygon_bands(job.rows);
-    if (bands <= 1) {
-        draw_band(&job, job.rows.first, job.rows.last);
-        return;
+    if (defer) {
+        // The edges store rows from the first filled one down to the one
+        // below the last (attributes only), nothing outside the buffer.
+        const item_rows stored{job.rows.first, std::min(job.rows.last + 1, rs.yres)};
+        if (stored.lo >= stored.hi) return;
+        if (const raster_vertex *kept = keep_vertices(v, count)) {
+            queued_item &it = append(item_kind::polygon, stored, job.rows.pixels, phong);
+            it.job = job;
+            it.job.v = kept;
+            return;
+        }
+        flush();
     }
-    run_rows(job.rows.first, job.rows.last, bands, &draw_band, &job);
+    draw_now(job);
 }

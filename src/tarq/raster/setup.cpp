@@ -3,6 +3,7 @@
 
 #include "bands.h"
 #include "precise.h"
+#include "queue.h"
 #include "raster_state.h"
 
 namespace tq::raster {
@@ -20,6 +21,7 @@ using tq::raster::rs;
 
 int tq_rasterizer_setup(frame_buffer *fb) {
     if (!fb) return -1;
+    tq::raster::flush();
     rs.fb = fb;
     rs.xres = fb->width;
     rs.yres = fb->height;
@@ -52,14 +54,21 @@ int tq_rasterizer_setup(frame_buffer *fb) {
     return 0;
 }
 
-void tq_rstate_sptr(const uint32_t *flags) { rs.state = flags; }
+// Queued polygons are drawn before a binding changes, under the bindings
+// they were queued with.
+void tq_rstate_sptr(const uint32_t *flags) {
+    tq::raster::flush();
+    rs.state = flags;
+}
 
 void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex) {
+    tq::raster::flush();
     rs.textures = textures;
     rs.btex = bound_tex;
 }
 
 void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend) {
+    tq::raster::flush();
     rs.src_blend = src_blend;
     rs.dst_blend = dst_blend;
 }
