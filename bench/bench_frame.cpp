@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double frame_budget_ms = 27.0; // the main loop draws at most once every 27 ms
+constexpr double frame_budget_ms = 27.0;  // the main loop draws at most once every 27 ms
 
 struct window_size {
     int w, h;
@@ -58,7 +58,7 @@ int all_cores() { return thread_counts().back(); }
 SDL_Surface *surface = nullptr;
 int set_w = 0, set_h = 0;
 bool set_precise = false;
-unsigned clock_ms = 0; // the demo clock, advanced one frame interval per frame
+unsigned clock_ms = 0;  // the demo clock, advanced one frame interval per frame
 
 // Sets the scene up for a w x h window unless it already is, and renders
 // one full turn of the slime ring so that every slot has been written (its
@@ -210,7 +210,7 @@ public:
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (!single && !median) continue;
-            const std::string &name = r.run_name.function_name; // "<case>/<w>x<h>/j<n>"
+            const std::string &name = r.run_name.function_name;  // "<case>/<w>x<h>/j<n>"
             const auto slash = name.find('/');
             const auto j = name.rfind("/j");
             if (slash == std::string::npos || j == std::string::npos || j <= slash) continue;
@@ -240,8 +240,9 @@ public:
                 if (n == all_cores()) break;
             }
 
-        std::printf("\nwhole frame, ms per call by thread count; speed-up of the most threads over one;\n"
-                    "floor: two colour clears and the band copy as plain fills and memcpy, same threads\n");
+        std::printf(
+            "\nwhole frame, ms per call by thread count; speed-up of the most threads over one;\n"
+            "floor: two colour clears and the band copy as plain fills and memcpy, same threads\n");
         std::printf("%-10s", "window");
         for (int n : counts) std::printf(" %8s%-3d", "j", n);
         std::printf(" %8s %9s %9s\n", "speed-up", "floor j1", "floor jN");
@@ -289,7 +290,7 @@ int main(int argc, char **argv) {
     struct named_case {
         const char *name;
         case_fn fn;
-        bool every_count; // else at one thread and one per core only
+        bool every_count;  // else at one thread and one per core only
     };
     static const named_case cases[] = {
         {"frame", bm_frame<false>, true},

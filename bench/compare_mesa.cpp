@@ -48,9 +48,9 @@ constexpr band_size sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 216
 constexpr int size_count = sizeof sizes / sizeof sizes[0];
 
 // Performance targets the figures are reported against.
-constexpr double target_equal_threads = 0.5; // tarq / llvmpipe at every size and equal thread counts
-constexpr double target_all_cores = 0.25;    // tarq / llvmpipe on all cores, at the two largest sizes
-constexpr double target_memory_floor = 1.3;  // tarq / memory floor at the largest size, on one thread
+constexpr double target_equal_threads = 0.5;  // tarq / llvmpipe at every size and equal thread counts
+constexpr double target_all_cores = 0.25;     // tarq / llvmpipe on all cores, at the two largest sizes
+constexpr double target_memory_floor = 1.3;   // tarq / memory floor at the largest size, on one thread
 
 // 1, 2, 4, 8 and one per online core, without repeats, in rising order.
 std::vector<int> thread_counts() {
@@ -144,10 +144,10 @@ bool write_ppm(const std::string &path, const uint32_t *pix, int w, int h, bool 
 template <bool Streaming>
 double memory_floor_ms(const options &o, band_size s, std::vector<double> &times) {
     const std::size_t n = static_cast<std::size_t>(s.w) * s.h;
-    std::vector<uint32_t> colour(n, 1), depth(n, 1), out(n, 1); // touched before timing
+    std::vector<uint32_t> colour(n, 1), depth(n, 1), out(n, 1);  // touched before timing
     struct job {
         uint32_t *p;
-        const uint32_t *from; // null: fill with v
+        const uint32_t *from;  // null: fill with v
         uint32_t v;
         std::size_t row;
     };
@@ -174,7 +174,7 @@ double memory_floor_ms(const options &o, band_size s, std::vector<double> &times
     return median_frame_ms(o, times, [&](unsigned) {
         for (int pass = 0; pass < 2; ++pass) {
             tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_colour);
-            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_depth); // depth 1.0 in 16.16
+            tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &clear_depth);  // depth 1.0 in 16.16
             benchmark::ClobberMemory();
         }
         tq_parallel_rows(0, s.h, rows_worth_a_thread(s.w), rows, &copy);
@@ -262,9 +262,10 @@ bool check_pictures(const options &o) {
 
     const double f_tq = covered_fraction(tq_floor.data(), n), f_gl = covered_fraction(gl_floor.data(), n);
     const double c_tq = covered_fraction(tq_cube.data(), n), c_gl = covered_fraction(gl_cube.data(), n);
-    std::printf("picture check at %dx%d, t = %u ms: band covered by the floor tarq %.1f%% mesa %.1f%%, "
-                "by the cube tarq %.1f%% mesa %.1f%%\n",
-                s.w, s.h, t, 100 * f_tq, 100 * f_gl, 100 * c_tq, 100 * c_gl);
+    std::printf(
+        "picture check at %dx%d, t = %u ms: band covered by the floor tarq %.1f%% mesa %.1f%%, "
+        "by the cube tarq %.1f%% mesa %.1f%%\n",
+        s.w, s.h, t, 100 * f_tq, 100 * f_gl, 100 * c_tq, 100 * c_gl);
     if (!o.dump_dir.empty()) {
         const std::string d = o.dump_dir + "/";
         bool ok = write_ppm(d + "tarq_floor.ppm", tq_floor.data(), s.w, s.h, false) &&
@@ -315,8 +316,8 @@ bool llvmpipe_figures(const options &o, int lp, double ms[size_count], int *thre
         setenv("LP_NUM_THREADS", std::to_string(lp).c_str(), 1);
         const std::string frames = std::to_string(o.frames), warmup = std::to_string(o.warmup);
         char *argv[] = {const_cast<char *>("compare_mesa"), const_cast<char *>("--child"),
-                        const_cast<char *>("--frames"),     const_cast<char *>(frames.c_str()),
-                        const_cast<char *>("--warmup"),     const_cast<char *>(warmup.c_str()),
+                        const_cast<char *>("--frames"), const_cast<char *>(frames.c_str()),
+                        const_cast<char *>("--warmup"), const_cast<char *>(warmup.c_str()),
                         nullptr};
         execv("/proc/self/exe", argv);
         std::perror("compare_mesa: exec");
@@ -385,9 +386,9 @@ int main(int argc, char **argv) {
     const std::size_t nc = counts.size();
     std::vector<double> times(o.frames);
     std::vector<uint32_t> out;
-    std::vector<double> floor_ms(size_count * 2), stream_ms(size_count * 2); // [size][one, all]
-    std::vector<double> tq(size_count * nc), lp(size_count * nc);          // [size][count]
-    std::vector<double> tq_p(size_count);                                   // -p on one thread
+    std::vector<double> floor_ms(size_count * 2), stream_ms(size_count * 2);  // [size][one, all]
+    std::vector<double> tq(size_count * nc), lp(size_count * nc);             // [size][count]
+    std::vector<double> tq_p(size_count);                                     // -p on one thread
     std::string renderer;
     for (int i = 0; i < size_count; ++i) {
         const band_size s = sizes[i];
@@ -421,9 +422,10 @@ int main(int argc, char **argv) {
                                                      c + 1 < nc ? "," : "\n");
     std::printf("frame: clear, floor pass, clear, cube pass, colour read-back; median of %d frames after %d warm-up\n",
                 o.frames, o.warmup);
-    std::printf("memory floor: colour and depth filled twice, colour copied once, same byte counts, on 1 thread\n"
-                "  and on %d; floor = std::fill_n + memcpy, stream = non-temporal fills + memcpy\n\n",
-                counts.back());
+    std::printf(
+        "memory floor: colour and depth filled twice, colour copied once, same byte counts, on 1 thread\n"
+        "  and on %d; floor = std::fill_n + memcpy, stream = non-temporal fills + memcpy\n\n",
+        counts.back());
     std::printf("%-10s %7s %9s %9s %9s\n", "band", "threads", "tarq ms", "lp ms", "tarq/lp");
     for (int i = 0; i < size_count; ++i)
         for (std::size_t c = 0; c < nc; ++c) {

@@ -15,7 +15,7 @@ namespace mesa_scene {
 namespace {
 
 OSMesaContext context = nullptr;
-std::vector<uint32_t> front; // OSMesa's buffer; reading goes through glReadPixels
+std::vector<uint32_t> front;  // OSMesa's buffer; reading goes through glReadPixels
 int width = 0, height = 0;
 GLuint floor_texture = 0;
 

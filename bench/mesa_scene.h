@@ -20,11 +20,11 @@ namespace mesa_scene {
 bool open(int w, int h);
 void close();
 
-std::string renderer(); // GL_RENDERER of the open context
+std::string renderer();  // GL_RENDERER of the open context
 
-void clear();               // colour and depth, as tq_clear(TQ_COLOR_BUFFER_BIT) does
-void floor_pass(unsigned t); // the floor at demo time t (ms)
-void cube_pass(unsigned t);  // the cube at demo time t (ms)
+void clear();                 // colour and depth, as tq_clear(TQ_COLOR_BUFFER_BIT) does
+void floor_pass(unsigned t);  // the floor at demo time t (ms)
+void cube_pass(unsigned t);   // the cube at demo time t (ms)
 // Reads the w x h colour buffer back as 0xAARRGGBB words, bottom row first
 // (OpenGL's order); waits for the rendering to finish.
 void read_back(uint32_t *dst);

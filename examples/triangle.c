@@ -17,7 +17,7 @@
 
 #include "ppm_out.h"
 
-#define WIDTH 256
+#define WIDTH  256
 #define HEIGHT 256
 
 int main(int argc, char **argv) {

@@ -33,10 +33,9 @@ long leading_digits(const char *s) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     constexpr size_t max_args = 64;
     std::vector<char *> argv;
     argv.push_back(strdup("ombrix"));
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (i < size && data[i] != 0)
             continue;
         if (i == size && start == size)
-            break; // an empty input has no arguments; a final zero byte ends the list
+            break;  // an empty input has no arguments; a final zero byte ends the list
         char *arg = static_cast<char *>(std::malloc(i - start + 1));
         std::memcpy(arg, data + start, i - start);
         arg[i - start] = '\0';

@@ -20,13 +20,11 @@ namespace {
 
 char input_path[64];
 
-void remove_input_file()
-{
+void remove_input_file() {
     unlink(input_path);
 }
 
-bool make_input_file()
-{
+bool make_input_file() {
     const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     snprintf(input_path, sizeof input_path, "%s/fuzz_ppm_XXXXXX", dir);
     int fd = mkstemp(input_path);
@@ -40,18 +38,16 @@ bool make_input_file()
 }
 
 // The lowest free descriptor: it moves if the loader leaves a file open.
-int lowest_free_fd()
-{
+int lowest_free_fd() {
     int fd = open("/dev/null", O_RDONLY);
     if (fd >= 0)
         close(fd);
     return fd;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = make_input_file();
     (void)ready;
 

@@ -53,9 +53,9 @@ public:
             const long long span = static_cast<long long>(hi) - lo + 1;
             return static_cast<int>(lo + static_cast<long long>(byte()) % span);
         }
-        static constexpr int wild[] = {0,      -1,     1,     -2,    std::numeric_limits<int>::min(),
+        static constexpr int wild[] = {0, -1, 1, -2, std::numeric_limits<int>::min(),
                                        std::numeric_limits<int>::max(), 32767, 32768, 40000, -32768,
-                                       65535,  65536,  127,   128,   255,   256};
+                                       65535, 65536, 127, 128, 255, 256};
         const uint8_t k = byte();
         if (k < 16 * 12) return wild[k % 16];
         return static_cast<int>(u32());
@@ -169,8 +169,14 @@ void texture_image(reader &in) {
     case 1: w = 3, h = 5; break;
     case 2: w = 64, h = 1; break;
     case 3: w = 0, h = 1 + in.byte() % 8; break;
-    case 4: w = -static_cast<int>(in.byte()); h = in.integer(-4, 4); break;
-    default: w = side(in); h = side(in); break;
+    case 4:
+        w = -static_cast<int>(in.byte());
+        h = in.integer(-4, 4);
+        break;
+    default:
+        w = side(in);
+        h = side(in);
+        break;
     }
     keep_modest(w, h);
     const bool null_image = in.byte() % 16 == 0;
@@ -385,19 +391,24 @@ void arithmetic(reader &in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     reader in(data, size);
     fresh_context(in);
     // Long inputs are cut off: the calls of one input stay a few hundred.
     for (int calls = 0; calls < 400 && !in.done(); ++calls) {
         switch (in.byte() % 16) {
         case 0: buffers(in); break;
-        case 1: case 2: settings(in); break;
-        case 3: case 4: matrices(in); break;
-        case 5: case 6: textures(in); break;
-        case 7: case 8: case 9: vertices(in); break;
-        case 10: case 11: polygon(in); break;
+        case 1:
+        case 2: settings(in); break;
+        case 3:
+        case 4: matrices(in); break;
+        case 5:
+        case 6: textures(in); break;
+        case 7:
+        case 8:
+        case 9: vertices(in); break;
+        case 10:
+        case 11: polygon(in); break;
         case 12: arithmetic(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.

@@ -15,9 +15,11 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 480;
-constexpr int strip = 60; // rows of each strip outside the band
+constexpr int strip = 60;  // rows of each strip outside the band
 
-struct rgb { int r, g, b; };
+struct rgb {
+    int r, g, b;
+};
 
 std::vector<rgb> picture(static_cast<std::size_t>(width) * height);
 
@@ -32,7 +34,10 @@ rgb mix(rgb c0, rgb c1, int i, int n) {
 
 // A 5 by 7 font with the letters the picture needs; each row is five bits,
 // the leftmost pixel in bit 4.
-struct glyph { char ch; uint8_t rows[7]; };
+struct glyph {
+    char ch;
+    uint8_t rows[7];
+};
 const glyph font[] = {
     {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
@@ -111,7 +116,7 @@ void background(void) {
         }
     // Thin bright rules where the strips meet the band.
     for (int x = 0; x < width; ++x) {
-        rgb rule = mix({255, 170, 64}, {128, 255, 160}, x, width - 1); // the floor's two colours
+        rgb rule = mix({255, 170, 64}, {128, 255, 160}, x, width - 1);  // the floor's two colours
         put(x, strip - 2, rule);
         put(x, height - strip + 1, rule);
     }

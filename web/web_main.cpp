@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr unsigned frame_ms = 27; // the desktop loop's frame period
+constexpr unsigned frame_ms = 27;  // the desktop loop's frame period
 
 // Tells the page what the demo is doing: running, stopped, refused (an
 // option error) or done (a check or measurement finished).

@@ -16,12 +16,12 @@
 
 // ---- Display ---------------------------------------------------------------
 
-extern SDL_Surface *fbsurf; // the display surface
+extern SDL_Surface *fbsurf;  // the display surface
 
 // Whole set-up: geometry, slime ring, SDL display, context, texture, title,
 // first fill. Returns only on success; exit(1) after a message otherwise.
 void init(void);
-void clean_up(void); // tq_destroy, then SDL_Quit; registered with atexit
+void clean_up(void);  // tq_destroy, then SDL_Quit; registered with atexit
 
 // The pixels of a 32-bit surface, which must be locked if SDL requires it.
 pixel_view surface_view(SDL_Surface *s);
@@ -29,7 +29,7 @@ pixel_view surface_view(SDL_Surface *s);
 // Surface layouts. Frames are drawn in 0x00RRGGBB words; a 32-bit surface
 // with its channels elsewhere (a browser's keeps red in the low byte) gets
 // them through its own masks.
-bool is_rgb_layout(const SDL_PixelFormat *f); // 32-bit 0x00RRGGBB
+bool is_rgb_layout(const SDL_PixelFormat *f);  // 32-bit 0x00RRGGBB
 // Copies src into the top-left corner of s in s's layout, alpha bits set;
 // s must be 32-bit and locked if SDL requires it. Clipped to both.
 void rgb_to_surface(const pixel_view &src, SDL_Surface *s);
@@ -44,11 +44,11 @@ void prepare_surface(SDL_Surface *s);
 // needs locking. No flip. A 0x00RRGGBB surface is drawn into directly;
 // another layout through its buffer, converted whole after each frame.
 void render_frame(SDL_Surface *s, unsigned t);
-void redraw(unsigned t); // render_frame into fbsurf, then SDL_Flip
+void redraw(unsigned t);  // render_frame into fbsurf, then SDL_Flip
 
 // ---- Main loop -------------------------------------------------------------
 
-unsigned timer(void); // ms since the first call
+unsigned timer(void);  // ms since the first call
 
 // The loop's counters: frames drawn, and the clock at the last poll and at
 // the last frame.

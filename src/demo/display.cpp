@@ -13,7 +13,7 @@ SDL_Surface *fbsurf = nullptr;
 
 namespace {
 
-constexpr uint32_t background = 0x000060; // dark blue wherever neither band nor title reaches
+constexpr uint32_t background = 0x000060;  // dark blue wherever neither band nor title reaches
 
 // Frames for a surface in another layout are drawn here, in 0x00RRGGBB, and
 // converted into the surface whole after each frame. The buffer keeps the
@@ -52,7 +52,7 @@ bool is_rgb_layout(const SDL_PixelFormat *f) {
 void rgb_to_surface(const pixel_view &src, SDL_Surface *s) {
     const SDL_PixelFormat *f = s->format;
     channel r = channel_of(f->Rmask), g = channel_of(f->Gmask), b = channel_of(f->Bmask);
-    uint32_t opaque = f->Amask; // the alpha bits all set: the picture is opaque
+    uint32_t opaque = f->Amask;  // the alpha bits all set: the picture is opaque
     pixel_view dst = surface_view(s);
     int w = std::min(src.w, dst.w), h = std::min(src.h, dst.h);
     for (int y = 0; y < h; ++y) {
@@ -91,7 +91,7 @@ void prepare_surface(SDL_Surface *s) {
 void init(void) {
     set_geometry();
     alloc_slime();
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO); // a failure shows in the video mode below
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows in the video mode below
     fbsurf = SDL_SetVideoMode(xres, yres, 32, fullscreen ? SDL_FULLSCREEN : 0);
     if (fbsurf == nullptr) {
         std::fputs("SDL init failed\n", stderr);

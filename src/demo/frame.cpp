@@ -96,7 +96,7 @@ void render_frame(const pixel_view &s, unsigned t) {
         int first, rows;
         visible_band_rows(s.h, &first, &rows);
         int cols = std::max(0, std::min(slime_vp_x, s.w - hoff));
-        if (cols == 0) rows = 0; // still captured, nothing to show
+        if (cols == 0) rows = 0;  // still captured, nothing to show
         uint32_t *dst = rows > 0 ? surface_row(s, band_top + first) + hoff : nullptr;
         slime(dst, s.pitch, buf + hoff, first, rows, cols);
     }

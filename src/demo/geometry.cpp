@@ -68,7 +68,7 @@ void draw_cube(float size, float r, float g, float b, float shininess) {
         tq_color3(1.0, 0.0, 0.0);
         for (const scene_vertex &c : f.c) {
             tq_tex_coord(c.s, c.t);
-            tq_vertex(c.x * h, c.y * h, c.z * h); // +-1 times h: exact
+            tq_vertex(c.x * h, c.y * h, c.z * h);  // +-1 times h: exact
         }
     }
     tq_end();

@@ -8,7 +8,7 @@
 #include <string>
 
 unsigned timer(void) {
-    static uint32_t start_time = 0; // 0: the clock has not started
+    static uint32_t start_time = 0;  // 0: the clock has not started
     if (start_time == 0) start_time = SDL_GetTicks();
     return SDL_GetTicks() - start_time;
 }
@@ -35,7 +35,7 @@ void catch_stop_signals(void) {
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART; // the display's system calls carry on
+    sa.sa_flags = SA_RESTART;  // the display's system calls carry on
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }
@@ -94,6 +94,6 @@ extern "C" int SDL_main(int argc, char **argv) {
     catch_stop_signals();
 
     loop_state loop;
-    for (;;) // busy: no sleep between frames
+    for (;;)  // busy: no sleep between frames
         if (loop_step(loop)) std::exit(loop.status);
 }

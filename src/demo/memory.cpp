@@ -41,7 +41,7 @@ memory_need memory_for(int w, int h) {
     const uint64_t slime_x = band_x / 2;
     memory_need n;
     n.ring = slime_frames * (slime_x * band_y * 4 + band_y * 2 * sizeof(int));
-    n.band = band_x * band_y * 8 + band_y * edge_bytes_per_row; // colour, depth, edge tables
+    n.band = band_x * band_y * 8 + band_y * edge_bytes_per_row;  // colour, depth, edge tables
     n.surface = band_x * static_cast<uint64_t>(h) * 4;
     n.total = n.ring + n.band + n.surface + fixed_part;
     return n;

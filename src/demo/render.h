@@ -70,18 +70,18 @@ std::string memory_refusal(int w, int h);
 
 // ---- Scene set-up ----------------------------------------------------------
 
-extern int vp_x;       // band width, = xres
-extern int vp_y;       // band height, xres * 0.5625 truncated
-extern int band_top;   // surface row of the band's first row, (yres - vp_y) / 2; negative when the window is shorter
-extern int voffset;    // word offset of the band in a surface with rows xres words apart: xres * band_top
-extern int slime_vp_x; // slime window width, xres / 2
-extern int slime_vp_y; // slime window height, = vp_y
-extern int floor_tex;  // texture id of the checker floor
-extern uint32_t *logo_pix; // title picture, 0x00RRGGBB words after loading
-extern int logo_x;     // title picture width
-extern int logo_y;     // title picture height
+extern int vp_x;            // band width, = xres
+extern int vp_y;            // band height, xres * 0.5625 truncated
+extern int band_top;        // surface row of the band's first row, (yres - vp_y) / 2; negative when the window is shorter
+extern int voffset;         // word offset of the band in a surface with rows xres words apart: xres * band_top
+extern int slime_vp_x;      // slime window width, xres / 2
+extern int slime_vp_y;      // slime window height, = vp_y
+extern int floor_tex;       // texture id of the checker floor
+extern uint32_t *logo_pix;  // title picture, 0x00RRGGBB words after loading
+extern int logo_x;          // title picture width
+extern int logo_y;          // title picture height
 
-void set_geometry(void);        // band and slime window from xres and yres
+void set_geometry(void);  // band and slime window from xres and yres
 // Prints the ring's size and allocates it zeroed, every page written once so
 // that the memory is the process's from the start; exit(1) on failure.
 void alloc_slime(void);
@@ -93,7 +93,7 @@ void load_title(void);
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface
 // wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
 void title_to_surface_order(uint32_t *pix, std::size_t n);
-extern int title_pending; // 1 from load_title until a frame has copied the title
+extern int title_pending;  // 1 from load_title until a frame has copied the title
 
 // ---- Frame rendering -------------------------------------------------------
 
@@ -111,8 +111,8 @@ void copy_title(const pixel_view &s);
 
 // The animation clock: one unit is 9 ms of frame time t.
 float clock_units(unsigned t);
-float floor_angle(unsigned t); // degrees about y: t / 36, one turn every 12.96 s
-float cube_tilt(unsigned t);   // degrees about x, between -45 and +45
+float floor_angle(unsigned t);  // degrees about y: t / 36, one turn every 12.96 s
+float cube_tilt(unsigned t);    // degrees about x, between -45 and +45
 // Degrees about y, between about -90 and +90, with an unscaled sine wobble
 // of at most one degree.
 float cube_swing(unsigned t);
@@ -126,14 +126,14 @@ void cube_pass(unsigned t);
 // The scene's geometry as data, so that another renderer (the benchmark's
 // OpenGL side) can draw exactly the same quads.
 struct scene_vertex {
-    float s, t;    // texture coordinate
-    float x, y, z; // position
+    float s, t;     // texture coordinate
+    float x, y, z;  // position
 };
 // The four corners of quad (i, j) of an n x n plane, in submission order.
 void plane_quad(float x_size, float z_size, int n, int i, int j, scene_vertex out[4]);
 struct cube_face {
     float nx, ny, nz;
-    scene_vertex c[4]; // positions in units of half the edge
+    scene_vertex c[4];  // positions in units of half the edge
 };
 extern const cube_face cube_faces[6];
 
@@ -142,7 +142,7 @@ void draw_cube(float size, float r, float g, float b, float shininess);
 
 // ---- Slime compositor --------------------------------------------------------
 
-constexpr int slime_frames = 110; // frames kept in the ring
+constexpr int slime_frames = 110;  // frames kept in the ring
 
 // Captures the slime window of the cube pass into the ring's current slot
 // and lays the delayed frames' non-zero words over the band, then advances

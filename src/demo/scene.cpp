@@ -39,7 +39,7 @@ void setup_context(void) {
     tq_init();
     tq_set_thread_count(render_threads);
     tq_viewport(0, 0, vp_x, vp_y);
-    tq_clear_color(0.0, 0.0, 0.0, 0.0); // cleared pixels are 0: empty to the slime compositor
+    tq_clear_color(0.0, 0.0, 0.0, 0.0);  // cleared pixels are 0: empty to the slime compositor
     tq_clear_depth(1.0);
     tq_disable(TQ_DEPTH_TEST);
     tq_shade_model(TQ_FLAT);
@@ -107,7 +107,7 @@ void load_title(void) {
     // A program that has loaded the picture itself (the snapshot tool, to
     // report a bad one its own way) leaves it here in the loader's order.
     if (logo_pix == nullptr) logo_pix = load_image(title_path().c_str(), &logo_x, &logo_y);
-    if (logo_pix == nullptr) std::exit(1); // the loader has said why
+    if (logo_pix == nullptr) std::exit(1);  // the loader has said why
     title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
     title_pending = 1;
 }

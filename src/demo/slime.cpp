@@ -20,7 +20,7 @@ namespace {
 // Ring slots of slime_vp_x * slime_vp_y words each, zero-filled: a 0 word is
 // a pixel the cube did not cover. Kept to the end of the process.
 uint32_t *frames[slime_frames];
-int current = 0; // the slot that receives the frame being captured
+int current = 0;  // the slot that receives the frame being captured
 
 // Columns [first, last) of a row that hold its non-zero words; first == last
 // for a row of zeros.
@@ -71,7 +71,7 @@ void alloc_slime(void) {
     std::fflush(stdout);
     current = 0;
     for (uint32_t *&slot : frames) {
-        std::free(slot); // a ring set up again (by a test) replaces the old one
+        std::free(slot);  // a ring set up again (by a test) replaces the old one
         // A one-pixel-wide window has no rows; one word keeps calloc from
         // being asked for nothing, which may give null.
         slot = static_cast<uint32_t *>(std::calloc(words > 0 ? words : 1, sizeof(uint32_t)));
@@ -85,7 +85,7 @@ void alloc_slime(void) {
         // The stores are volatile, as a compiler may drop a plain zero
         // store into memory that calloc has just cleared.
         volatile uint32_t *page = slot;
-        for (std::size_t i = 0; i < words; i += 1024) page[i] = 0; // every 4 KiB
+        for (std::size_t i = 0; i < words; i += 1024) page[i] = 0;  // every 4 KiB
     }
     for (extent *&e : extents) {
         std::free(e);

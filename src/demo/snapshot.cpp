@@ -30,7 +30,7 @@
 namespace {
 
 const char *const prog = "ombrix-snapshot";
-constexpr unsigned frame_ms = 27; // the main loop's frame period
+constexpr unsigned frame_ms = 27;  // the main loop's frame period
 
 const char *const usage_text =
     "Usage: ombrix-snapshot [OPTION]...\n"
@@ -73,7 +73,7 @@ const char *const usage_text =
 
 struct options {
     int width = 640, height = 480;
-    std::vector<unsigned> frames{0}; // sorted, no repeats
+    std::vector<unsigned> frames{0};  // sorted, no repeats
     unsigned start = 0;
     int hack = 152;
     std::string out = "frame-%04d.png";
@@ -156,7 +156,7 @@ int count_conversions(const std::string &p) {
 }
 
 std::string expand(const std::string &pattern, unsigned frame) {
-    std::vector<char> buf(pattern.size() + 128); // a width has at most two digits
+    std::vector<char> buf(pattern.size() + 128);  // a width has at most two digits
     std::snprintf(buf.data(), buf.size(), pattern.c_str(), static_cast<int>(frame));
     return buf.data();
 }
@@ -209,14 +209,21 @@ int bad_option(const std::string &message) {
 }
 
 // Option codes of the options without a short form.
-enum { opt_start = 256, opt_hack, opt_version };
+enum { opt_start = 256,
+       opt_hack,
+       opt_version };
 
 const option long_options[] = {
-    {"size", required_argument, nullptr, 's'},     {"frames", required_argument, nullptr, 'n'},
-    {"start", required_argument, nullptr, opt_start}, {"hack", required_argument, nullptr, opt_hack},
-    {"out", required_argument, nullptr, 'o'},      {"quiet", no_argument, nullptr, 'q'},
-    {"precision", no_argument, nullptr, 'p'},      {"threads", required_argument, nullptr, 'j'},
-    {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, opt_version},
+    {"size", required_argument, nullptr, 's'},
+    {"frames", required_argument, nullptr, 'n'},
+    {"start", required_argument, nullptr, opt_start},
+    {"hack", required_argument, nullptr, opt_hack},
+    {"out", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"precision", no_argument, nullptr, 'p'},
+    {"threads", required_argument, nullptr, 'j'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -240,7 +247,7 @@ bool ambiguous(const std::string &name) {
 // Returns -1 when the options are good, else the exit status (0 after
 // --help or --version, 1 after an error message).
 int parse(int argc, char **argv, options *o) {
-    opterr = 0; // the messages below are the program's own
+    opterr = 0;  // the messages below are the program's own
     // '+': the options end at the first other argument, which is an error;
     // ':': a missing value is told apart from an unknown option.
     for (;;) {
@@ -292,7 +299,7 @@ int parse(int argc, char **argv, options *o) {
             break;
         case ':':
             return bad_option("option '" + written(current, optopt) + "' needs a value");
-        default: // '?'
+        default:  // '?'
             // An option without a value given one (--help=yes) comes back
             // with its own code, an unknown short one with its letter, an
             // unknown or ambiguous long one with 0.
@@ -387,7 +394,8 @@ int main(int argc, char **argv) {
 
     std::string first_dir = expand(o.out, o.frames.front());
     std::size_t slash = first_dir.rfind('/');
-    first_dir = slash == std::string::npos ? "." : slash == 0 ? "/" : first_dir.substr(0, slash);
+    first_dir = slash == std::string::npos ? "." : slash == 0 ? "/"
+                                                              : first_dir.substr(0, slash);
     struct stat st;
     int dir_error = 0;
     if (stat(first_dir.c_str(), &st) != 0 || access(first_dir.c_str(), W_OK) != 0)
@@ -398,7 +406,7 @@ int main(int argc, char **argv) {
         return fail("cannot write into directory '" + first_dir + "': " + std::strerror(dir_error));
 
     if (o.quiet && std::freopen("/dev/null", "w", stdout) == nullptr) return fail("cannot silence standard output");
-    setenv("SDL_VIDEODRIVER", "dummy", 0); // kept when the user chose one
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // kept when the user chose one
     xres = o.width;
     yres = o.height;
     hack = o.hack;
@@ -425,10 +433,10 @@ int main(int argc, char **argv) {
         progress.delay = std::chrono::milliseconds(std::strtol(d, nullptr, 10));
     progress.start = std::chrono::steady_clock::now();
     const unsigned total = o.frames.back() + 1;
-    int report_error = 0; // errno of the first report line that could not be written
+    int report_error = 0;  // errno of the first report line that could not be written
     std::size_t next = 0;
     for (unsigned k = 0; next < o.frames.size(); ++k) {
-        redraw(o.start + frame_ms * k); // as the main loop calls it
+        redraw(o.start + frame_ms * k);  // as the main loop calls it
         if (o.frames[next] == k) {
             ++next;
             std::string path = expand(o.out, k);

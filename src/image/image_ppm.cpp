@@ -15,13 +15,11 @@ namespace {
 constexpr uint64_t max_image_bytes = uint64_t(1) << 30;
 
 // The header's whitespace: what isspace accepts in the "C" locale.
-bool is_space(int c)
-{
+bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_digit(int c)
-{
+bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
@@ -29,8 +27,7 @@ bool is_digit(int c)
 // right after the character that ended the token; the maximum value needs
 // that, since exactly one whitespace byte separates it from the raster and
 // the raster may well begin with a byte that looks like whitespace.
-int read_token(FILE *f, char *buf, int size, bool skip_trailing)
-{
+int read_token(FILE *f, char *buf, int size, bool skip_trailing) {
     int count = 0;
     int c = fgetc(f);
     // count + 1 >= size is count >= size - 1 without the overflow for INT_MIN.
@@ -66,8 +63,7 @@ int read_token(FILE *f, char *buf, int size, bool skip_trailing)
 // The value of the leading digits of s, as atoi would give it, but without
 // atoi's undefined behaviour: returns false when the number does not fit an
 // int. s must start with a digit.
-bool leading_int(const char *s, int *value)
-{
+bool leading_int(const char *s, int *value) {
     int v = 0;
     for (; is_digit(*s); ++s) {
         int d = *s - '0';
@@ -83,8 +79,7 @@ bool leading_int(const char *s, int *value)
 // The token comes from the file, so only printable ASCII is written as it
 // is; every other byte (control codes that could drive the terminal, bytes
 // of 128 and up, a zero byte) is shown as \xNN.
-void report_token(const char *what, const char *token, int n)
-{
+void report_token(const char *what, const char *token, int n) {
     fprintf(stderr, "load_ppm: invalid %s: ", what);
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(token[i]);
@@ -99,8 +94,7 @@ void report_token(const char *what, const char *token, int n)
 // *length. Returns 1 with *value set, 0 for an empty token (silently), -1
 // after writing the invalid-<what> message for a token that is not a number
 // or does not fit an int.
-int read_dimension(FILE *f, char *buf, const char *what, int *value, int *length)
-{
+int read_dimension(FILE *f, char *buf, const char *what, int *value, int *length) {
     const int n = read_to_wspace(f, buf, 64);
     *length = n;
     if (n == 0)
@@ -112,10 +106,9 @@ int read_dimension(FILE *f, char *buf, const char *what, int *value, int *length
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int check_ppm(FILE *f)
-{
+extern "C" int check_ppm(FILE *f) {
     if (fseek(f, 0, SEEK_SET) != 0)
         return 0;
     if (fgetc(f) != 'P')
@@ -123,13 +116,11 @@ extern "C" int check_ppm(FILE *f)
     return fgetc(f) == '6';
 }
 
-extern "C" int read_to_wspace(FILE *f, char *buf, int size)
-{
+extern "C" int read_to_wspace(FILE *f, char *buf, int size) {
     return read_token(f, buf, size, true);
 }
 
-extern "C" uint32_t *load_image(const char *path, int *width, int *height)
-{
+extern "C" uint32_t *load_image(const char *path, int *width, int *height) {
     FILE *f = fopen(path, "rb");
     if (!f) {
         fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
@@ -143,7 +134,7 @@ extern "C" uint32_t *load_image(const char *path, int *width, int *height)
     fseek(f, 0, SEEK_SET);
 
     char buf[64];
-    read_to_wspace(f, buf, sizeof buf); // the magic number, already checked
+    read_to_wspace(f, buf, sizeof buf);  // the magic number, already checked
 
     int w = 0, h = 0, length = 0;
     if (read_dimension(f, buf, "width", &w, &length) <= 0 || read_dimension(f, buf, "height", &h, &length) <= 0) {

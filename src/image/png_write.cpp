@@ -70,7 +70,7 @@ int write_stream(std::FILE *f, png_bytep row, const uint32_t *words, int width, 
     errno = 0;
     int result = w.info != nullptr ? write_rows(&w, words, width, height, stride) : -1;
     int err = errno;
-    png_destroy_write_struct(&w.png, &w.info); // either may be null
+    png_destroy_write_struct(&w.png, &w.info);  // either may be null
     if (result == 0 && std::fflush(f) != 0) {
         result = -1;
         err = errno;
@@ -102,7 +102,8 @@ int create_temporary(const std::string &target, mode_t mode, std::string *name) 
 // that cannot be opened or synced (some file systems) is no failure.
 void sync_folder(const std::string &target) {
     const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/"
+                                                                          : target.substr(0, slash);
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);

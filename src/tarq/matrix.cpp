@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "internal.h"
-#include "numeric.h" // refuses a build whose float maths is not exact
+#include "numeric.h"  // refuses a build whose float maths is not exact
 
 namespace {
 

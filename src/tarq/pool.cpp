@@ -168,7 +168,7 @@ private:
     // job number << 32 | bands not yet claimed. The job's other fields are
     // read only after a claim succeeds, when they cannot change.
     std::atomic<uint64_t> next_{0};
-    std::atomic<int> done_{0};       // bands of the current job finished
+    std::atomic<int> done_{0};  // bands of the current job finished
 };
 
 // Destroyed at process exit after main returns or exit is called, which

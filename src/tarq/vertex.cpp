@@ -9,14 +9,13 @@
 
 namespace {
 
+using tq::clipping_bit;
 using tq::lighting_bit;
 using tq::normalize_bit;
 using tq::phong_bit;
-using tq::clipping_bit;
 using tq::subpixel_bit;
 
 using tq::fixed;
-
 
 // Vertices per primitive of a mode, or 0 for a mode that collects nothing.
 int vertices_per_primitive(int prim) {

@@ -19,8 +19,7 @@ struct test_surface {
 
     test_surface(int width, int height, int pad, uint32_t rmask = 0x00FF0000, uint32_t gmask = 0x0000FF00,
                  uint32_t bmask = 0x000000FF, uint32_t amask = 0)
-        : w(width), h(height), stride(width + pad),
-          mem(static_cast<std::size_t>(height + 2) * (width + pad), sentinel) {
+        : w(width), h(height), stride(width + pad), mem(static_cast<std::size_t>(height + 2) * (width + pad), sentinel) {
         s = SDL_CreateRGBSurfaceFrom(mem.data() + stride, w, h, 32, stride * 4, rmask, gmask, bmask, amask);
     }
     ~test_surface() { SDL_FreeSurface(s); }

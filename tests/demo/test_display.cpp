@@ -14,7 +14,7 @@ namespace {
 struct layout_case {
     const char *name;
     uint32_t rmask, gmask, bmask, amask;
-    uint32_t word_of_123456; // how 0x123456 is stored
+    uint32_t word_of_123456;  // how 0x123456 is stored
 };
 
 inline void PrintTo(const layout_case &c, std::ostream *os) { *os << c.name; }
@@ -87,7 +87,7 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     EXPECT_EQ(stray, 0) << c.name;
     EXPECT_EQ(transparent, 0) << c.name;
     logo_pix = nullptr;
-    tq_delete_textures(1, &floor_tex); // the next set-up forgets the texture table
+    tq_delete_textures(1, &floor_tex);  // the next set-up forgets the texture table
     tq_destroy();
     return frames;
 }

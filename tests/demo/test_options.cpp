@@ -12,10 +12,10 @@
 namespace {
 
 struct option_case {
-    std::vector<std::string> args; // after the program name
+    std::vector<std::string> args;  // after the program name
     int status;
-    int w, h, full;                // globals afterwards (defaults unless set)
-    const char *err;               // standard error
+    int w, h, full;   // globals afterwards (defaults unless set)
+    const char *err;  // standard error
 };
 
 const char *const size_msg = "-s must be followed by WIDTHxHEIGHT\n";
@@ -25,11 +25,11 @@ const option_case option_cases[] = {
     {{"-s", "800x600", "-f"}, 0, 800, 600, 1, ""},
     {{"-s", "800x600junk"}, 0, 800, 600, 0, ""},
     {{"-s", "80a0x600"}, 0, 80, 600, 0, ""},
-    {{"-s", "320x200", "-s", "1024x768"}, 0, 1024, 768, 0, ""}, // the last -s wins
+    {{"-s", "320x200", "-s", "1024x768"}, 0, 1024, 768, 0, ""},  // the last -s wins
     {{"-f", "-f"}, 0, 640, 480, 1, ""},
     {{"hello", "-quiet", "--help", "-fs"}, 0, 640, 480, 0, ""},
-    {{"-"}, 0, 640, 480, 0, ""},                                 // a lone - is not an option
-    {{"-", "-q"}, 1, 640, 480, 0, "invalid option: -q\n"},       // ... and parsing goes on after it
+    {{"-"}, 0, 640, 480, 0, ""},                            // a lone - is not an option
+    {{"-", "-q"}, 1, 640, 480, 0, "invalid option: -q\n"},  // ... and parsing goes on after it
     {{"-q"}, 1, 640, 480, 0, "invalid option: -q\n"},
     {{"-s", "800x600", "-x"}, 1, 800, 600, 0, "invalid option: -x\n"},
     {{"-s", "x600"}, 1, 640, 480, 0, size_msg},
@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](con
     std::string name = std::to_string(i.index);
     for (const std::string &a : i.param.args) {
         name += '_';
-        for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : ch == '-' ? 'D' : '_';
+        for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : ch == '-' ? 'D'
+                                                                                                : '_';
     }
     return name;
 });

@@ -46,11 +46,14 @@ TEST(keys, a_and_z_move_the_offset_never_below_zero) {
 }
 
 TEST(keys, escape_reports_frames_over_whole_seconds) {
-    struct { unsigned frames, elapsed; const char *out; } cases[] = {
-        {100, 3500, "fps: 33.333 (limiter was: 37.037)\n"}, // 3.5 s count as 3
+    struct {
+        unsigned frames, elapsed;
+        const char *out;
+    } cases[] = {
+        {100, 3500, "fps: 33.333 (limiter was: 37.037)\n"},  // 3.5 s count as 3
         {37, 1001, "fps: 37.000 (limiter was: 37.037)\n"},
         {0, 2000, "fps: 0.000 (limiter was: 37.037)\n"},
-        {30, 1000, ""},                                     // not more than a second: no line
+        {30, 1000, ""},  // not more than a second: no line
         {0, 0, ""},
     };
     for (const auto &c : cases) {
@@ -61,7 +64,7 @@ TEST(keys, escape_reports_frames_over_whole_seconds) {
 }
 
 struct run_result {
-    int status = -1; // exit status, or -1 when it did not exit by itself
+    int status = -1;  // exit status, or -1 when it did not exit by itself
     std::string out, err;
 };
 
@@ -116,7 +119,7 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
             signal_at = now + std::chrono::seconds(2);
         if (now >= signal_at) {
             kill(pid, how.signal);
-            signal_at = deadline + std::chrono::seconds(1); // once
+            signal_at = deadline + std::chrono::seconds(1);  // once
             deadline = now + std::chrono::seconds(5);        // to end after it
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -163,7 +166,7 @@ TEST_F(program, missing_title_prints_only_the_loaders_message) {
 
 TEST_F(program, video_mode_failure) {
     copy_title();
-    run_result r = run_ombrix(dir, "x11", {"-s", "800x600"}); // no DISPLAY: the mode cannot be set
+    run_result r = run_ombrix(dir, "x11", {"-s", "800x600"});  // no DISPLAY: the mode cannot be set
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "SDL init failed\n");
     EXPECT_EQ(r.out, "allocating: 75 mb for slime buffers\n");
@@ -247,10 +250,10 @@ TEST_F(program, an_address_space_limit_is_honoured) {
 TEST(memory, need_follows_the_buffers) {
     EXPECT_EQ(memory_for(640, 480).ring, 50688000u + 110u * 360 * 8);
     EXPECT_EQ(memory_for(32767, 1).ring, memory_for(32767, 32767).ring);
-    EXPECT_EQ(memory_for(32767, 1).ring >> 20, 126720u); // 126705 MB of words
+    EXPECT_EQ(memory_for(32767, 1).ring >> 20, 126720u);  // 126705 MB of words
     EXPECT_EQ(memory_for(640, 480).surface, 640u * 480 * 4);
     EXPECT_EQ(memory_for(640, 480).band, 640u * 360 * 8 + 360u * 132);
-    EXPECT_EQ(memory_for(1, 1).ring, 0u); // no band rows at all
+    EXPECT_EQ(memory_for(1, 1).ring, 0u);  // no band rows at all
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ inline void PrintTo(const geometry_case &c, std::ostream *os) { *os << c.xres <<
 
 const geometry_case geometry_cases[] = {
     {640, 480, 360, 60, 38400, 320},
-    {640, 360, 360, 0, 0, 320},        // the band fills the window
-    {640, 481, 360, 60, 38400, 320},   // odd difference: 60 rows above, 61 below
-    {640, 300, 360, -30, -19200, 320}, // shorter than the band
+    {640, 360, 360, 0, 0, 320},         // the band fills the window
+    {640, 481, 360, 60, 38400, 320},    // odd difference: 60 rows above, 61 below
+    {640, 300, 360, -30, -19200, 320},  // shorter than the band
     {800, 600, 450, 75, 60000, 400},
     {1024, 768, 576, 96, 98304, 512},
     {1920, 1080, 1080, 0, 0, 960},
@@ -75,8 +75,8 @@ TEST(title, loads_in_surface_colour_order) {
     ASSERT_NE(logo_pix, nullptr);
     EXPECT_EQ(logo_x, 3);
     EXPECT_EQ(logo_y, 1);
-    EXPECT_EQ(logo_pix[0], 0x00FF0000u); // red
-    EXPECT_EQ(logo_pix[1], 0x000000FFu); // blue
+    EXPECT_EQ(logo_pix[0], 0x00FF0000u);  // red
+    EXPECT_EQ(logo_pix[1], 0x000000FFu);  // blue
     EXPECT_EQ(logo_pix[2], 0x00112233u);
     std::free(logo_pix);
     logo_pix = nullptr;

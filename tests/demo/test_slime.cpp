@@ -43,7 +43,7 @@ constexpr uint32_t floor_word = 0x00ABCDEFu;
 
 struct slime_case {
     int hack;
-    int first, rows, cols; // the part of the window inside the surface
+    int first, rows, cols;  // the part of the window inside the surface
 };
 
 // Names the case in test output (and keeps the printer off padding bytes).
@@ -81,13 +81,13 @@ class slime_frames_case : public testing::TestWithParam<slime_case> {};
 
 TEST_P(slime_frames_case, rows_show_their_delayed_frame) {
     const slime_case &c = GetParam();
-    const int count = 2 * slime_frames + 10; // through the ring twice
+    const int count = 2 * slime_frames + 10;  // through the ring twice
     std::vector<std::vector<uint32_t>> bands = run_frames(c, count);
     int hoff = (xres - slime_vp_x) / 2;
     for (int n = 0; n < count; ++n) {
         int wrong = 0;
         for (int r = c.first; r < c.first + c.rows; ++r) {
-            int shown = n - age_of_row(r, c.hack); // frame shown by this row; < 0: none yet
+            int shown = n - age_of_row(r, c.hack);  // frame shown by this row; < 0: none yet
             for (int x = 0; x < xres; ++x) {
                 int col = x - hoff;
                 uint32_t want = floor_word;
@@ -104,11 +104,11 @@ TEST_P(slime_frames_case, rows_show_their_delayed_frame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(table, slime_frames_case,
-                         testing::Values(slime_case{152, 0, 360, 320}, // the default
+                         testing::Values(slime_case{152, 0, 360, 320},  // the default
                                          slime_case{0, 0, 360, 320},
-                                         slime_case{3, 0, 360, 320},   // odd offset: pairs shift by a row
-                                         slime_case{152, 30, 300, 320}, // window cropped to a 300-row surface
-                                         slime_case{152, 0, 360, 100}), // surface narrower than the window
+                                         slime_case{3, 0, 360, 320},     // odd offset: pairs shift by a row
+                                         slime_case{152, 30, 300, 320},  // window cropped to a 300-row surface
+                                         slime_case{152, 0, 360, 100}),  // surface narrower than the window
                          [](const auto &i) {
                              const slime_case &c = i.param;
                              return "hack" + std::to_string(c.hack) + "_rows" + std::to_string(c.first) + "_" +

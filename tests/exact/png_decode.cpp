@@ -82,13 +82,13 @@ int decode(bit_reader &in, const huffman &h) {
     return -1;
 }
 
-constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+constexpr std::uint16_t length_base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t dist_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+constexpr std::uint16_t dist_base[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
                                          193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::uint8_t dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+constexpr std::uint8_t dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // The literals and copies of one compressed block, appended to out, which
@@ -136,7 +136,9 @@ bool inflate(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_
             in.pos += len;
         } else if (type == 1) {
             std::uint8_t lengths[288 + 30];
-            for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9
+                                                                 : s < 280   ? 7
+                                                                             : 8;
             for (int s = 0; s < 30; ++s) lengths[288 + s] = 5;
             huffman lit, dist;
             build(lit, lengths, 288);
@@ -263,7 +265,10 @@ bool decode_png_rgb8(const std::vector<std::uint8_t> &file, std::vector<std::uin
         if (filter > 4) return error = "bad row filter", false;
         for (std::size_t i = 0; i < row_bytes; ++i) {
             const int a = i >= 3 ? row[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
-            const int predict = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+            const int predict = filter == 1 ? a : filter == 2 ? b
+                                              : filter == 3   ? (a + b) / 2
+                                              : filter == 4   ? paeth(a, b, c)
+                                                              : 0;
             row[i] = static_cast<std::uint8_t>(row[i] + predict);
         }
         for (std::size_t x = 0; x < w; ++x)

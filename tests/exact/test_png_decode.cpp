@@ -28,7 +28,8 @@ std::vector<std::uint32_t> pattern(int w, int h) {
             const std::uint32_t noise = (seed >> 8) & 0x3f3f3fu;
             words[static_cast<std::size_t>(y) * w + x] =
                 ((static_cast<std::uint32_t>(x * 5) & 0xffu) << 16 | (static_cast<std::uint32_t>(y * 3) & 0xffu) << 8 |
-                 (static_cast<std::uint32_t>(x + y) & 0xffu)) ^ noise;
+                 (static_cast<std::uint32_t>(x + y) & 0xffu)) ^
+                noise;
         }
     return words;
 }
@@ -60,7 +61,8 @@ std::vector<std::uint8_t> libpng_file(const std::vector<std::uint32_t> &words, i
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colour_type, interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const int channels = colour_type == PNG_COLOR_TYPE_RGB ? 3 : colour_type == PNG_COLOR_TYPE_RGBA ? 4 : 1;
+    const int channels = colour_type == PNG_COLOR_TYPE_RGB ? 3 : colour_type == PNG_COLOR_TYPE_RGBA ? 4
+                                                                                                    : 1;
     std::vector<png_byte> rows(static_cast<std::size_t>(w) * channels * h);
     std::vector<png_bytep> pointers(h);
     for (int y = 0; y < h; ++y) {
@@ -109,9 +111,9 @@ TEST(PngDecode, CommittedPicturesDecodeAsLibpngReadsThem) {
 
 struct written_case {
     const char *name;
-    int level;    // zlib level: 0 gives stored blocks
-    int filters;  // the row filters libpng may choose from
-    int strategy; // Z_FIXED forces the fixed codes
+    int level;     // zlib level: 0 gives stored blocks
+    int filters;   // the row filters libpng may choose from
+    int strategy;  // Z_FIXED forces the fixed codes
 };
 
 void PrintTo(const written_case &c, std::ostream *os) { *os << c.name; }

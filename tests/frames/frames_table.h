@@ -14,7 +14,7 @@
 struct golden_row {
     std::string name, size, hack, start;
     std::vector<unsigned> frames;
-    std::string error; // a row that cannot be read fails with this
+    std::string error;  // a row that cannot be read fails with this
 };
 
 // The rows of the table at `path`, '#' lines and blank lines skipped. A line

@@ -19,8 +19,8 @@
 
 struct picture {
     int w = 0, h = 0;
-    std::vector<uint32_t> words; // row after row, 0x00RRGGBB
-    bool rgb8 = false;           // the file itself is 8-bit RGB without alpha
+    std::vector<uint32_t> words;  // row after row, 0x00RRGGBB
+    bool rgb8 = false;            // the file itself is 8-bit RGB without alpha
 };
 
 // Decodes any PNG to 8-bit RGB words; false when it cannot be read.
@@ -44,7 +44,7 @@ inline std::string slurp(const std::string &path) {
 }
 
 struct run_result {
-    int status = -1; // exit status, -1 when killed by a signal
+    int status = -1;  // exit status, -1 when killed by a signal
     std::string out, err;
 };
 

@@ -25,7 +25,7 @@ std::string scratch(const std::string &name) {
 
 struct round_trip_case {
     const char *name;
-    int w, h, pad; // pad: words after each row that must not be written
+    int w, h, pad;  // pad: words after each row that must not be written
 };
 
 void PrintTo(const round_trip_case &c, std::ostream *os) { *os << c.name; }
@@ -41,7 +41,7 @@ TEST_P(round_trip, gives_back_every_colour_byte) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             uint32_t i = static_cast<uint32_t>(y * c.w + x);
-            words[y * stride + x] = (i * 0x9E3779B1u) ^ (i << 24); // alpha byte varies too
+            words[y * stride + x] = (i * 0x9E3779B1u) ^ (i << 24);  // alpha byte varies too
         }
     std::string path = scratch(c.name);
     ASSERT_EQ(write_png_rgb(path.c_str(), words.data(), c.w, c.h, stride), 0);
@@ -88,8 +88,16 @@ TEST(png_writer, refuses_bad_arguments_without_a_file) {
     const uint32_t words[4] = {1, 2, 3, 4};
     std::string path = scratch("refused");
     std::remove(path.c_str());
-    struct { const uint32_t *words; int w, h; std::size_t stride; } cases[] = {
-        {words, 0, 1, 1}, {words, 1, 0, 1}, {words, -1, 1, 1}, {words, 2, 2, 1}, {nullptr, 1, 1, 1},
+    struct {
+        const uint32_t *words;
+        int w, h;
+        std::size_t stride;
+    } cases[] = {
+        {words, 0, 1, 1},
+        {words, 1, 0, 1},
+        {words, -1, 1, 1},
+        {words, 2, 2, 1},
+        {nullptr, 1, 1, 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(write_png_rgb(path.c_str(), c.words, c.w, c.h, c.stride), -1) << c.w << "x" << c.h;

@@ -61,7 +61,7 @@ bool exists(const std::string &path) {
 
 struct bad_case {
     std::vector<std::string> args;
-    const char *message; // the first line of standard error
+    const char *message;  // the first line of standard error
 };
 
 // Every bad option ends with status 1 before anything is set up: no
@@ -168,8 +168,8 @@ TEST(snapshot_output, unwritable_places_end_with_status_1) {
 
 struct title_case {
     const char *name;
-    const char *content; // null: no title.ppm at all
-    const char *loader;  // the loader's own message, as the tool passes it on
+    const char *content;  // null: no title.ppm at all
+    const char *loader;   // the loader's own message, as the tool passes it on
 };
 
 // The loader's message, with a line feed added where it has none, then the
@@ -344,7 +344,7 @@ TEST(snapshot_output, size_beyond_the_memory_is_refused_at_once) {
     if (memory_for(32767, 32767).total <= static_cast<uint64_t>(pages) * static_cast<uint64_t>(page))
         GTEST_SKIP() << "this machine could hold a 32767x32767 window";
     std::string dir = fresh_dir("memory");
-    run_result r = snapshot({"-s", "32767x32767", "-o", dir + "/f.png"}, dir, dir); // no title.ppm there
+    run_result r = snapshot({"-s", "32767x32767", "-o", dir + "/f.png"}, dir, dir);  // no title.ppm there
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("ombrix-snapshot: a 32767x32767 window needs ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(" MB this machine has\n"), std::string::npos) << r.err;

@@ -159,10 +159,11 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
         after_first += allocs[k];
         if (allocs[k] && !first_allocating) first_allocating = k;
     }
-    std::printf("allocations: frame 1 %lu, frames 2-%d %lu; VmRSS KiB: set-up %ld, frame 1 %ld, frame %d %ld, "
-                "frame %d %ld, frame %d %ld\n",
-                allocs[1], frames, after_first, rss[0], rss[1], slime_frames, rss[slime_frames], pass, rss[pass],
-                frames, rss[frames]);
+    std::printf(
+        "allocations: frame 1 %lu, frames 2-%d %lu; VmRSS KiB: set-up %ld, frame 1 %ld, frame %d %ld, "
+        "frame %d %ld, frame %d %ld\n",
+        allocs[1], frames, after_first, rss[0], rss[1], slime_frames, rss[slime_frames], pass, rss[pass],
+        frames, rss[frames]);
     RecordProperty("allocations_frame_1", static_cast<int>(allocs[1]));
     RecordProperty("rss_kib_frame_1", static_cast<int>(rss[1]));
     RecordProperty("rss_kib_end_of_pass_1", static_cast<int>(rss[pass]));

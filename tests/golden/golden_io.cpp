@@ -51,8 +51,9 @@ bool read_table(const std::string &path, std::map<std::string, reference> &out, 
 bool write_table(const std::string &path, const std::vector<std::pair<std::string, reference>> &rows) {
     std::FILE *f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "# name width height colour-hash depth-hash (FNV-1a 64 over little-endian words)\n"
-                    "# written by golden_update; see the README\n");
+    std::fprintf(f,
+                 "# name width height colour-hash depth-hash (FNV-1a 64 over little-endian words)\n"
+                 "# written by golden_update; see the README\n");
     for (const auto &[name, r] : rows)
         std::fprintf(f, "%s %d %d %016" PRIx64 " %016" PRIx64 "\n", name.c_str(), r.width, r.height, r.colour_hash,
                      r.depth_hash);

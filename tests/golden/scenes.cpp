@@ -57,8 +57,7 @@ void quad(const corner (&c)[4]) {
 // An axis-aligned rectangle from (x0, y0) (top-left) to (x1, y1) in device
 // coordinates, one colour.
 void rect(float x0, float y0, float x1, float y1, float z, float r, float g, float b, float a) {
-    quad({{x0, y0, z, r, g, b, a, 0, 0}, {x1, y0, z, r, g, b, a, 1, 0}, {x1, y1, z, r, g, b, a, 1, 1},
-          {x0, y1, z, r, g, b, a, 0, 1}});
+    quad({{x0, y0, z, r, g, b, a, 0, 0}, {x1, y0, z, r, g, b, a, 1, 0}, {x1, y1, z, r, g, b, a, 1, 1}, {x0, y1, z, r, g, b, a, 0, 1}});
 }
 
 int upload(int width, int height, const std::vector<std::uint32_t> &texels) {
@@ -116,8 +115,7 @@ void smooth_shading(int, int) {
     tq_color3(0, 1, 0), vertex(-0.5f, 0.9f, 0);
     tq_color3(0, 0, 1), vertex(-0.05f, -0.85f, 0);
     tq_end();
-    quad({{0.05f, 0.9f, 0, 1, 1, 1, 1}, {0.95f, 0.9f, 0, 1, 0, 1, 1}, {0.95f, 0.05f, 0, 0, 1, 1, 1},
-          {0.05f, 0.05f, 0, 0.2f, 0.2f, 0.2f, 1}});
+    quad({{0.05f, 0.9f, 0, 1, 1, 1, 1}, {0.95f, 0.9f, 0, 1, 0, 1, 1}, {0.95f, 0.05f, 0, 0, 1, 1, 1}, {0.05f, 0.05f, 0, 0.2f, 0.2f, 0.2f, 1}});
     tq_shade_model(TQ_FLAT);
     tq_begin(TQ_TRIANGLES);
     tq_color3(1, 0.5f, 0), vertex(0.05f, -0.9f, 0);
@@ -136,10 +134,8 @@ void overlapping_quads() {
     rect(-0.6f, 0.6f, 0.1f, -0.2f, 0.5f, 0, 1, 0, 1);
     rect(-0.3f, 0.3f, 0.4f, -0.5f, 0.8f, 0, 0, 1, 1);
     // z from 0.1 at the left to 0.9 at the right, and the other way round.
-    quad({{-0.1f, -0.3f, 0.1f, 1, 1, 0, 1}, {0.9f, -0.3f, 0.9f, 1, 1, 0, 1}, {0.9f, -0.6f, 0.9f, 1, 0.6f, 0, 1},
-          {-0.1f, -0.6f, 0.1f, 1, 0.6f, 0, 1}});
-    quad({{0.1f, -0.1f, 0.9f, 0, 1, 1, 1}, {0.7f, -0.1f, 0.1f, 0, 1, 1, 1}, {0.7f, -0.9f, 0.1f, 0.6f, 0, 1, 1},
-          {0.1f, -0.9f, 0.9f, 0.6f, 0, 1, 1}});
+    quad({{-0.1f, -0.3f, 0.1f, 1, 1, 0, 1}, {0.9f, -0.3f, 0.9f, 1, 1, 0, 1}, {0.9f, -0.6f, 0.9f, 1, 0.6f, 0, 1}, {-0.1f, -0.6f, 0.1f, 1, 0.6f, 0, 1}});
+    quad({{0.1f, -0.1f, 0.9f, 0, 1, 1, 1}, {0.7f, -0.1f, 0.1f, 0, 1, 1, 1}, {0.7f, -0.9f, 0.1f, 0.6f, 0, 1, 1}, {0.1f, -0.9f, 0.9f, 0.6f, 0, 1, 1}});
 }
 
 // Depth writes on: red hides green hides blue; the slanted quads meet along
@@ -257,16 +253,14 @@ void blend_factors(int, int) {
     flat_projection();
     tq_disable(TQ_DEPTH_TEST);
     tq_shade_model(TQ_SMOOTH);
-    quad({{-1, 1, 0, 1, 0.1f, 0.1f, 0.0f}, {1, 1, 0, 0.1f, 1, 0.2f, 0.35f}, {1, -1, 0, 0.1f, 0.2f, 1, 1.0f},
-          {-1, -1, 0, 0.9f, 0.9f, 0.1f, 0.7f}});
+    quad({{-1, 1, 0, 1, 0.1f, 0.1f, 0.0f}, {1, 1, 0, 0.1f, 1, 0.2f, 0.35f}, {1, -1, 0, 0.1f, 0.2f, 1, 1.0f}, {-1, -1, 0, 0.9f, 0.9f, 0.1f, 0.7f}});
     tq_enable(TQ_BLEND);
     for (int j = 0; j < 10; ++j) {
         for (int i = 0; i < 10; ++i) {
             tq_blend_func(TQ_ZERO + i, TQ_ZERO + j);
             const float x0 = -1 + 0.2f * i + 0.02f, x1 = x0 + 0.16f;
             const float y0 = 1 - 0.2f * j - 0.02f, y1 = y0 - 0.16f;
-            quad({{x0, y0, 0, 1, 1, 0.6f, 0.6f}, {x1, y0, 0, 0.2f, 1, 1, 0.6f}, {x1, y1, 0, 0.2f, 1, 1, 0.6f},
-                  {x0, y1, 0, 1, 1, 0.6f, 0.6f}});
+            quad({{x0, y0, 0, 1, 1, 0.6f, 0.6f}, {x1, y0, 0, 0.2f, 1, 1, 0.6f}, {x1, y1, 0, 0.2f, 1, 1, 0.6f}, {x0, y1, 0, 1, 1, 0.6f, 0.6f}});
         }
     }
 }
@@ -281,15 +275,12 @@ void texture_wrap(int, int) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             texels[static_cast<std::size_t>(y * 8 + x)] =
-                ((x + y) & 1) ? 0x80203060u : (0xff000000u | (static_cast<std::uint32_t>(x * 32) << 16) |
-                                                static_cast<std::uint32_t>(0x80 + y * 16));
+                ((x + y) & 1) ? 0x80203060u : (0xff000000u | (static_cast<std::uint32_t>(x * 32) << 16) | static_cast<std::uint32_t>(0x80 + y * 16));
     upload(8, 8, texels);
     tq_enable(TQ_TEXTURE_2D);
     tq_shade_model(TQ_SMOOTH);
-    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1.5f, -1.5f}, {0.1f, 0.95f, 0, 1, 1, 1, 1, 2.5f, -1.5f},
-          {0.1f, -0.45f, 0, 1, 1, 1, 1, 2.5f, 2.5f}, {-0.95f, -0.45f, 0, 1, 1, 1, 1, -1.5f, 2.5f}});
-    quad({{0.5f, 0.95f, 0, 1, 1, 1, 1, 0, 0}, {0.98f, 0.2f, 0, 1, 0.2f, 0.2f, 1, 1.7f, -0.3f},
-          {0.4f, -0.95f, 0, 0.2f, 1, 0.2f, 1, 1.7f, 1.9f}, {-0.2f, -0.3f, 0, 0.2f, 0.2f, 1, 1, -0.4f, 1.2f}});
+    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1.5f, -1.5f}, {0.1f, 0.95f, 0, 1, 1, 1, 1, 2.5f, -1.5f}, {0.1f, -0.45f, 0, 1, 1, 1, 1, 2.5f, 2.5f}, {-0.95f, -0.45f, 0, 1, 1, 1, 1, -1.5f, 2.5f}});
+    quad({{0.5f, 0.95f, 0, 1, 1, 1, 1, 0, 0}, {0.98f, 0.2f, 0, 1, 0.2f, 0.2f, 1, 1.7f, -0.3f}, {0.4f, -0.95f, 0, 0.2f, 1, 0.2f, 1, 1.7f, 1.9f}, {-0.2f, -0.3f, 0, 0.2f, 0.2f, 1, 1, -0.4f, 1.2f}});
 }
 
 // Textures whose sides are not powers of two: 5 x 3 and 12 x 10 sampled
@@ -310,14 +301,11 @@ void texture_npot(int, int) {
         return t;
     };
     upload(5, 3, gradient_texels(5, 3));
-    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {-0.05f, 0.95f, 0, 1, 1, 1, 1, 2, -1},
-          {-0.05f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {-0.95f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
+    quad({{-0.95f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {-0.05f, 0.95f, 0, 1, 1, 1, 1, 2, -1}, {-0.05f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {-0.95f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
     upload(12, 10, gradient_texels(12, 10));
-    quad({{0.05f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {0.95f, 0.95f, 0, 1, 1, 1, 1, 2, -1},
-          {0.95f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {0.05f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
+    quad({{0.05f, 0.95f, 0, 1, 1, 1, 1, -1, -1}, {0.95f, 0.95f, 0, 1, 1, 1, 1, 2, -1}, {0.95f, 0.05f, 0, 1, 1, 1, 1, 2, 2}, {0.05f, 0.05f, 0, 1, 1, 1, 1, -1, 2}});
     upload(16, 6, gradient_texels(16, 6));
-    quad({{-0.95f, -0.05f, 0, 1, 1, 1, 1, 0, 0}, {0.95f, -0.05f, 0, 1, 1, 1, 1, 1, 0},
-          {0.95f, -0.95f, 0, 1, 1, 1, 1, 1, 1}, {-0.95f, -0.95f, 0, 1, 1, 1, 1, 0, 1}});
+    quad({{-0.95f, -0.05f, 0, 1, 1, 1, 1, 0, 0}, {0.95f, -0.05f, 0, 1, 1, 1, 1, 1, 0}, {0.95f, -0.95f, 0, 1, 1, 1, 1, 1, 1}, {-0.95f, -0.95f, 0, 1, 1, 1, 1, 0, 1}});
 }
 
 // A smooth quad whose corners lie far outside all four sides, then a
@@ -326,8 +314,7 @@ void buffer_edges(int, int) {
     flat_projection();
     tq_disable(TQ_DEPTH_TEST);
     tq_shade_model(TQ_SMOOTH);
-    quad({{-3, 3, 0, 0.1f, 0.1f, 0.3f, 1}, {3, 3, 0, 0.3f, 0.1f, 0.1f, 1}, {3, -3, 0, 0.1f, 0.3f, 0.1f, 1},
-          {-3, -3, 0, 0.3f, 0.3f, 0.3f, 1}});
+    quad({{-3, 3, 0, 0.1f, 0.1f, 0.3f, 1}, {3, 3, 0, 0.3f, 0.1f, 0.1f, 1}, {3, -3, 0, 0.1f, 0.3f, 0.1f, 1}, {-3, -3, 0, 0.3f, 0.3f, 0.3f, 1}});
     tq_begin(TQ_TRIANGLES);
     // left, top, right, bottom
     tq_color3(1, 0, 0), vertex(-1.6f, 0.2f, 0), tq_color3(1, 1, 0), vertex(-0.5f, 0.1f, 0),
@@ -389,8 +376,7 @@ void culling(int width, int height) {
         {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},      // +y
         {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},  // -y
     };
-    const float colours[6][3] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.9f, 0.2f}, {0.2f, 0.3f, 0.9f},
-                                 {0.9f, 0.9f, 0.2f}, {0.9f, 0.3f, 0.9f}, {0.2f, 0.9f, 0.9f}};
+    const float colours[6][3] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.9f, 0.2f}, {0.2f, 0.3f, 0.9f}, {0.9f, 0.9f, 0.2f}, {0.9f, 0.3f, 0.9f}, {0.2f, 0.9f, 0.9f}};
     tq_begin(TQ_QUADS);
     for (int f = 0; f < 6; ++f) {
         tq_color3(colours[f][0], colours[f][1], colours[f][2]);
@@ -398,7 +384,6 @@ void culling(int width, int height) {
     }
     tq_end();
 }
-
 
 // ---- Scenes of the opt-in capabilities ----------------------------------------
 
@@ -473,8 +458,7 @@ void clip_inside_box(int width, int height) {
         {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},  // floor
     };
     const float normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
-    const float colours[6][4] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.9f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1},
-                                 {0.9f, 0.9f, 0.3f, 1}, {0.8f, 0.8f, 0.8f, 1}, {0.3f, 0.9f, 0.9f, 1}};
+    const float colours[6][4] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.9f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1}, {0.9f, 0.9f, 0.3f, 1}, {0.8f, 0.8f, 0.8f, 1}, {0.3f, 0.9f, 0.9f, 1}};
     tq_begin(TQ_QUADS);
     for (int f = 0; f < 6; ++f) {
         tq_materialv(TQ_DIFFUSE, colours[f]);
@@ -610,40 +594,23 @@ void wide_band(int width, int height) {
 
 const std::vector<scene> &scenes() {
     static const std::vector<scene> table = {
-        {"smooth_shading", 96, 72, {0, 0, 0, 0}, 0, smooth_shading,
-         "Smooth colour across a triangle and a quad; a flat triangle takes its first vertex's orange."},
-        {"depth_write", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_write,
-         "Depth test with depth writes: near red hides green hides blue; two slanted quads cut through each other."},
-        {"depth_nowrite", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_nowrite,
-         "The same quads with depth writes off: each one passes against the cleared depth, the last drawn wins."},
-        {"phong_lights", 128, 96, {0, 0, 0, 1}, 1, phong_lights,
-         "Per-pixel lighting: a directional and a point light, local viewer, specular highlights on sphere and floor."},
-        {"vertex_lighting", 96, 72, {0, 0, 0, 1}, 1, vertex_lighting,
-         "Per-vertex lighting, smooth shaded, on a sphere squashed by a non-uniform scale with normalised normals."},
-        {"dense_lighting", 320, 240, {0, 0, 0, 1}, 1, dense_lighting,
-         "Dense meshes lit per vertex (left) and per pixel (right): thousands of small quads, two lights, local viewer."},
-        {"blend_factors", 160, 120, {0, 0, 0, 0}, 0, blend_factors,
-         "Every pair of the ten blend factors: source factor by column, destination factor by row."},
-        {"texture_wrap", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_wrap,
-         "An 8x8 texture repeated over negative and large coordinates, and modulated by smooth colour on a tilted quad."},
-        {"texture_npot", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_npot,
-         "Textures of 5x3, 12x10 and 16x6 texels: sides that are not powers of two address overlapping rows."},
-        {"buffer_edges", 96, 72, {0, 0, 0, 0}, 0, buffer_edges,
-         "Polygons crossing every side and every corner of the buffer, over a quad whose corners lie far outside."},
-        {"culling", 96, 72, {0.05f, 0.05f, 0.1f, 1}, 0, culling,
-         "Face culling by winding: counter-clockwise red triangles vanish, a cube without depth test shows its front."},
-        {"clip_floor", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, clip_floor,
-         "Clipping, perspective and sub-pixel precision: a textured floor of big quads, half behind the camera."},
-        {"clip_inside_box", 128, 96, {0, 0, 0, 1}, 1, clip_inside_box,
-         "The camera inside a box lit per pixel: walls cut by the near plane at several angles, clockwise from inside."},
-        {"clip_near_angles", 128, 96, {0, 0, 0, 1}, 1, clip_near_angles,
-         "Twelve smooth planks around the line of sight, each crossing the near plane at its own angle."},
-        {"thin_triangles", 128, 96, {0, 0, 0, 1}, 0, thin_triangles,
-         "Sub-pixel precision: slivers a fraction of a pixel wide, and triangles seen almost edge-on."},
-        {"shared_edges_additive", 96, 72, {0, 0, 0, 0}, 0, shared_edges_additive,
-         "A mesh of shared edges drawn with additive blending: every pixel inside is hit exactly once."},
-        {"wide_band", 32767, 4, {0, 0, 0, 1}, 0, wide_band,
-         "A 32767-wide band: a perspective-textured quad in it, slivers 1.6 pixels wide at its right edge."},
+        {"smooth_shading", 96, 72, {0, 0, 0, 0}, 0, smooth_shading, "Smooth colour across a triangle and a quad; a flat triangle takes its first vertex's orange."},
+        {"depth_write", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_write, "Depth test with depth writes: near red hides green hides blue; two slanted quads cut through each other."},
+        {"depth_nowrite", 96, 72, {0.1f, 0.1f, 0.1f, 1}, 1, depth_nowrite, "The same quads with depth writes off: each one passes against the cleared depth, the last drawn wins."},
+        {"phong_lights", 128, 96, {0, 0, 0, 1}, 1, phong_lights, "Per-pixel lighting: a directional and a point light, local viewer, specular highlights on sphere and floor."},
+        {"vertex_lighting", 96, 72, {0, 0, 0, 1}, 1, vertex_lighting, "Per-vertex lighting, smooth shaded, on a sphere squashed by a non-uniform scale with normalised normals."},
+        {"dense_lighting", 320, 240, {0, 0, 0, 1}, 1, dense_lighting, "Dense meshes lit per vertex (left) and per pixel (right): thousands of small quads, two lights, local viewer."},
+        {"blend_factors", 160, 120, {0, 0, 0, 0}, 0, blend_factors, "Every pair of the ten blend factors: source factor by column, destination factor by row."},
+        {"texture_wrap", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_wrap, "An 8x8 texture repeated over negative and large coordinates, and modulated by smooth colour on a tilted quad."},
+        {"texture_npot", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_npot, "Textures of 5x3, 12x10 and 16x6 texels: sides that are not powers of two address overlapping rows."},
+        {"buffer_edges", 96, 72, {0, 0, 0, 0}, 0, buffer_edges, "Polygons crossing every side and every corner of the buffer, over a quad whose corners lie far outside."},
+        {"culling", 96, 72, {0.05f, 0.05f, 0.1f, 1}, 0, culling, "Face culling by winding: counter-clockwise red triangles vanish, a cube without depth test shows its front."},
+        {"clip_floor", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, clip_floor, "Clipping, perspective and sub-pixel precision: a textured floor of big quads, half behind the camera."},
+        {"clip_inside_box", 128, 96, {0, 0, 0, 1}, 1, clip_inside_box, "The camera inside a box lit per pixel: walls cut by the near plane at several angles, clockwise from inside."},
+        {"clip_near_angles", 128, 96, {0, 0, 0, 1}, 1, clip_near_angles, "Twelve smooth planks around the line of sight, each crossing the near plane at its own angle."},
+        {"thin_triangles", 128, 96, {0, 0, 0, 1}, 0, thin_triangles, "Sub-pixel precision: slivers a fraction of a pixel wide, and triangles seen almost edge-on."},
+        {"shared_edges_additive", 96, 72, {0, 0, 0, 0}, 0, shared_edges_additive, "A mesh of shared edges drawn with additive blending: every pixel inside is hit exactly once."},
+        {"wide_band", 32767, 4, {0, 0, 0, 1}, 0, wide_band, "A 32767-wide band: a perspective-textured quad in it, slivers 1.6 pixels wide at its right edge."},
     };
     return table;
 }

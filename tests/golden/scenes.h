@@ -16,11 +16,11 @@ using scene_fn = void (*)(int width, int height);
 
 struct scene {
     const char *name;
-    int width, height;   // size of the committed reference
-    float clear[4];      // clear colour r, g, b, a
+    int width, height;  // size of the committed reference
+    float clear[4];     // clear colour r, g, b, a
     float clear_depth;
     scene_fn draw;
-    const char *shows;   // one line for the gallery
+    const char *shows;  // one line for the gallery
 };
 
 const std::vector<scene> &scenes();

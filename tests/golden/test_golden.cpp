@@ -163,8 +163,7 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Combine(::testing::ValuesIn(golden::scenes()),
-                                                             ::testing::ValuesIn(thread_counts())),
+INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Combine(::testing::ValuesIn(golden::scenes()), ::testing::ValuesIn(thread_counts())),
                          [](const auto &info) {
                              const int n = std::get<1>(info.param);
                              return std::string(std::get<0>(info.param).name) + "_j" +

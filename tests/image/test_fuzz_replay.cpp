@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-TEST(FuzzPpm, ReplaysSeedCorpus)
-{
+TEST(FuzzPpm, ReplaysSeedCorpus) {
     int seeds = 0;
     for (const auto &entry : std::filesystem::directory_iterator(OMBRIX_PPM_CORPUS)) {
         if (!entry.is_regular_file())
@@ -20,7 +19,7 @@ TEST(FuzzPpm, ReplaysSeedCorpus)
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        testing::internal::CaptureStderr(); // the loader's messages
+        testing::internal::CaptureStderr();  // the loader's messages
         int rc = LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, 0);

@@ -31,8 +31,7 @@ using namespace std::string_literals;
 namespace {
 
 // Bytes handed out by the allocator and not yet freed.
-size_t heap_in_use()
-{
+size_t heap_in_use() {
 #ifdef OMBRIX_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
@@ -42,8 +41,7 @@ size_t heap_in_use()
 }
 
 // Number of file descriptors the process has open.
-int open_fds()
-{
+int open_fds() {
     DIR *d = opendir("/proc/self/fd");
     if (!d)
         return -1;
@@ -54,8 +52,7 @@ int open_fds()
     return n;
 }
 
-std::string write_fixture(const std::string &bytes)
-{
+std::string write_fixture(const std::string &bytes) {
     static int serial = 0;
     std::string path = testing::TempDir() + "ombrix_ppm_" + std::to_string(getpid()) + "_" +
                        std::to_string(serial++) + ".ppm";
@@ -76,11 +73,10 @@ struct load_result {
     int height = untouched;
     std::string err;
     int fd_change;
-    long heap_change; // meaningful only when pixels is null
+    long heap_change;  // meaningful only when pixels is null
 };
 
-load_result load(const std::string &path)
-{
+load_result load(const std::string &path) {
     load_result r;
     testing::internal::CaptureStderr();
     int fds = open_fds();
@@ -92,7 +88,7 @@ load_result load(const std::string &path)
     return r;
 }
 
-const std::string red_blue = "\xFF\x00\x00\x00\x00\xFF"s; // the 2 x 1 picture's raster
+const std::string red_blue = "\xFF\x00\x00\x00\x00\xFF"s;  // the 2 x 1 picture's raster
 
 struct good_case {
     const char *name;
@@ -101,8 +97,7 @@ struct good_case {
     std::vector<uint32_t> words;
 };
 
-TEST(LoadImage, LoadsValidPictures)
-{
+TEST(LoadImage, LoadsValidPictures) {
     const good_case cases[] = {
         {"2x1 example", "P6\n2 1\n255\n" + red_blue, 2, 1, {0x000000FF, 0x00FF0000}},
         {"comment after magic, LF", "P6\n# made by hand\n2 1\n255\n" + red_blue, 2, 1, {0xFF, 0xFF0000}},
@@ -137,8 +132,7 @@ TEST(LoadImage, LoadsValidPictures)
     }
 }
 
-TEST(LoadImage, AcceptsNullSizePointers)
-{
+TEST(LoadImage, AcceptsNullSizePointers) {
     std::string path = write_fixture("P6\n2 1\n255\n" + red_blue);
     uint32_t *pixels = load_image(path.c_str(), nullptr, nullptr);
     ASSERT_NE(pixels, nullptr);
@@ -150,11 +144,10 @@ TEST(LoadImage, AcceptsNullSizePointers)
 struct bad_case {
     const char *name;
     std::string bytes;
-    std::string message; // "{path}" stands for the file's path
+    std::string message;  // "{path}" stands for the file's path
 };
 
-TEST(LoadImage, RefusesBadFilesWithExactMessage)
-{
+TEST(LoadImage, RefusesBadFilesWithExactMessage) {
     const std::string eof = "load_ppm: EOF while reading pixel data";
     const bad_case cases[] = {
         {"P3 text form", "P3\n2 1\n255\n255 0 0 0 0 255\n", "file {path} is not a portable pixmap\n"},
@@ -184,7 +177,10 @@ TEST(LoadImage, RefusesBadFilesWithExactMessage)
         {"bytes 0, 127 and 233 in the height", "P6 2 x\x00\x7f\xe9 255\n"s, "load_ppm: invalid height: x\\x00\\x7f\\xe9"},
         {"escape after the digits of a huge height", "P6 16384 16385\x1b]0;t\x07 255\n"s,
          "load_ppm: invalid height: 16385\\x1b]0;t\\x07"},
-        {"escape in the max value", "P6 2 1 \x9b""2J\n"s, "load_ppm: invalid or unsupported max value: \\x9b2J"},
+        {"escape in the max value",
+         "P6 2 1 \x9b"
+         "2J\n"s,
+         "load_ppm: invalid or unsupported max value: \\x9b2J"},
         {"backslash and punctuation kept", "P6 \\x41~ 1 255\n", "load_ppm: invalid width: \\x41~"},
         // Exactly 1 GiB is allowed: the buffer is allocated, then the raster runs out.
         {"1 GiB, raster short", "P6 16384 16384 255\n" + red_blue, eof},
@@ -208,8 +204,7 @@ TEST(LoadImage, RefusesBadFilesWithExactMessage)
     }
 }
 
-TEST(LoadImage, MissingFile)
-{
+TEST(LoadImage, MissingFile) {
     std::string path = testing::TempDir() + "ombrix_ppm_does_not_exist.ppm";
     remove(path.c_str());
     load_result r = load(path);
@@ -220,24 +215,21 @@ TEST(LoadImage, MissingFile)
     EXPECT_EQ(r.fd_change, 0);
 }
 
-FILE *stream_of(const std::string &bytes)
-{
+FILE *stream_of(const std::string &bytes) {
     FILE *f = tmpfile();
     EXPECT_NE(f, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), f);
     return f;
 }
 
-std::string rest_of(FILE *f)
-{
+std::string rest_of(FILE *f) {
     std::string s;
     for (int c; (c = fgetc(f)) != EOF;)
         s += char(c);
     return s;
 }
 
-TEST(CheckPpm, RewindsAndReadsSecondByteOnlyAfterP)
-{
+TEST(CheckPpm, RewindsAndReadsSecondByteOnlyAfterP) {
     struct {
         std::string bytes;
         int result;
@@ -250,7 +242,7 @@ TEST(CheckPpm, RewindsAndReadsSecondByteOnlyAfterP)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
-        FILE *f = stream_of(c.bytes); // left positioned at the end
+        FILE *f = stream_of(c.bytes);  // left positioned at the end
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(check_ppm(f), c.result);
         EXPECT_EQ(ftell(f), c.position);
@@ -258,8 +250,7 @@ TEST(CheckPpm, RewindsAndReadsSecondByteOnlyAfterP)
     }
 }
 
-TEST(ReadToWspace, TokensCommentsAndLimit)
-{
+TEST(ReadToWspace, TokensCommentsAndLimit) {
     struct {
         const char *name;
         std::string bytes;
@@ -294,8 +285,7 @@ TEST(ReadToWspace, TokensCommentsAndLimit)
     }
 }
 
-TEST(ReadToWspace, SizeZeroWritesNothing)
-{
+TEST(ReadToWspace, SizeZeroWritesNothing) {
     FILE *f = stream_of("ab c");
     ASSERT_NE(f, nullptr);
     rewind(f);
@@ -306,4 +296,4 @@ TEST(ReadToWspace, SizeZeroWritesNothing)
     fclose(f);
 }
 
-} // namespace
+}  // namespace

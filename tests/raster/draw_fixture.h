@@ -26,7 +26,7 @@ protected:
         FreshContext::SetUp();
         tq_viewport(0, 0, width, height);
         tq_clear(TQ_COLOR_BUFFER_BIT);  // colour 0, depth 0
-        tq_disable(TQ_DEPTH_TEST);       // tests that need it switch it on
+        tq_disable(TQ_DEPTH_TEST);      // tests that need it switch it on
     }
     uint32_t pixel(int x, int y) const { return state.fb.pixels[y * width + x]; }
     fixed depth(int x, int y) const { return state.fb.zbuffer[y * width + x]; }

@@ -42,7 +42,7 @@ TEST_F(Polygon, DegenerateInputDrawsNothing) {
     draw({screen_vertex(5, 10.4), screen_vertex(30, 9.6), screen_vertex(20, 10.2)});  // one row
     draw({screen_vertex(10, 10)});
     draw({screen_vertex(10, 10), screen_vertex(20, 30)});
-    draw({screen_vertex(10, 50), screen_vertex(20, 50), screen_vertex(10, 60)});   // below
+    draw({screen_vertex(10, 50), screen_vertex(20, 50), screen_vertex(10, 60)});    // below
     draw({screen_vertex(10, -20), screen_vertex(20, -20), screen_vertex(10, -1)});  // above
     tq_draw_polygon(nullptr, 3);
     EXPECT_EQ(drawn(), 0);

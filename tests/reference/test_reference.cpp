@@ -131,13 +131,13 @@ const int blend_codes[] = {500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 499
 // through the centre-sampling filler.
 void random_state(Dice &d, const std::vector<int> &texture_ids, bool precise) {
     std::uint32_t flags = 0;
-    if (d.chance(60)) flags |= 1u << 0;                    // smooth
+    if (d.chance(60)) flags |= 1u << 0;  // smooth
     if (d.chance(50)) flags |= 1u << TQ_TEXTURE_2D;
     if (d.chance(50)) flags |= 1u << TQ_DEPTH_TEST;
-    if (d.chance(60)) flags |= 1u << 9;                    // depth write
+    if (d.chance(60)) flags |= 1u << 9;  // depth write
     if (d.chance(50)) flags |= 1u << TQ_BLEND;
     if (d.chance(6)) flags |= (1u << TQ_LIGHTING) | (1u << TQ_PHONG);
-    else if (d.chance(10)) flags |= 1u << TQ_PHONG;       // without lighting: no effect
+    else if (d.chance(10)) flags |= 1u << TQ_PHONG;  // without lighting: no effect
     else if (d.chance(10)) flags |= 1u << TQ_LIGHTING;
     flags |= (d.bits() & 0xfu) << TQ_LIGHT0;
     if (d.chance(30)) flags |= 1u << TQ_LIGHT_MODEL_LOCAL_VIEWER;
@@ -367,89 +367,54 @@ std::function<void(raster_vertex &)> uv(double u, double v) {
 
 std::vector<Example> examples() {
     return {
-        {"ClippedSpanKeepsItsColumnZeroValues", 16, 4,
-         [] { tq_disable(TQ_DEPTH_TEST); },
-         rect(-10, 0, 5, 2, [](raster_vertex &v) { v.z = 0, v.r = 0, v.g = 0, v.b = 0; },
-              [](raster_vertex &v) { v.z = 15 << 16, v.g = 0, v.b = 0; }),
+        {"ClippedSpanKeepsItsColumnZeroValues", 16, 4, [] { tq_disable(TQ_DEPTH_TEST); }, rect(
+                                                                                              -10, 0, 5, 2, [](raster_vertex &v) { v.z = 0, v.r = 0, v.g = 0, v.b = 0; }, [](raster_vertex &v) { v.z = 15 << 16, v.g = 0, v.b = 0; }),
          // red steps 65536 / 15 = 4369 a column: column 0 holds 10 steps
          {{0, 0, 0xffa90000u, 10 << 16}, {4, 1, 0xffed0000u, 14 << 16}, {5, 0, 0, 0}},
          2 * 5},
-        {"RedRampGivesKTimes255Over256", 260, 2,
-         [] { tq_disable(TQ_DEPTH_TEST); },
-         rect(0, 0, 256, 2, [](raster_vertex &v) { v.r = 0, v.g = 0, v.b = 0; },
-              [](raster_vertex &v) { v.g = 0, v.b = 0; }),
-         {{0, 0, 0xff000000u, -1}, {1, 0, 0xff000000u, -1}, {2, 0, 0xff010000u, -1}, {127, 1, 0xff7e0000u, -1},
-          {128, 0, 0xff7f0000u, -1}, {255, 0, 0xfffe0000u, -1}, {256, 0, 0, -1}},
+        {"RedRampGivesKTimes255Over256", 260, 2, [] { tq_disable(TQ_DEPTH_TEST); }, rect(
+                                                                                        0, 0, 256, 2, [](raster_vertex &v) { v.r = 0, v.g = 0, v.b = 0; }, [](raster_vertex &v) { v.g = 0, v.b = 0; }),
+         {{0, 0, 0xff000000u, -1}, {1, 0, 0xff000000u, -1}, {2, 0, 0xff010000u, -1}, {127, 1, 0xff7e0000u, -1}, {128, 0, 0xff7f0000u, -1}, {255, 0, 0xfffe0000u, -1}, {256, 0, 0, -1}},
          2 * 256},
-        {"EqualDepthFails", 8, 4,
-         [] { fill_depth(0x8000); },
-         rect(0, 0, 8, 4, [](raster_vertex &v) { v.z = 0x8000; }, [](raster_vertex &v) { v.z = 0x8000; }),
+        {"EqualDepthFails", 8, 4, [] { fill_depth(0x8000); }, rect(
+                                                                  0, 0, 8, 4, [](raster_vertex &v) { v.z = 0x8000; }, [](raster_vertex &v) { v.z = 0x8000; }),
          {{0, 0, 0, 0x8000}},
          0},
-        {"DepthBelowTheStoredOnePassesAndIsWritten", 8, 4,
-         [] { fill_depth(0x8000); },
-         rect(0, 0, 8, 4, [](raster_vertex &v) { v.z = 0x7fff; }, [](raster_vertex &v) { v.z = 0x7fff; }),
+        {"DepthBelowTheStoredOnePassesAndIsWritten", 8, 4, [] { fill_depth(0x8000); }, rect(
+                                                                                           0, 0, 8, 4, [](raster_vertex &v) { v.z = 0x7fff; }, [](raster_vertex &v) { v.z = 0x7fff; }),
          {{0, 0, 0xffffffffu, 0x7fff}, {7, 3, 0xffffffffu, 0x7fff}},
          32},
-        {"NegativeDepthNeverPassesAgainstAPositiveOne", 8, 4,
-         [] { fill_depth(0x8000); },
-         rect(0, 0, 8, 4, [](raster_vertex &v) { v.z = -65536; }, [](raster_vertex &v) { v.z = -65536; }),
+        {"NegativeDepthNeverPassesAgainstAPositiveOne", 8, 4, [] { fill_depth(0x8000); }, rect(
+                                                                                              0, 0, 8, 4, [](raster_vertex &v) { v.z = -65536; }, [](raster_vertex &v) { v.z = -65536; }),
          {{3, 2, 0, 0x8000}},
          0},
-        {"DepthMaskOffLeavesTheDepthBuffer", 8, 4,
-         [] { fill_depth(0x8000), tq_depth_mask(0); },
-         rect(0, 0, 8, 4, [](raster_vertex &v) { v.z = 100; }, [](raster_vertex &v) { v.z = 100; }),
+        {"DepthMaskOffLeavesTheDepthBuffer", 8, 4, [] { fill_depth(0x8000), tq_depth_mask(0); }, rect(
+                                                                                                     0, 0, 8, 4, [](raster_vertex &v) { v.z = 100; }, [](raster_vertex &v) { v.z = 100; }),
          {{3, 2, 0xffffffffu, 0x8000}},
          32},
-        {"SrcAlphaOneMinusSrcAlphaGives149", 8, 4,
-         [] { fill_colour(0xff640000u), flat_blend(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA); },
-         rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80950000u, -1}}, -1},
-        {"OneOneClampsTo255", 8, 4,
-         [] { fill_colour(0xff640000u), flat_blend(TQ_ONE, TQ_ONE); },
-         rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80ff0000u, -1}}, -1},
-        {"ZeroOneOverFullRedGives254", 8, 4,
-         [] { fill_colour(0xffff0000u), flat_blend(TQ_ZERO, TQ_ONE); },
-         rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80fe0000u, -1}}, -1},
-        {"OneZeroWithBlendingOnIsTheUnblendedPixel", 8, 4,
-         [] { fill_colour(0xff640000u), flat_blend(TQ_ONE, TQ_ZERO); },
-         rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80c80000u, -1}}, -1},
-        {"WhiteTexelOnWhiteGivesFEFEFEFE", 8, 4,
-         [] { one_white_texel(0); },
-         rect(0, 0, 8, 4), {{0, 0, 0xfefefefeu, -1}}, 32},
-        {"TexelWithAlphaZeroGivesAlphaZero", 8, 4,
-         [] {
+        {"SrcAlphaOneMinusSrcAlphaGives149", 8, 4, [] { fill_colour(0xff640000u), flat_blend(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA); }, rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80950000u, -1}}, -1},
+        {"OneOneClampsTo255", 8, 4, [] { fill_colour(0xff640000u), flat_blend(TQ_ONE, TQ_ONE); }, rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80ff0000u, -1}}, -1},
+        {"ZeroOneOverFullRedGives254", 8, 4, [] { fill_colour(0xffff0000u), flat_blend(TQ_ZERO, TQ_ONE); }, rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80fe0000u, -1}}, -1},
+        {"OneZeroWithBlendingOnIsTheUnblendedPixel", 8, 4, [] { fill_colour(0xff640000u), flat_blend(TQ_ONE, TQ_ZERO); }, rect(0, 0, 8, 4, red200_alpha128), {{2, 1, 0x80c80000u, -1}}, -1},
+        {"WhiteTexelOnWhiteGivesFEFEFEFE", 8, 4, [] { one_white_texel(0); }, rect(0, 0, 8, 4), {{0, 0, 0xfefefefeu, -1}}, 32},
+        {"TexelWithAlphaZeroGivesAlphaZero", 8, 4, [] {
              make_texture(1, 1, {0x00ffffffu});
              tq_enable(TQ_TEXTURE_2D);
              tq_disable(TQ_DEPTH_TEST);
          },
-         rect(0, 0, 8, 4), {{5, 3, 0x00fefefeu, -1}}, 32},
-        {"HalfAndQuarterReadTexel1056", 8, 4,
-         [] { one_white_texel(1056); },
-         rect(0, 0, 8, 4, uv(0.5, 0.25), uv(0.5, 0.25)), {{3, 1, 0xfefefefeu, -1}}, 32},
-        {"UOfOneWrapsToColumnZero", 8, 4,
-         [] { one_white_texel(0); },
-         rect(0, 0, 8, 4, uv(1.0, 0), uv(1.0, 0)), {{3, 1, 0xfefefefeu, -1}}, 32},
-        {"UOfMinusAQuarterIsColumn48", 8, 4,
-         [] { one_white_texel(48); },
-         rect(0, 0, 8, 4, uv(-0.25, 0), uv(-0.25, 0)), {{3, 1, 0xfefefefeu, -1}}, 32},
-        {"FlatTakesVertexZeroColour", 8, 4,
-         [] { tq_shade_model(TQ_FLAT), tq_disable(TQ_DEPTH_TEST); },
-         [] {
+         rect(0, 0, 8, 4),
+         {{5, 3, 0x00fefefeu, -1}},
+         32},
+        {"HalfAndQuarterReadTexel1056", 8, 4, [] { one_white_texel(1056); }, rect(0, 0, 8, 4, uv(0.5, 0.25), uv(0.5, 0.25)), {{3, 1, 0xfefefefeu, -1}}, 32},
+        {"UOfOneWrapsToColumnZero", 8, 4, [] { one_white_texel(0); }, rect(0, 0, 8, 4, uv(1.0, 0), uv(1.0, 0)), {{3, 1, 0xfefefefeu, -1}}, 32},
+        {"UOfMinusAQuarterIsColumn48", 8, 4, [] { one_white_texel(48); }, rect(0, 0, 8, 4, uv(-0.25, 0), uv(-0.25, 0)), {{3, 1, 0xfefefefeu, -1}}, 32},
+        {"FlatTakesVertexZeroColour", 8, 4, [] { tq_shade_model(TQ_FLAT), tq_disable(TQ_DEPTH_TEST); }, [] {
              std::vector<raster_vertex> v = rect(0, 0, 8, 4);
              v[0].r = 65536, v[0].g = 32768, v[0].b = 0, v[0].a = 65536;
              v[1].r = 0, v[2].g = 0, v[3].b = 65536;
-             return v;
-         }(),
-         {{0, 0, 0xffff7f00u, -1}, {7, 3, 0xffff7f00u, -1}},
-         32},
-        {"ClockwiseTriangleFillsRows10To19", 32, 32,
-         [] { tq_disable(TQ_DEPTH_TEST); },
-         {at(10, 10), at(20, 10), at(10, 20)},
-         {{10, 10, 0xffffffffu, -1}, {10, 19, 0xffffffffu, -1}, {10, 20, 0, -1}, {10, 9, 0, -1}},
-         -1},
-        {"CounterClockwiseTriangleFillsNothing", 32, 32,
-         [] { tq_disable(TQ_DEPTH_TEST); },
-         {at(10, 10), at(10, 20), at(20, 10)}, {}, 0},
+             return v; }(), {{0, 0, 0xffff7f00u, -1}, {7, 3, 0xffff7f00u, -1}}, 32},
+        {"ClockwiseTriangleFillsRows10To19", 32, 32, [] { tq_disable(TQ_DEPTH_TEST); }, {at(10, 10), at(20, 10), at(10, 20)}, {{10, 10, 0xffffffffu, -1}, {10, 19, 0xffffffffu, -1}, {10, 20, 0, -1}, {10, 9, 0, -1}}, -1},
+        {"CounterClockwiseTriangleFillsNothing", 32, 32, [] { tq_disable(TQ_DEPTH_TEST); }, {at(10, 10), at(10, 20), at(20, 10)}, {}, 0},
     };
 }
 

@@ -116,15 +116,22 @@ const ColourCase colour_cases[] = {
     {0.999f, 0.004f, 0.0039f, 0.5f, 0x7FFE0100u},
     {2.0f, -1.0f, 0.0f, 1.0f, 0xFFFE0100u},  // out of range: low 8 bits of 510 and -255
     {1e10f, 0.0f, 0.0f, 0.0f, 0x00FF0000u},  // saturated to INT_MAX
-    {NAN, 0.0f, 0.0f, 1.0f, 0xFF000000u},     // NaN truncates to 0
+    {NAN, 0.0f, 0.0f, 1.0f, 0xFF000000u},    // NaN truncates to 0
 };
 
 const struct {
     float depth;
     fixed value;
 } depth_cases[] = {
-    {1.0f, 65536}, {0.5f, 32768}, {0.0f, 0}, {-1.0f, -65536}, {0.3f, 19660},
-    {-0.3f, -19660}, {1e10f, INT_MAX}, {-1e10f, INT_MIN}, {NAN, 0},
+    {1.0f, 65536},
+    {0.5f, 32768},
+    {0.0f, 0},
+    {-1.0f, -65536},
+    {0.3f, 19660},
+    {-0.3f, -19660},
+    {1e10f, INT_MAX},
+    {-1e10f, INT_MIN},
+    {NAN, 0},
 };
 
 TEST_F(Buffers, ClearValuesConvertToTheBufferFormats) {
@@ -183,8 +190,16 @@ TEST_F(Buffers, LargestSidesAreAccepted) {
 // failed allocation; the requested size is kept.
 TEST_F(Buffers, RefusedSizesLeaveNoBuffers) {
     const std::pair<int, int> sizes[] = {
-        {0, 10}, {10, 0}, {0, 0}, {-5, 10}, {10, -1}, {TQ_MAX_SIZE + 1, 1}, {1, TQ_MAX_SIZE + 1},
-        {INT_MAX, INT_MAX}, {INT_MIN, 5}, {65536, 65536},
+        {0, 10},
+        {10, 0},
+        {0, 0},
+        {-5, 10},
+        {10, -1},
+        {TQ_MAX_SIZE + 1, 1},
+        {1, TQ_MAX_SIZE + 1},
+        {INT_MAX, INT_MAX},
+        {INT_MIN, 5},
+        {65536, 65536},
     };
     for (auto [w, h] : sizes) {
         tq_viewport(0, 0, 4, 4);

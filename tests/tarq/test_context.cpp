@@ -179,9 +179,12 @@ TEST_F(Context, MaterialsStoreOnlyForTheirCodes) {
         bool ambient, diffuse, specular;
     };
     const Case cases[] = {
-        {TQ_AMBIENT, true, false, false},     {TQ_DIFFUSE, false, true, false},
-        {TQ_AMBIENT_AND_DIFFUSE, true, true, false}, {TQ_SPECULAR, false, false, true},
-        {TQ_SHININESS, false, false, false},  {405, false, false, false},
+        {TQ_AMBIENT, true, false, false},
+        {TQ_DIFFUSE, false, true, false},
+        {TQ_AMBIENT_AND_DIFFUSE, true, true, false},
+        {TQ_SPECULAR, false, false, true},
+        {TQ_SHININESS, false, false, false},
+        {405, false, false, false},
         {TQ_POSITION, false, false, false},
     };
     for (const Case &c : cases) {

@@ -16,15 +16,15 @@ struct TrigCase {
 
 const TrigCase trig_cases[] = {
     {0, 0, 65536},
-    {102944, 65535, 0},          // pi/2
+    {102944, 65535, 0},  // pi/2
     {-102944, -65535, 0},
-    {205887, 0, -65535},         // pi
-    {411774, 0, 65536},          // 2 pi
-    {823548, 0, 65536},          // 4 pi
-    {51472, 46340, 46340},       // pi/4
-    {65536, 54491, 36409},       // 1 radian
-    {655, 0, 65536},             // +0.01: the step at 0
-    {-655, -1608, 65516},        // -0.01: the step below, away from zero
+    {205887, 0, -65535},    // pi
+    {411774, 0, 65536},     // 2 pi
+    {823548, 0, 65536},     // 4 pi
+    {51472, 46340, 46340},  // pi/4
+    {65536, 54491, 36409},  // 1 radian
+    {655, 0, 65536},        // +0.01: the step at 0
+    {-655, -1608, 65516},   // -0.01: the step below, away from zero
     {-411774, 0, 65536},
 };
 
@@ -45,8 +45,13 @@ struct StepCase {
 
 // Table entries: truncated products of single-precision step angles.
 const StepCase step_cases[] = {
-    {0, 0, 65536}, {1, 1608, 65516}, {32, 46340, 46340}, {64, 65535, 0},
-    {128, 0, -65535}, {192, -65535, 0}, {255, -1608, 65516},
+    {0, 0, 65536},
+    {1, 1608, 65516},
+    {32, 46340, 46340},
+    {64, 65535, 0},
+    {128, 0, -65535},
+    {192, -65535, 0},
+    {255, -1608, 65516},
 };
 
 TEST(FixedTrig, TableEntriesAndTheirReflections) {
@@ -88,10 +93,10 @@ TEST(FixedPoint, ConstantsAndProduct) {
         {0x10000, 0xff0000, 0xff0000},
         {0x8000, 0xff0000, 0x7f8000},
         {-65536, 32768, -32768},
-        {-1, 65536, -256},                    // arithmetic shift: -1 >> 8 is -1
-        {255, 65536, 0},                      // the low 8 bits are dropped
-        {INT_MAX, INT_MAX, -16777215},         // (2^23 - 1)^2 = 2^46 - 2^24 + 1 wraps
-        {INT_MIN, INT_MIN, 0},                // (-2^23)^2 = 2^46 wraps to 0
+        {-1, 65536, -256},              // arithmetic shift: -1 >> 8 is -1
+        {255, 65536, 0},                // the low 8 bits are dropped
+        {INT_MAX, INT_MAX, -16777215},  // (2^23 - 1)^2 = 2^46 - 2^24 + 1 wraps
+        {INT_MIN, INT_MIN, 0},          // (-2^23)^2 = 2^46 wraps to 0
     };
     for (const auto &c : cases) EXPECT_EQ(fixed_mul(c.a, c.b), c.product) << c.a << " * " << c.b;
 }

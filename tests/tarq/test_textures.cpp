@@ -82,8 +82,13 @@ struct ImageCase {
 };
 
 const ImageCase image_cases[] = {
-    {64, 32, 6, 63, 31}, {48, 16, 0, 47, 15}, {1, 1, 0, 0, 0},  {2, 3, 1, 1, 2},
-    {1024, 1, 10, 1023, 0}, {3, 64, 0, 2, 63}, {TQ_MAX_SIZE, 1, 0, TQ_MAX_SIZE - 1, 0},
+    {64, 32, 6, 63, 31},
+    {48, 16, 0, 47, 15},
+    {1, 1, 0, 0, 0},
+    {2, 3, 1, 1, 2},
+    {1024, 1, 10, 1023, 0},
+    {3, 64, 0, 2, 63},
+    {TQ_MAX_SIZE, 1, 0, TQ_MAX_SIZE - 1, 0},
     {16384, 2, 14, 16383, 1},
 };
 
@@ -134,7 +139,13 @@ TEST_F(Textures, RefusedImagesLeaveNoImage) {
     tq_bind_texture(TQ_TEXTURE_2D, 1);
     const std::vector<uint32_t> px = image(4, 4, 7);
     const std::pair<int, int> sizes[] = {
-        {0, 4}, {4, 0}, {-1, 4}, {4, -4}, {TQ_MAX_SIZE + 1, 1}, {1, TQ_MAX_SIZE + 1}, {INT_MAX, INT_MAX},
+        {0, 4},
+        {4, 0},
+        {-1, 4},
+        {4, -4},
+        {TQ_MAX_SIZE + 1, 1},
+        {1, TQ_MAX_SIZE + 1},
+        {INT_MAX, INT_MAX},
     };
     for (auto [w, h] : sizes) {
         upload(4, 4, px.data());

@@ -37,11 +37,8 @@ template <bool Smooth, bool Phong>
 constexpr auto edge_fields() {
     constexpr edge_field always[] = {
         {&raster_vertex::z, &edge_entry::z}, {&raster_vertex::u, &edge_entry::u}, {&raster_vertex::v, &edge_entry::v}};
-    constexpr edge_field colour[] = {{&raster_vertex::a, &edge_entry::a}, {&raster_vertex::r, &edge_entry::r},
-                                     {&raster_vertex::g, &edge_entry::g}, {&raster_vertex::b, &edge_entry::b}};
-    constexpr edge_field lighting[] = {{&raster_vertex::nx, &edge_entry::nx}, {&raster_vertex::ny, &edge_entry::ny},
-                                       {&raster_vertex::nz, &edge_entry::nz}, {&raster_vertex::ex, &edge_entry::ex},
-                                       {&raster_vertex::ey, &edge_entry::ey}, {&raster_vertex::ez, &edge_entry::ez}};
+    constexpr edge_field colour[] = {{&raster_vertex::a, &edge_entry::a}, {&raster_vertex::r, &edge_entry::r}, {&raster_vertex::g, &edge_entry::g}, {&raster_vertex::b, &edge_entry::b}};
+    constexpr edge_field lighting[] = {{&raster_vertex::nx, &edge_entry::nx}, {&raster_vertex::ny, &edge_entry::ny}, {&raster_vertex::nz, &edge_entry::nz}, {&raster_vertex::ex, &edge_entry::ex}, {&raster_vertex::ey, &edge_entry::ey}, {&raster_vertex::ez, &edge_entry::ez}};
     std::array<edge_field, 3 + (Smooth ? 4 : 0) + (Phong ? 6 : 0)> fields{};
     std::size_t n = 0;
     for (const edge_field &f : always) fields[n++] = f;
@@ -290,19 +287,21 @@ void draw_precise_now(precise_polygon &pp, const raster_vertex *v, int count) {
 
 // ---- The queue ------------------------------------------------------------
 
-enum class item_kind : uint8_t { polygon, precise, clear };
+enum class item_kind : uint8_t { polygon,
+                                 precise,
+                                 clear };
 
 struct clear_item {
     uint32_t *colour, *depth;  // null: not cleared
     uint32_t colour_word, depth_word;
-    bool streaming;            // buffers too large for the cache
+    bool streaming;  // buffers too large for the cache
 };
 
 struct queued_item {
     item_kind kind;
-    polygon_job job;       // polygon
-    precise_polygon pp;    // precise
-    clear_item clear;      // clear
+    polygon_job job;     // polygon
+    precise_polygon pp;  // precise
+    clear_item clear;    // clear
 };
 
 // Rows [lo, hi) whose tables or pixels an item writes, or more: a band
@@ -317,8 +316,8 @@ struct draw_queue {
     raster_vertex *vertices = nullptr;
     int size = 0;
     int used_vertices = 0;
-    int lit = 0;           // items lit per pixel
-    int64_t work = 0;      // pixels, about
+    int lit = 0;       // items lit per pixel
+    int64_t work = 0;  // pixels, about
 };
 draw_queue queue;
 

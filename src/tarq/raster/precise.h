@@ -34,8 +34,8 @@ namespace tq::raster {
 // Everything that shapes the spans of one polygon, resolved before the
 // first row.
 struct polygon_setup {
-    fixed flat[4];                 // r, g, b, a of vertex 0, for flat shading
-    const texture_object *tex;     // null: untextured
+    fixed flat[4];              // r, g, b, a of vertex 0, for flat shading
+    const texture_object *tex;  // null: untextured
     blend_pair blend;
 };
 
@@ -57,9 +57,9 @@ struct precise_polygon {
     const raster_vertex *v;
     int count;
     polygon_setup setup;
-    unsigned key;          // which attributes the spans use
+    unsigned key;  // which attributes the spans use
     bool depth_test, depth_write, blend;
-    int first, last;       // the rows to draw
+    int first, last;  // the rows to draw
 };
 
 // false when the polygon covers no row of the buffer.

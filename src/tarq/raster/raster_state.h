@@ -14,9 +14,9 @@ struct module_state {
     const int *src_blend = nullptr;
     const int *dst_blend = nullptr;
     frame_buffer *fb = nullptr;
-    int xres = 0;                               // sides taken by the last setup
+    int xres = 0;  // sides taken by the last setup
     int yres = 0;
-    int *scanline_offset = nullptr;             // y * xres for each row
+    int *scanline_offset = nullptr;  // y * xres for each row
 };
 
 extern module_state rs;

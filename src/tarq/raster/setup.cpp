@@ -14,9 +14,9 @@ band_limits band_limit;
 }  // namespace tq::raster
 
 using tq::raster::left_edge;
-using tq::raster::right_edge;
 using tq::raster::precise_left;
 using tq::raster::precise_right;
+using tq::raster::right_edge;
 using tq::raster::rs;
 
 int tq_rasterizer_setup(frame_buffer *fb) {

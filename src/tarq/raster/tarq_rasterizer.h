@@ -15,12 +15,12 @@ extern "C" {
 
 // One row's span end: the column and every attribute the span interpolates.
 typedef struct edge_entry {
-    int32_t x;              // whole pixel column, already rounded
-    fixed r, g, b, a;       // smooth shading only
+    int32_t x;         // whole pixel column, already rounded
+    fixed r, g, b, a;  // smooth shading only
     fixed u, v;
     fixed z;
     int32_t reserved;
-    fixed nx, ny, nz;       // per-pixel lighting only
+    fixed nx, ny, nz;  // per-pixel lighting only
     fixed ex, ey, ez;
 } edge_entry;
 

@@ -45,9 +45,9 @@
 #include "fixed_point.h" /* fixed, fixed_mul, fixed_sin, fixed_cos */
 
 /* The library's version: 0.x releases may change the API between minors. */
-#define TQ_VERSION_MAJOR 0
-#define TQ_VERSION_MINOR 2
-#define TQ_VERSION_PATCH 0
+#define TQ_VERSION_MAJOR  0
+#define TQ_VERSION_MINOR  2
+#define TQ_VERSION_PATCH  0
 #define TQ_VERSION_STRING "0.2.0"
 
 #ifdef __cplusplus
@@ -57,20 +57,20 @@ extern "C" {
 /* ---- Constants --------------------------------------------------------- */
 
 /* Capabilities: each code is the bit number of `flags` it switches. */
-#define TQ_SMOOTH                   0   /* tq_shade_model; bit 0: smooth shading */
+#define TQ_SMOOTH                   0 /* tq_shade_model; bit 0: smooth shading */
 #define TQ_LIGHTING                 1
 #define TQ_LIGHT0                   2
 #define TQ_LIGHT1                   3
 #define TQ_LIGHT2                   4
 #define TQ_LIGHT3                   5
 #define TQ_TEXTURE_2D               6
-#define TQ_DEPTH_TEST               8   /* bit 9 is depth write (tq_depth_mask) */
+#define TQ_DEPTH_TEST               8 /* bit 9 is depth write (tq_depth_mask) */
 #define TQ_BLEND                    10
 #define TQ_LIGHT_MODEL_LOCAL_VIEWER 11
 #define TQ_LIGHT_MODEL_AMBIENT      12
 #define TQ_NORMALIZE                13
-#define TQ_PHONG                    14  /* per-pixel lighting, with TQ_LIGHTING */
-#define TQ_FLAT                     15  /* tq_shade_model */
+#define TQ_PHONG                    14 /* per-pixel lighting, with TQ_LIGHTING */
+#define TQ_FLAT                     15 /* tq_shade_model */
 /* Opt-in precision, all off after tq_init (the results above stay as they
  * are while they are off):
  * - TQ_CLIPPING: polygons are clipped in clip space, before the divide,
@@ -120,65 +120,65 @@ extern "C" {
 #define TQ_DST_ALPHA                508
 #define TQ_ONE_MINUS_DST_ALPHA      509
 
-#define TQ_MAX_TEXTURES             128 /* ids 1 to 127; 0 means none */
+#define TQ_MAX_TEXTURES             128   /* ids 1 to 127; 0 means none */
 #define TQ_MAX_SIZE                 32767 /* largest buffer or image side */
 
 /* ---- Records ----------------------------------------------------------- */
 
 /* The colour and depth buffers, one contiguous block of the context. */
 typedef struct frame_buffer {
-    uint32_t *pixels;  /* width x height words 0xAARRGGBB, or null */
-    fixed *zbuffer;    /* width x height depths, or null */
+    uint32_t *pixels; /* width x height words 0xAARRGGBB, or null */
+    fixed *zbuffer;   /* width x height depths, or null */
     int width;
     int height;
 } frame_buffer;
 
 /* One screen-space vertex, where the vertex pipeline meets the rasterizer. */
 typedef struct raster_vertex {
-    fixed x, y;         /* pixels: 0 at the left/top edge, y grows down */
-    fixed z, w;         /* clip z / clip w, and clip w */
-    fixed nx, ny, nz;   /* eye-space normal */
-    fixed ex, ey, ez;   /* eye-space position, written only while lit */
-    fixed r, g, b, a;   /* colour, 1.0 = full intensity, not clamped */
-    fixed u, v;         /* texture coordinate, 1.0 = one repetition */
+    fixed x, y;       /* pixels: 0 at the left/top edge, y grows down */
+    fixed z, w;       /* clip z / clip w, and clip w */
+    fixed nx, ny, nz; /* eye-space normal */
+    fixed ex, ey, ez; /* eye-space position, written only while lit */
+    fixed r, g, b, a; /* colour, 1.0 = full intensity, not clamped */
+    fixed u, v;       /* texture coordinate, 1.0 = one repetition */
 } raster_vertex;
 
 typedef struct texture_object {
-    uint32_t *pixels;   /* width x height texels 0xAARRGGBB, owned, or null */
+    uint32_t *pixels; /* width x height texels 0xAARRGGBB, owned, or null */
     int width;
     int height;
-    int width_shift;    /* log2(width) for a power-of-two width, else 0 */
-    int width_mask;     /* width - 1 */
-    int height_mask;    /* height - 1 */
-    int target;         /* as given to tq_tex_image; not read */
+    int width_shift; /* log2(width) for a power-of-two width, else 0 */
+    int width_mask;  /* width - 1 */
+    int height_mask; /* height - 1 */
+    int target;      /* as given to tq_tex_image; not read */
 } texture_object;
 
 typedef struct render_state {
-    uint32_t flags;                 /* capability bits, 0x301 after tq_init */
+    uint32_t flags; /* capability bits, 0x301 after tq_init */
     float modelview[16];
     float projection[16];
-    float *cur_matrix;              /* modelview or projection */
-    float saved_matrix[2][16];      /* one save slot per matrix mode */
-    float mvp[16];                  /* cached projection x modelview */
+    float *cur_matrix;         /* modelview or projection */
+    float saved_matrix[2][16]; /* one save slot per matrix mode */
+    float mvp[16];             /* cached projection x modelview */
     int mvp_valid;
     texture_object *textures[TQ_MAX_TEXTURES];
     int bound_tex;
-    int prim;                       /* mode of the last tq_begin */
-    frame_buffer fb;                /* pixels, zbuffer, width, height */
+    int prim;        /* mode of the last tq_begin */
+    frame_buffer fb; /* pixels, zbuffer, width, height */
     float clear_color[4];
     float clear_depth;
-    float light_pos[4][4];          /* eye space; w = 0 is a direction */
-    float mat_ambient[4];           /* stored, not used by the lighting */
+    float light_pos[4][4]; /* eye space; w = 0 is a direction */
+    float mat_ambient[4];  /* stored, not used by the lighting */
     float mat_diffuse[4];
     float mat_specular[4];
     float mat_shininess;
-    float ambient[4];               /* light-model ambient */
+    float ambient[4]; /* light-model ambient */
     int src_blend;
     int dst_blend;
-    fixed color[4];                 /* current colour */
-    fixed normal[3];                /* current normal, eye space */
-    fixed texcoord[2];              /* current texture coordinate */
-    raster_vertex vbuf[4];          /* the primitive being assembled */
+    fixed color[4];        /* current colour */
+    fixed normal[3];       /* current normal, eye space */
+    fixed texcoord[2];     /* current texture coordinate */
+    raster_vertex vbuf[4]; /* the primitive being assembled */
     int vcount;
 } render_state;
 
@@ -191,12 +191,12 @@ TQ_API extern render_state state;
  * what they held. It also stops the worker threads, if any, so the thread
  * count is 1 afterwards (call tq_set_thread_count after it). */
 TQ_API void tq_init(void);
-TQ_API void tq_enable(int cap);                     /* sets bit cap of flags; cap outside 0..31 ignored */
-TQ_API void tq_disable(int cap);                    /* clears bit cap; cap outside 0..31 ignored */
-TQ_API void tq_shade_model(int mode);               /* TQ_SMOOTH or TQ_FLAT; other values ignored */
-TQ_API void tq_depth_mask(int write);               /* any non-zero value enables depth writes */
-TQ_API void tq_blend_func(int src, int dst);        /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
-TQ_API void tq_light_model(int pname, int value);   /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
+TQ_API void tq_enable(int cap);                         /* sets bit cap of flags; cap outside 0..31 ignored */
+TQ_API void tq_disable(int cap);                        /* clears bit cap; cap outside 0..31 ignored */
+TQ_API void tq_shade_model(int mode);                   /* TQ_SMOOTH or TQ_FLAT; other values ignored */
+TQ_API void tq_depth_mask(int write);                   /* any non-zero value enables depth writes */
+TQ_API void tq_blend_func(int src, int dst);            /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
+TQ_API void tq_light_model(int pname, int value);       /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
 TQ_API void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
 /* TQ_SHININESS only, others ignored; any value is stored (a negative or NaN
  * exponent makes the specular term infinite or NaN: see tq_phong_shade). */
@@ -211,17 +211,17 @@ TQ_API void tq_materialv(int pname, const float *v);
  * ones (a perspective with fovy 0, aspect 0 or znear = zfar), put infinite
  * or NaN elements into the matrix, which vertices then carry (see
  * tq_vertex). */
-TQ_API void tq_matrix_mode(int mode);        /* TQ_MODELVIEW or TQ_PROJECTION; others ignored */
+TQ_API void tq_matrix_mode(int mode); /* TQ_MODELVIEW or TQ_PROJECTION; others ignored */
 TQ_API void tq_load_identity(void);
-TQ_API void tq_load_matrix(const float *m);  /* 16 floats, row-major; null ignored */
-TQ_API void tq_mult_matrix(const float *m);  /* C := C x m; null ignored */
-TQ_API void tq_push_matrix(void);            /* saves C in its mode's single slot */
-TQ_API void tq_pop_matrix(void);             /* C := the slot of its mode (zeros if never saved) */
+TQ_API void tq_load_matrix(const float *m); /* 16 floats, row-major; null ignored */
+TQ_API void tq_mult_matrix(const float *m); /* C := C x m; null ignored */
+TQ_API void tq_push_matrix(void);           /* saves C in its mode's single slot */
+TQ_API void tq_pop_matrix(void);            /* C := the slot of its mode (zeros if never saved) */
 TQ_API void tq_translate(float x, float y, float z);
 /* Degrees about the axis (x, y, z), normalised; an axis whose length is 0 in
  * single precision changes nothing, a NaN one makes C NaN. */
 TQ_API void tq_rotate(float angle, float x, float y, float z);
-TQ_API void tq_rotate_euler(float ax, float ay, float az);     /* C := C x Rx x Ry x Rz */
+TQ_API void tq_rotate_euler(float ax, float ay, float az); /* C := C x Rx x Ry x Rz */
 TQ_API void tq_scale(float x, float y, float z);
 TQ_API void tq_perspective(float fovy, float aspect, float znear, float zfar);
 
@@ -232,11 +232,11 @@ TQ_API void tq_perspective(float fovy, float aspect, float znear, float zfar);
  * failed allocation; tq_clear and drawing then write nothing. The record
  * keeps the sides asked for either way (tq_vertex maps onto them). */
 TQ_API void tq_viewport(int x, int y, int width, int height);
-TQ_API uint32_t *tq_get_pixel_data(void);    /* colour buffer, or null */
+TQ_API uint32_t *tq_get_pixel_data(void); /* colour buffer, or null */
 /* Stored as given; tq_clear takes each component times 255, truncated and
  * saturated (NaN 0), and keeps its low 8 bits: 1.0 gives 255, 2.0 gives 254. */
 TQ_API void tq_clear_color(float r, float g, float b, float a);
-TQ_API void tq_clear_depth(float depth);     /* stored; tq_clear converts it to fixed, saturating */
+TQ_API void tq_clear_depth(float depth); /* stored; tq_clear converts it to fixed, saturating */
 /* mask & 300 fills the colour buffer, mask & 301 the depth buffer: 300 and
  * 301 each fill both buffers, 1 only the depth buffer; a mask sharing no bit
  * with 0x12D fills nothing. Without buffers nothing is written. */
@@ -253,8 +253,8 @@ TQ_API void tq_gen_textures(int n, int *ids);
 /* ids outside 1..127 and free ids are skipped; n of 0 or less, or a null
  * ids, does nothing. A deleted bound id stays bound and draws untextured. */
 TQ_API void tq_delete_textures(int n, const int *ids);
-TQ_API int tq_is_texture(int id);            /* 1 if id in 1..127 names a texture, else 0 */
-TQ_API void tq_bind_texture(int target, int id);    /* target ignored; an id naming no texture unbinds */
+TQ_API int tq_is_texture(int id);                /* 1 if id in 1..127 names a texture, else 0 */
+TQ_API void tq_bind_texture(int target, int id); /* target ignored; an id naming no texture unbinds */
 /* Copies a width x height image of 0xAARRGGBB words into the bound texture;
  * without one it does nothing. Sides of 0 or less or above TQ_MAX_SIZE, a
  * null image or a failed allocation release the old image and leave none,
@@ -266,8 +266,8 @@ TQ_API void tq_tex_image(int target, int level, int components, int width, int h
 
 /* ---- Vertices ---------------------------------------------------------- */
 
-TQ_API void tq_begin(int prim);              /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
-TQ_API void tq_end(void);                    /* does nothing */
+TQ_API void tq_begin(int prim); /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
+TQ_API void tq_end(void);       /* does nothing */
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
  * clipped unless TQ_CLIPPING is on; the rasterizer keeps every pixel inside
@@ -282,7 +282,7 @@ TQ_API void tq_color4(float r, float g, float b, float a);
 /* Stored in eye space, saturating; with TQ_NORMALIZE a zero-length normal
  * stays (0, 0, 0). */
 TQ_API void tq_normal(float x, float y, float z);
-TQ_API void tq_tex_coord(float u, float v);  /* saturating; any value wraps in the texture */
+TQ_API void tq_tex_coord(float u, float v); /* saturating; any value wraps in the texture */
 
 /* ---- Lights ------------------------------------------------------------ */
 
@@ -322,7 +322,7 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
 TQ_API void tq_set_thread_count(int count);
 /* Returns when all drawing asked for so far is in the buffers. */
 TQ_API void tq_finish(void);
-TQ_API int tq_get_thread_count(void);             /* threads drawing, 1 to 256 */
+TQ_API int tq_get_thread_count(void); /* threads drawing, 1 to 256 */
 /* Calls fn(ctx, lo, hi) for disjoint row ranges that together cover
  * [first, last), on the library's threads (the caller included), and
  * returns when every call has returned; an empty range or a null fn does
@@ -345,7 +345,7 @@ TQ_API int tq_rasterizer_setup(frame_buffer *fb);
 TQ_API void tq_rstate_sptr(const uint32_t *flags);
 TQ_API void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex);
 TQ_API void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend);
-TQ_API void tq_draw_line(const raster_vertex *v);   /* lines are accepted and not drawn; v not read */
+TQ_API void tq_draw_line(const raster_vertex *v); /* lines are accepted and not drawn; v not read */
 /* Draws a convex polygon of count vertices (any number) whose vertices run
  * clockwise on the screen; a counter-clockwise one draws nothing, a null v
  * or a count of 0 or less draws nothing, and so does a rasterizer without
