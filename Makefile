@@ -13,7 +13,7 @@ run:
 	cmake --build --preset release --target ombrix
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web
+test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web check-style
 
 test-release:
 	bash tools/deps.sh test

@@ -217,7 +217,7 @@ TEST_F(Precision, FanAboutOnePointDrawsEveryPixelOnce) {
 TEST_F(Precision, PerspectiveCorrectionFollowsTheSurface) {
     width = 256;
     height = 32;
-    DrawContext::SetUp();
+    SetUp();  // again, at this size
     frustum(0.5f);
     const uint32_t texels[2] = {0xff000000u, 0xffffffffu};
     int id = 0;
