@@ -120,15 +120,19 @@ example-pictures:
 	bash tools/example_pictures.sh build/release/examples
 
 # Line coverage of the library by the tests (GCC's --coverage, Debian's
-# gcovr); the consumer tests, which build the library again, are left out.
+# gcovr); the consumer tests, which build the library again, are left out,
+# and so is the file-size-limit test, whose limit also stops the program
+# writing its coverage counts. The counters are updated atomically, since
+# the worker threads run the same code.
 .PHONY: coverage
 coverage:
 	bash tools/deps.sh coverage
 	cmake --preset coverage
 	cmake --build --preset coverage
 	find build/coverage -name '*.gcda' -delete
-	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer
-	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage | tail -3
+	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer -E '^snapshot_files\.a_full_disk_keeps_the_old_file$$'
+	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage > build/coverage/summary.txt
+	tail -3 build/coverage/summary.txt
 
 # The code's layout (.clang-format) and clang-tidy's checks (.clang-tidy)
 # over the release build's sources.

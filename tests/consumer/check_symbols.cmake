@@ -76,9 +76,11 @@ foreach(line IN LISTS plain)
     list(APPEND seen ${name})
   elseif(NOT shared AND name MATCHES "^_Z(T[VIS]|GV|TH|TW)?Z?N[rVK]*2tq")
     # namespace tq, its classes' tables and its functions' statics
-  elseif(NOT shared AND type MATCHES "^[WV]$" AND name MATCHES "^(DW\\.ref\\.)?(_Z(T[VIS]|GV)?N?[rVK]*St|__gxx_personality_v0$)")
-    # a weak copy of a standard inline function or type information, or an
-    # exception table's reference to one or to the personality routine
+  elseif(NOT shared AND type MATCHES "^[WV]$" AND name MATCHES "^(DW\\.ref\\.)?(_Z(T[VIS]|GV)?N?[rVK]*(S[tabsiod]|9__gnu_cxx)|_Znw[jm]Pv$|_ZdlPvS_$|__gxx_personality_v0$)")
+    # a weak copy of a standard inline function (std::, its abbreviations
+    # such as Sa for std::allocator, __gnu_cxx::, placement new and delete,
+    # emitted by unoptimised builds) or type information, or an exception
+    # table's reference to one or to the personality routine
   else()
     list(APPEND bad "${pretty}")
   endif()
