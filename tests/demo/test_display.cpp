@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "scene_fixture.h"
 #include "surface.h"
 #include <tarq/tarq.h>
 
@@ -54,14 +55,7 @@ INSTANTIATE_TEST_SUITE_P(table, layout, testing::ValuesIn(layouts), [](const aut
 // layout, each read back as 0x00RRGGBB.
 std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::vector<uint32_t> &logo) {
     constexpr int w = 320, h = 240;
-    xres = w;
-    yres = h;
-    set_geometry();
-    testing::internal::CaptureStdout();
-    alloc_slime();
-    testing::internal::GetCapturedStdout();
-    setup_context();
-    make_floor_texture();
+    set_up_scene(w, h);
     logo_pix = const_cast<uint32_t *>(logo.data());
     logo_x = 40;
     logo_y = 30;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "scene_fixture.h"
 #include "surface.h"
 #include <tarq/tarq.h>
 
@@ -168,18 +169,6 @@ INSTANTIATE_TEST_SUITE_P(table, title_copy,
                              return std::to_string(c.logo_w) + "x" + std::to_string(c.logo_h) + "_into_" +
                                     std::to_string(c.w) + "x" + std::to_string(c.h) + "_pad" + std::to_string(c.pad);
                          });
-
-// Sets up the library and the scene as init does, without a display.
-void set_up_scene(int w, int h) {
-    xres = w;
-    yres = h;
-    set_geometry();
-    testing::internal::CaptureStdout();
-    alloc_slime();
-    testing::internal::GetCapturedStdout();
-    setup_context();
-    make_floor_texture();
-}
 
 // One of the checker's two colours, 0xFFAA40 and 0x80FFA0, as the texture
 // modulation by white leaves them (within two steps per channel).

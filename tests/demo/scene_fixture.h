@@ -1,0 +1,21 @@
+// Sets up the library and the demo's scene as init does, for a w x h
+// window, without a display; the ring's size line is kept off the output.
+#ifndef OMBRIX_TEST_SCENE_FIXTURE_H
+#define OMBRIX_TEST_SCENE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "render.h"
+
+inline void set_up_scene(int w, int h) {
+    xres = w;
+    yres = h;
+    set_geometry();
+    testing::internal::CaptureStdout();
+    alloc_slime();
+    testing::internal::GetCapturedStdout();
+    setup_context();
+    make_floor_texture();
+}
+
+#endif
