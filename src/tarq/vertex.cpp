@@ -6,6 +6,7 @@
 #include "caps.h"
 #include "internal.h"
 #include "numeric.h"
+#include "raster/attributes.h"
 
 namespace {
 
@@ -171,10 +172,9 @@ clip_point cut(const clip_point &a, const clip_point &b, float t) {
     o.c = {a.c.x + t * (b.c.x - a.c.x), a.c.y + t * (b.c.y - a.c.y), a.c.z + t * (b.c.z - a.c.z),
            a.c.w + t * (b.c.w - a.c.w)};
     o.v = a.v;
-    for (fixed raster_vertex::*f : {&raster_vertex::nx, &raster_vertex::ny, &raster_vertex::nz, &raster_vertex::ex,
-                                    &raster_vertex::ey, &raster_vertex::ez, &raster_vertex::r, &raster_vertex::g,
-                                    &raster_vertex::b, &raster_vertex::a, &raster_vertex::u, &raster_vertex::v})
-        o.v.*f = lerp_fixed(a.v.*f, b.v.*f, t);
+    // Every attribute but depth, which the projection makes.
+    for (const tq::raster::attribute &at : tq::raster::attributes)
+        if (at.g != tq::raster::group::depth) o.v.*at.vertex = lerp_fixed(a.v.*at.vertex, b.v.*at.vertex, t);
     return o;
 }
 

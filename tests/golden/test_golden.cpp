@@ -77,7 +77,7 @@ protected:
     void TearDown() override {
         golden::on_polygon = nullptr;
         golden::release_context();
-        tq::raster::band_limit = {};
+        tq::raster::rs.band_limit = {};
     }
 };
 
@@ -88,7 +88,7 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     // The scenes are small: with the limits at their least, every polygon
     // of two rows or more is cut into bands, as many as the threads take.
     tq_set_thread_count(std::get<1>(GetParam()));
-    tq::raster::band_limit = {1, 1};
+    tq::raster::rs.band_limit = {1, 1};
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     ref_pixels.assign(state.fb.pixels, state.fb.pixels + n);
     ref_depths.assign(state.fb.zbuffer, state.fb.zbuffer + n);

@@ -17,7 +17,7 @@
 #include "raster/bands.h"
 #include "raster/precise.h"
 #include "raster/queue.h"
-#include "raster/tarq_rasterizer.h"
+#include "raster/rasterizer.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int cores() {
 class Threads : public DrawContext {
 protected:
     void TearDown() override {
-        tq::raster::band_limit = {};
+        tq::raster::rs.band_limit = {};
         DrawContext::TearDown();  // tq_destroy stops the workers
     }
 };
@@ -60,7 +60,7 @@ double process_cpu_seconds() {
 // caller sleeps; sleeping ones burn nothing.
 TEST_F(Threads, IdleWorkersUseNoProcessorTime) {
     tq_set_thread_count(8);
-    tq::raster::band_limit = {1, 1};  // the flush goes to the workers
+    tq::raster::rs.band_limit = {1, 1};  // the flush goes to the workers
     draw({screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48), screen_vertex(0, 48)});
     tq_finish();
     const double before = process_cpu_seconds();
@@ -151,13 +151,13 @@ frame_words draw_sequence(int threads, int width, int height, bool each_polygon 
         tq_draw_polygon(p.data(), static_cast<int>(p.size()));
         if (!each_polygon) continue;
         tq_finish();
-        f.left.insert(f.left.end(), tq::raster::left_edge, tq::raster::left_edge + rows);
-        f.right.insert(f.right.end(), tq::raster::right_edge, tq::raster::right_edge + rows);
+        f.left.insert(f.left.end(), tq::raster::rs.left, tq::raster::rs.left + rows);
+        f.right.insert(f.right.end(), tq::raster::rs.right, tq::raster::rs.right + rows);
     }
     tq_finish();
     if (!each_polygon) {
-        f.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
-        f.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
+        f.left.assign(tq::raster::rs.left, tq::raster::rs.left + rows);
+        f.right.assign(tq::raster::rs.right, tq::raster::rs.right + rows);
     }
     f.colour.assign(state.fb.pixels, state.fb.pixels + words);
     f.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
@@ -170,7 +170,7 @@ bool same_entries(const std::vector<edge_entry> &a, const std::vector<edge_entry
 
 TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
     const frame_words one = draw_sequence(1, width, height);
-    tq::raster::band_limit = {1, 1};  // cut every polygon of two rows or more
+    tq::raster::rs.band_limit = {1, 1};  // cut every polygon of two rows or more
     for (int threads : {2, 3, 7}) {
         tq_rasterizer_setup(&state.fb);  // zeroed tables, as for the first run
         const frame_words many = draw_sequence(threads, width, height);
@@ -184,7 +184,7 @@ TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
 // The whole sequence queued and drawn in one flush, in bands of one row.
 TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
     const frame_words one = draw_sequence(1, width, height, false);
-    tq::raster::band_limit = {1, 1};
+    tq::raster::rs.band_limit = {1, 1};
     for (int threads : {2, 7}) {
         tq_rasterizer_setup(&state.fb);
         const frame_words many = draw_sequence(threads, width, height, false);
@@ -211,10 +211,10 @@ void capture(drawn_words &d) {
     const std::size_t words = rows * static_cast<std::size_t>(state.fb.width);
     d.colour.assign(state.fb.pixels, state.fb.pixels + words);
     d.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
-    d.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
-    d.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
-    d.precise_left.assign(tq::raster::precise_left, tq::raster::precise_left + rows);
-    d.precise_right.assign(tq::raster::precise_right, tq::raster::precise_right + rows);
+    d.left.assign(tq::raster::rs.left, tq::raster::rs.left + rows);
+    d.right.assign(tq::raster::rs.right, tq::raster::rs.right + rows);
+    d.precise_left.assign(tq::raster::rs.centre_left, tq::raster::rs.centre_left + rows);
+    d.precise_right.assign(tq::raster::rs.centre_right, tq::raster::rs.centre_right + rows);
 }
 
 template <typename T>
@@ -415,7 +415,7 @@ drawn_words run_flush_case(const flush_case &c, int threads) {
 // Each call, made with polygons queued, leaves everything as one thread
 // does, and what it lets the program read is finished.
 TEST_F(Threads, FlushPointsLeaveWhatOneThreadLeaves) {
-    tq::raster::band_limit = {1, 1};  // bands of one row, every flush on the workers
+    tq::raster::rs.band_limit = {1, 1};  // bands of one row, every flush on the workers
     for (const flush_case &c : flush_cases) {
         const drawn_words one = run_flush_case(c, 1);
         for (int threads : {2, 7}) {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "numeric.h"
+#include "raster/rasterizer.h"
 #include "reference_raster.h"
 
 namespace {
 
-using tq::raster::right_edge;
+edge_entry *const &right_edge = tq::raster::rs.right;
 
 // Gives back what earlier tests left (textures, buffers), zeroes the record
 // as a fresh process has it, and initialises the context.

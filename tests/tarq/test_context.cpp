@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fresh_context.h"
-#include "raster/raster_state.h"
+#include "raster/rasterizer.h"
 
 namespace {
 
