@@ -323,7 +323,6 @@ TQ_API void tq_set_thread_count(int count);
 /* Returns when all drawing asked for so far is in the buffers. */
 TQ_API void tq_finish(void);
 TQ_API int tq_get_thread_count(void); /* threads drawing, 1 to 256 */
-TQ_API void tq_dummy_undecided(void); /* scratch: a call with no flush decision */
 /* Calls fn(ctx, lo, hi) for disjoint row ranges that together cover
  * [first, last), on the library's threads (the caller included), and
  * returns when every call has returned; an empty range or a null fn does
