@@ -205,23 +205,44 @@ int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
     return n;
 }
 
+// The planes a clip-space position lies outside of, one bit each (NaN
+// distances count as outside, as in the clipper).
+unsigned outcode(const clip_vertex &c) {
+    unsigned code = 0;
+    for (int p = 0; p < clip_planes; ++p)
+        if (!(plane_distance(c, p) >= 0)) code |= 1u << p;
+    return code;
+}
+unsigned clip_codes[4];
+
 // Clips the assembled primitive (n vertices in vbuf and clip_buf), projects
-// what is left into `clipped` and draws it.
+// what is left into `clipped` and draws it. A primitive wholly outside one
+// plane is dropped at once, and one wholly inside every plane skips the
+// clipper, which would give it back unchanged.
 void draw_clipped(int n) {
+    unsigned outside_all = ~0u, outside_any = 0;
+    for (int i = 0; i < n; ++i) {
+        outside_all &= clip_codes[i];
+        outside_any |= clip_codes[i];
+    }
+    if (outside_all != 0) return;
     clip_point poly[max_clipped], scratch[max_clipped];
-    for (int i = 0; i < n; ++i) poly[i] = {clip_buf[i], state.vbuf[i]};
-    const int m = clip_polygon(poly, n, scratch);
-    if (m < 3) return;
+    int m = n;
+    if (outside_any != 0) {
+        for (int i = 0; i < n; ++i) poly[i] = {clip_buf[i], state.vbuf[i]};
+        m = clip_polygon(poly, n, scratch);
+        if (m < 3) return;
+    }
     const bool flat = !(state.flags & tq::smooth_bit);
     for (int i = 0; i < m; ++i) {
-        clipped[i] = poly[i].v;
+        clipped[i] = outside_any ? poly[i].v : state.vbuf[i];
         if (flat) {
             clipped[i].r = state.vbuf[0].r;
             clipped[i].g = state.vbuf[0].g;
             clipped[i].b = state.vbuf[0].b;
             clipped[i].a = state.vbuf[0].a;
         }
-        project(poly[i].c, clipped[i]);
+        project(outside_any ? poly[i].c : clip_buf[i], clipped[i]);
         if (clipped[i].w == 0) return;
         // Depth -1..1 of the view volume to 0..1, which the unsigned depth
         // test orders front to back (negative depths would compare as the
@@ -246,8 +267,12 @@ void tq_vertex(float x, float y, float z) {
     capture_and_light(v, x, y, z);
     const clip_vertex c = clip_transform(x, y, z);
     const bool clipping = (state.flags & clipping_bit) && state.prim != TQ_LINES;
-    if (clipping) clip_buf[state.vcount] = c;
-    else project(c, v);
+    if (clipping) {
+        clip_buf[state.vcount] = c;
+        clip_codes[state.vcount] = outcode(c);
+    } else {
+        project(c, v);
+    }
 
     state.vcount = (state.vcount + 1) % n;
     if (state.vcount != 0) return;
