@@ -309,16 +309,16 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * The colour and depth words are the same for every count. With one thread
  * every call has finished its drawing when it returns. With more, polygons
  * (tq_draw_polygon, and so tq_vertex) and clears are queued and drawn
- * together, in bands of rows on all threads, when the queue is full or a
- * call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
+ * together, in bands of rows on all threads, when the queue is full or
+ * a call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
  * joins the queue), tq_viewport, tq_rasterizer_setup, tq_init, tq_destroy,
- * tq_set_thread_count, tq_tex_image, tq_delete_textures, the rstate
- * bindings, and, while a queued polygon is lit per pixel (TQ_PHONG), the
- * light, material and light-model calls and tq_enable/tq_disable of
- * TQ_LIGHTING, the lights and TQ_LIGHT_MODEL_LOCAL_VIEWER. So the program
- * may read or write the buffers (through tq_get_pixel_data's pointer or
- * state.fb) only after tq_get_pixel_data or tq_finish and before the next
- * drawing call, or at any time with one thread. */
+ * tq_set_thread_count, and tq_tex_image or tq_delete_textures of a texture
+ * a queued polygon samples. A queued polygon keeps everything it reads
+ * (vertices, flags, blend codes, its texture's image, the lighting), so no
+ * other call waits for the queue. So the program may read or write the
+ * buffers (through tq_get_pixel_data's pointer or state.fb) only after
+ * tq_get_pixel_data or tq_finish and before the next drawing call, or at
+ * any time with one thread. */
 TQ_API void tq_set_thread_count(int count);
 /* Returns when all drawing asked for so far is in the buffers. */
 TQ_API void tq_finish(void);
