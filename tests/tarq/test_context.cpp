@@ -30,7 +30,7 @@ TEST_F(Context, InitSetsEveryDefault) {
     std::memset(static_cast<void *>(&state), 0x5a, sizeof state);
     tq_init();
 
-    EXPECT_EQ(state.flags, 0x301u);
+    EXPECT_EQ(state.flags, 0x80301u);
     EXPECT_EQ(state.cur_matrix, state.modelview);
     expect_matrix_eq(state.modelview, identity);
     EXPECT_EQ(state.mvp_valid, 0);
@@ -207,7 +207,7 @@ TEST_F(Context, LightModelAndBlendStore) {
     const float v[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     tq_light_modelv(TQ_LIGHT_MODEL_LOCAL_VIEWER, v);
     expect_vec4(state.ambient, 0, 0, 0, 0);
-    EXPECT_EQ(state.flags, 0x301u);
+    EXPECT_EQ(state.flags, 0x80301u);
     tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, v);
     expect_vec4(state.ambient, 0.1f, 0.2f, 0.3f, 0.4f);
 
