@@ -37,6 +37,10 @@ TEST_F(Context, InitSetsEveryDefault) {
     for (int i = 0; i < TQ_MAX_TEXTURES; ++i) EXPECT_EQ(state.textures[i], nullptr) << "texture " << i;
     EXPECT_EQ(state.bound_tex, 0);
     EXPECT_EQ(state.prim, TQ_TRIANGLES);
+    EXPECT_EQ(state.front_face, TQ_CW);
+    EXPECT_EQ(state.cull_face, TQ_BACK);
+    for (const auto &plane : state.clip_plane)
+        for (float e : plane) EXPECT_EQ(e, 0.0f);
     EXPECT_EQ(state.fb.pixels, nullptr);
     EXPECT_EQ(state.fb.zbuffer, nullptr);
     expect_vec4(state.light_pos[0], 0, 0, -1, 0);

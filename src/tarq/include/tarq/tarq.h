@@ -333,14 +333,16 @@ TQ_API void tq_cull_face(int mode);
  * precision, the result rounded to float) and kept in eye space, where
  * a x + b y + c z + d w >= 0 is inside. Other codes and a null eq are
  * ignored; a modelview without an inverse (determinant 0 or not finite)
- * stores (0, 0, 0, 0), which keeps everything. While enabled, a plane cuts
- * every polygon in the clipper of TQ_CLIPPING, whether TQ_CLIPPING is on
- * or not, after the view volume's planes: it is taken to clip space through
- * the inverse of the projection the same way (when first needed after
- * tq_begin or tq_clip_plane), a distance there is a x + b y + c z + d w of
- * the clip position in single precision, and every attribute is cut as at
- * the view volume. With TQ_CLIPPING off depths stay clip z / clip w and
- * nothing else is clipped. After tq_init every plane is (0, 0, 0, 0). */
+ * stores (0, 0, 0, 0), which keeps everything, and a NaN in the plane
+ * drops every polygon (NaN distances count as outside). While enabled, a
+ * plane cuts every polygon in the clipper of TQ_CLIPPING, whether
+ * TQ_CLIPPING is on or not, after the view volume's planes: it is taken to
+ * clip space through the inverse of the projection the same way (when
+ * first needed after tq_begin or tq_clip_plane), a distance there is
+ * a x + b y + c z + d w of the clip position in single precision, and
+ * every attribute is cut as at the view volume. With TQ_CLIPPING off
+ * depths stay clip z / clip w and nothing else is clipped. Lines are not
+ * clipped. After tq_init every plane is (0, 0, 0, 0). */
 TQ_API void tq_clip_plane(int plane, const float *eq);
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
