@@ -389,7 +389,6 @@ void arithmetic(reader &in) {
     }
 }
 
-
 // ---- Face culling, strips, fans and polygons, user clip planes ----------
 // (Every call and code of these: the winding and culling settings, valid
 // and not; the culling and clip-plane capabilities; planes of any floats,

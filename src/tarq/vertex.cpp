@@ -277,7 +277,10 @@ void reverse_winding(raster_vertex *v, int n) {
 }
 
 // Which of the windings on the screen the culling settings draw.
-enum class facing { clockwise, counter_clockwise, both, none };
+enum class facing { clockwise,
+                    counter_clockwise,
+                    both,
+                    none };
 facing drawn_faces() {
     if (!(state.flags & cull_bit)) return facing::both;
     if (state.cull_face == TQ_FRONT_AND_BACK) return facing::none;

@@ -632,8 +632,7 @@ void cull_modes(int, int) {
         int front, cull;
         bool culling;
     };
-    const setting cells[6] = {{TQ_CW, TQ_BACK, true},  {TQ_CCW, TQ_BACK, true},           {TQ_CW, TQ_FRONT, true},
-                              {TQ_CCW, TQ_FRONT, true}, {TQ_CW, TQ_FRONT_AND_BACK, true}, {TQ_CW, TQ_BACK, false}};
+    const setting cells[6] = {{TQ_CW, TQ_BACK, true}, {TQ_CCW, TQ_BACK, true}, {TQ_CW, TQ_FRONT, true}, {TQ_CCW, TQ_FRONT, true}, {TQ_CW, TQ_FRONT_AND_BACK, true}, {TQ_CW, TQ_BACK, false}};
     for (int i = 0; i < 6; ++i) {
         tq_front_face(cells[i].front);
         tq_cull_face(cells[i].cull);

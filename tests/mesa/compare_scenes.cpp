@@ -185,8 +185,7 @@ std::vector<polygon> gl_cubes() {
         const float x0 = centre[0], z0 = centre[1], h = 0.5f;
         // Corners 0-3 on the near face (z0 + h) counter-clockwise seen from
         // the front, 4-7 behind them.
-        const float corner[8][3] = {{x0 - h, -h, z0 + h}, {x0 + h, -h, z0 + h}, {x0 + h, h, z0 + h}, {x0 - h, h, z0 + h},
-                                    {x0 - h, -h, z0 - h}, {x0 + h, -h, z0 - h}, {x0 + h, h, z0 - h}, {x0 - h, h, z0 - h}};
+        const float corner[8][3] = {{x0 - h, -h, z0 + h}, {x0 + h, -h, z0 + h}, {x0 + h, h, z0 + h}, {x0 - h, h, z0 + h}, {x0 - h, -h, z0 - h}, {x0 + h, -h, z0 - h}, {x0 + h, h, z0 - h}, {x0 - h, h, z0 - h}};
         for (const auto &f : faces) {
             polygon q;
             for (int k : f) q.p.push_back(shaded(corner[k][0], corner[k][1], corner[k][2]));
@@ -282,7 +281,8 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
         tq_enable(TQ_CLIP_PLANE0 + static_cast<int>(i));
     }
     for (const polygon &q : s.polygons) {
-        tq_begin(q.mode ? q.mode : q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES);
+        const int list = q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES;
+        tq_begin(q.mode ? q.mode : list);
         for (const point &p : q.p) {
             tq_color3(p.r, p.g, p.b);
             tq_tex_coord(p.u, p.v);
@@ -332,7 +332,9 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     glDepthFunc(GL_LESS);
     glShadeModel(s.flat ? GL_FLAT : GL_SMOOTH);
     glFrontFace(s.front_face == TQ_CCW ? GL_CCW : GL_CW);
-    glCullFace(s.cull_face == TQ_FRONT ? GL_FRONT : s.cull_face == TQ_FRONT_AND_BACK ? GL_FRONT_AND_BACK : GL_BACK);
+    if (s.cull_face == TQ_FRONT) glCullFace(GL_FRONT);
+    else if (s.cull_face == TQ_FRONT_AND_BACK) glCullFace(GL_FRONT_AND_BACK);
+    else glCullFace(GL_BACK);
     if (s.culling) glEnable(GL_CULL_FACE);
     GLuint tex = 0;
     if (s.textured) {

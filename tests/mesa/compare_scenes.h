@@ -39,7 +39,7 @@ struct scene {
     int front_face = TQ_CW, cull_face = TQ_BACK;
     bool culling = true;
     std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
-    double max_difference = 5.0;                  // the mean colour difference allowed
+    double max_difference = 5.0;                       // the mean colour difference allowed
 };
 
 // The scenes for a buffer of the given aspect ratio.

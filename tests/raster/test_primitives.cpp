@@ -248,10 +248,14 @@ struct cull_case {
 
 TEST_F(Pipeline, CullingSettingsChooseTheWindingsDrawn) {
     const cull_case cases[] = {
-        {TQ_CW, TQ_BACK, true, true, false},           {TQ_CCW, TQ_BACK, true, false, true},
-        {TQ_CW, TQ_FRONT, true, false, true},          {TQ_CCW, TQ_FRONT, true, true, false},
-        {TQ_CW, TQ_FRONT_AND_BACK, true, false, false}, {TQ_CCW, TQ_FRONT_AND_BACK, true, false, false},
-        {TQ_CW, TQ_BACK, false, true, true},           {TQ_CCW, TQ_FRONT_AND_BACK, false, true, true},
+        {TQ_CW, TQ_BACK, true, true, false},
+        {TQ_CCW, TQ_BACK, true, false, true},
+        {TQ_CW, TQ_FRONT, true, false, true},
+        {TQ_CCW, TQ_FRONT, true, true, false},
+        {TQ_CW, TQ_FRONT_AND_BACK, true, false, false},
+        {TQ_CCW, TQ_FRONT_AND_BACK, true, false, false},
+        {TQ_CW, TQ_BACK, false, true, true},
+        {TQ_CCW, TQ_FRONT_AND_BACK, false, true, true},
     };
     // The clockwise triangle under the defaults, the reference picture.
     clear();

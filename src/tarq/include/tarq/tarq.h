@@ -208,8 +208,8 @@ typedef struct render_state {
     fixed texcoord[2];     /* current texture coordinate */
     raster_vertex vbuf[4]; /* the primitive being assembled */
     int vcount;
-    int front_face;                           /* TQ_CW or TQ_CCW; other values act as TQ_CW */
-    int cull_face;                            /* TQ_FRONT, TQ_BACK or TQ_FRONT_AND_BACK; others act as TQ_BACK */
+    int front_face;                          /* TQ_CW or TQ_CCW; other values act as TQ_CW */
+    int cull_face;                           /* TQ_FRONT, TQ_BACK or TQ_FRONT_AND_BACK; others act as TQ_BACK */
     float clip_plane[TQ_MAX_CLIP_PLANES][4]; /* eye space, as tq_clip_plane stored them */
 } render_state;
 
