@@ -494,8 +494,8 @@ void tq_end(void) {
 }
 
 void tq_clip_plane(int plane, const float *eq) {
+    if (plane < TQ_CLIP_PLANE0 || plane > TQ_CLIP_PLANE5 || !eq) return;
     const int i = plane - TQ_CLIP_PLANE0;
-    if (i < 0 || i >= TQ_MAX_CLIP_PLANES || !eq) return;
     const float copy[4] = {eq[0], eq[1], eq[2], eq[3]};
     tq::plane_times_inverse(state.clip_plane[i], copy, state.modelview);
     user_planes_valid = false;

@@ -1,4 +1,5 @@
 // Strips, fans, quad strips and polygons; face culling; user clip planes.
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -335,7 +336,7 @@ TEST_F(Pipeline, ClipPlanesAreStoredInEyeSpace) {
     const float saved[4] = {state.clip_plane[4][0], state.clip_plane[4][1], state.clip_plane[4][2],
                             state.clip_plane[4][3]};
     const float eq[4] = {9, 9, 9, 9};
-    for (int bad : {TQ_CLIP_PLANE0 - 1, TQ_CLIP_PLANE5 + 1, -1, TQ_CULL_FACE}) tq_clip_plane(bad, eq);
+    for (int bad : {TQ_CLIP_PLANE0 - 1, TQ_CLIP_PLANE5 + 1, -1, TQ_CULL_FACE, INT_MIN, INT_MAX}) tq_clip_plane(bad, eq);
     tq_clip_plane(TQ_CLIP_PLANE4, nullptr);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(state.clip_plane[4][i], saved[i]);
     for (int p = 0; p < TQ_MAX_CLIP_PLANES; ++p)
