@@ -394,6 +394,17 @@ void culling(int width, int height) {
 
 // ---- Scenes of the opt-in capabilities ----------------------------------------
 
+// Per-pixel lighting by TQ_LIGHT0 at `lamp` (eye space) and a grey
+// light-model ambient.
+void lamp_per_pixel(const float (&lamp)[4], float ambient) {
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float grey[4] = {ambient, ambient, ambient, 1.0f};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, grey);
+}
+
 void all_precision_caps() {
     tq_enable(TQ_CLIPPING);
     tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -445,14 +456,8 @@ void clip_inside_box(int width, int height) {
     tq_translate(-0.75f, 0.6f, -0.7f);
     all_precision_caps();
     tq_enable(TQ_DEPTH_TEST);
-    tq_enable(TQ_LIGHTING);
-    tq_enable(TQ_PHONG);
-    tq_enable(TQ_LIGHT0);
-    const float lamp[4] = {0.2f, 0.5f, -0.3f, 1.0f};
-    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
-    const float ambient[4] = {0.15f, 0.15f, 0.15f, 1.0f};
+    lamp_per_pixel({0.2f, 0.5f, -0.3f, 1.0f}, 0.15f);
     const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
     tq_materialv(TQ_SPECULAR, specular);
     tq_material(TQ_SHININESS, 8.0f);
     // Corners wound clockwise seen from inside; the inward normal.
@@ -650,13 +655,7 @@ void cull_gl_cube(int width, int height) {
     perspective(width, height, 45.0f, 1.5f, 20.0f);
     all_precision_caps();
     tq_disable(TQ_DEPTH_TEST);
-    tq_enable(TQ_LIGHTING);
-    tq_enable(TQ_PHONG);
-    tq_enable(TQ_LIGHT0);
-    const float lamp[4] = {1.5f, 2.0f, 1.0f, 1.0f};
-    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
-    const float ambient[4] = {0.25f, 0.25f, 0.25f, 1.0f};
-    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+    lamp_per_pixel({1.5f, 2.0f, 1.0f, 1.0f}, 0.25f);
     tq_front_face(TQ_CCW);
     tq_push_matrix();
     tq_translate(0.35f, 0, -2.4f);
@@ -747,15 +746,9 @@ void strips_clipped_lit(int width, int height) {
     perspective(width, height, 60.0f, 0.3f, 30.0f);
     all_precision_caps();
     tq_enable(TQ_DEPTH_TEST);
-    tq_enable(TQ_LIGHTING);
-    tq_enable(TQ_PHONG);
-    tq_enable(TQ_LIGHT0);
-    const float lamp[4] = {0.0f, 1.0f, -1.0f, 1.0f};
-    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
-    const float ambient[4] = {0.15f, 0.15f, 0.15f, 1.0f};
+    lamp_per_pixel({0.0f, 1.0f, -1.0f, 1.0f}, 0.15f);
     const float specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
     const float copper[4] = {0.9f, 0.5f, 0.3f, 1.0f};
-    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
     tq_materialv(TQ_SPECULAR, specular);
     tq_material(TQ_SHININESS, 12.0f);
     tq_materialv(TQ_DIFFUSE, copper);
