@@ -403,7 +403,7 @@ void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking
 }
 
 void assemble(float x, float y, float z) {
-    kept_vertex k;
+    kept_vertex k{};  // the eye position stays 0 when unlit
     capture_and_light(k.v, x, y, z);
     k.c = clip_transform(x, y, z);
     project(k.c, k.v);
