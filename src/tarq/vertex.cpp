@@ -240,14 +240,18 @@ int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
     for (int k = 0; k < count && n > 0; ++k) {
         const int p = planes[k];
         int m = 0;
+        // Each vertex's distance once: an edge's end is the next one's start.
+        const float first = plane_distance(in[0].c, p);
+        float da = first;
         for (int i = 0; i < n; ++i) {
             if (m + 2 > limit) return 0;
             const clip_point &a = in[i];
             const clip_point &b = in[i + 1 < n ? i + 1 : 0];
-            const float da = plane_distance(a.c, p), db = plane_distance(b.c, p);
+            const float db = i + 1 < n ? plane_distance(b.c, p) : first;
             const bool a_in = da >= 0, b_in = db >= 0;
             if (a_in) out[m++] = a;
             if (a_in != b_in && (a_in || da < 0) && (b_in || db < 0)) out[m++] = cut(a, b, da / (da - db));
+            da = db;
         }
         n = m;
         std::swap(in, out);
