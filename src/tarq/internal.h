@@ -61,6 +61,18 @@ struct drawn_polygon {
 };
 extern drawn_polygon last_polygon;
 
+// The settings of lines and points (tq_line_width, tq_point_size,
+// tq_line_stipple), as tq_init leaves them. TQ_LINES segments are drawn
+// only once tq_line_width has been called (`lines_drawn`).
+struct line_settings {
+    int width = 1;       // 1..64
+    int point_size = 1;  // 1..64
+    int factor = 1;      // 1..256
+    uint32_t pattern = 0xffff;
+    bool lines_drawn = false;
+};
+extern line_settings lines;
+
 }  // namespace tq
 
 #endif

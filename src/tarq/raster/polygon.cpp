@@ -19,6 +19,29 @@ int polygon_texture(uint32_t flags) {
 }
 
 }  // namespace
+
+// The pixel pipeline's settings for a primitive whose flat colour is
+// `colour`'s: the set-up it owns and the key of its span loop (without
+// key_persp). `shading` receives the lighting record under per-pixel
+// lighting, which setup.shading then points to.
+unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, polygon_setup &setup, int &texture,
+                        shading_state &shading) {
+    const bool phong = (flags & phong_bit) && (flags & lighting_bit);
+    const bool smooth = flags & smooth_bit;
+    setup.flat = to_bytes(colour.r, colour.g, colour.b, colour.a);
+    texture = polygon_texture(flags);
+    if (texture) setup.tex = make_sampler(*rs.textures[texture]);
+    setup.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
+    if (phong) {
+        shading = current_shading();
+        setup.shading = &shading;
+    }
+    const bool blend = (flags & blend_bit) && !setup.blend.is_replace;
+    return (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (texture ? key_texture : 0) |
+           ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
+           (blend ? key_blend : 0);
+}
+
 }  // namespace tq::raster
 
 void tq_draw_polygon(const raster_vertex *v, int count) {
@@ -36,19 +59,8 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     polygon_job job{};
     job.v = v;
     job.count = count;
-    job.setup.flat = to_bytes(v[0].r, v[0].g, v[0].b, v[0].a);
-    job.texture = polygon_texture(flags);
-    if (job.texture) job.setup.tex = make_sampler(*rs.textures[job.texture]);
-    job.setup.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
     shading_state shading;
-    if (phong) {
-        shading = current_shading();
-        job.setup.shading = &shading;
-    }
-    const bool blend = (flags & blend_bit) && !job.setup.blend.is_replace;
-    unsigned key = (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (job.texture ? key_texture : 0) |
-                   ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
-                   (blend ? key_blend : 0);
+    unsigned key = resolve_pixels(flags, v[0], job.setup, job.texture, shading);
     job.rows = find_polygon_rows(v, count);
 
     if (flags & precise_raster_bits) {

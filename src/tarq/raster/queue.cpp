@@ -8,6 +8,7 @@
 #include "../fill.h"
 #include "../pool.h"
 #include "fillers.h"
+#include "line.h"
 
 namespace tq::raster {
 
@@ -18,13 +19,15 @@ struct clear_item {
 };
 
 enum class item_kind : uint8_t { polygon,
-                                 clear };
+                                 clear,
+                                 line };
 
 struct queued_item {
     item_kind kind;
     union {
         polygon_job polygon;
         clear_item clear;
+        line_job line;  // a segment or a point
     };
 };
 
@@ -124,6 +127,7 @@ void flush_band(void *, int lo, int hi) {
         switch (it.kind) {
         case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
         case item_kind::clear: clear_rows(i, lo, hi); break;
+        case item_kind::line: it.line.fill(it.line, lo, hi); break;
         }
     }
 }
@@ -179,6 +183,22 @@ void submit(const polygon_job &job) {
         flush(flush_reason::room);
     }
     draw_now(job);
+}
+
+// A line or point owns its two ends, so it needs no room in the vertex
+// arena. Drawn at once, it is one band of every row: it lights each pixel
+// once, so the order of its rows changes nothing.
+void submit_line(const line_job &job) {
+    if (job.stored.lo >= job.stored.hi) return;
+    if (deferring()) {
+        if (queue.size == queue_items) flush(flush_reason::room);
+        queued_item &it = append(item_kind::line, job.stored, job.pixels);
+        it.line = job;
+        if (job.setup.shading) it.line.setup.shading = keep_shading(*job.setup.shading);
+        if (job.texture) mark_texture(job.texture);
+        return;
+    }
+    job.fill(job, job.stored.lo, job.stored.hi);
 }
 
 // The bands are the same for every thread count: at least band_limit.pixels

@@ -59,5 +59,3 @@ void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend) {
     rs.src_blend = src_blend;
     rs.dst_blend = dst_blend;
 }
-
-void tq_draw_line(const raster_vertex * /*v*/) {}

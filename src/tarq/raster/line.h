@@ -1,0 +1,82 @@
+// Line segments and points through the pixel pipeline.
+//
+// A segment lights fragments along its major axis (x when |dx| >= |dy|,
+// else y), one step per pixel column (or row) whose centre it crosses, and
+// a run of `width` pixels across it at each step; a point lights a square of
+// width x width pixels. Both are set up on the calling thread into a job
+// that owns what it reads, and drawn (at once or from the queue) one band
+// of rows at a time, each band lighting exactly the pixels of its own rows.
+//
+// The rule, in 16.16 fixed point (positions P = (p, q): p along the major
+// axis, q across it, from the first end A to the second B, d = B - A, all
+// in 64 bits):
+//   steps:  the major-axis pixels c whose centre C = c * 65536 + 32768 lies
+//           in [pA, pB) when dp > 0, in (pB, pA] when dp < 0 (the second end
+//           is left to the next segment of a strip); none when dp is 0.
+//   across: at step c, q = qA + floor(((C - pA) * dq) / dp) (both factors
+//           and the divisor shifted right by 1 first when |dp| >= 2^31, so
+//           the product stays in 64 bits); the run is the pixels
+//           [m, m + width) with m = floor((q - (width - 1) * 32768) / 65536),
+//           the pixels whose centres lie within width/2 of q.
+//   values: t = ((C - pA) * 65536) / dp, truncated (0 <= t < 65536); every
+//           attribute a is aA + floor(((aB - aA) * t) / 65536), the
+//           difference in 64 bits, the result's low 32 bits kept.
+//   stipple: step i (i = |c - first step|) is lit when bit
+//           ((counter + i) / factor) % 16 of the pattern is set, counter
+//           being the job's stipple count at its first step (32 bits,
+//           wrapping).
+//   point:  the square's first column is floor((x - (width - 1) * 32768) /
+//           65536), its first row likewise from y; every attribute is the
+//           vertex's.
+// Texels are looked up as the polygons of the same settings do: the 16.16
+// lookup, or the centre filler's under TQ_PERSPECTIVE_CORRECTION or
+// TQ_SUBPIXEL_PRECISION. Flat-shaded segments take the second end's colour.
+#ifndef TARQ_RASTER_LINE_H
+#define TARQ_RASTER_LINE_H
+
+#include <cstdint>
+
+#include "fillers.h"
+
+namespace tq::raster {
+
+// The widest line and largest point; wider settings are clamped to it.
+constexpr int max_line_width = 64;
+
+struct line_style {
+    int width;  // 1..max_line_width
+    bool stippled;
+    int factor;        // 1..256
+    uint32_t pattern;  // low 16 bits
+};
+
+struct line_job;
+using line_filler = void (*)(const line_job &, int lo, int hi);
+
+struct line_job {
+    raster_vertex a, b;  // the ends; a point is `a`
+    polygon_setup setup;
+    line_filler fill;
+    line_style style;
+    uint32_t stipple;  // the stipple count at the first step
+    bool point;
+    item_rows stored;  // rows it may light
+    int64_t pixels;    // about
+    int texture;       // the id it samples, 0 for none
+};
+
+// Queues the job, or draws it at once (queue.cpp).
+void submit_line(const line_job &job);
+
+// Sets up and submits a segment from a to b (projected vertices) under the
+// current settings; returns the steps along its major axis, whether or not
+// any is in the buffer, by which a strip's stipple count advances.
+uint32_t draw_segment(const raster_vertex &a, const raster_vertex &b, const line_style &style, uint32_t stipple);
+
+// Sets up and submits a point of `size` pixels (clamped to
+// 1..max_line_width) at v.
+void draw_point(const raster_vertex &v, int size);
+
+}  // namespace tq::raster
+
+#endif
