@@ -73,6 +73,20 @@ struct line_settings {
 };
 extern line_settings lines;
 
+// The segment or point tq_vertex or tq_end last handed to the rasterizer
+// (projected, clipped, with its flat colour on `b`, or `a` for a point) and
+// how it was drawn; kind 0 when the last call drew none.
+struct drawn_line {
+    int kind;  // 0 none, 1 segment, 2 point
+    raster_vertex a, b;
+    int width;  // as set, before the rasterizer's clamp
+    bool stippled;
+    int factor;
+    uint32_t pattern;
+    uint32_t stipple;  // the stipple count at its first step
+};
+extern drawn_line last_line;
+
 }  // namespace tq
 
 #endif

@@ -432,7 +432,9 @@ uint32_t draw_line_segment(const raster_vertex &va, const clip_vertex &ca, const
         b.a = vb.a;
     }
     tq::last_polygon = {nullptr, 0};
-    return tq::raster::draw_segment(a, b, current_line_style(), stipple);
+    const tq::raster::line_style style = current_line_style();
+    tq::last_line = {1, a, b, style.width, style.stippled, style.factor, style.pattern, stipple};
+    return tq::raster::draw_segment(a, b, style, stipple);
 }
 
 // A point (projected, with its clip position): dropped while clipping is on
@@ -448,6 +450,7 @@ void draw_point_vertex(const raster_vertex &pv, const clip_vertex &c) {
     }
     if (v.w == 0) return;
     tq::last_polygon = {nullptr, 0};
+    tq::last_line = {2, v, v, tq::lines.point_size, false, 1, 0xffff, 0};
     tq::raster::draw_point(v, tq::lines.point_size);
 }
 
@@ -573,6 +576,7 @@ clip_vertex polygon_c[TQ_MAX_POLYGON_VERTICES];
 namespace tq {
 drawn_polygon last_polygon = {nullptr, 0};
 line_settings lines;
+drawn_line last_line = {};
 }
 
 void tq_vertex(float x, float y, float z) {

@@ -34,6 +34,11 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
 // Draws a convex polygon of `count` screen-space vertices into `t`.
 void reference_draw_polygon(const raster_vertex *v, int count, const ref_target &t);
 
+// Blending as the reference does it: R, G and B become the blended source
+// and destination bytes when blending is on and not (TQ_ONE, TQ_ZERO).
+void reference_blend(const ref_target &t, std::int32_t A, std::int32_t &R, std::int32_t &G, std::int32_t &B,
+                     std::uint32_t dst);
+
 // The reference's own per-row tables, zero at start, resized (and zeroed)
 // when the target height changes, otherwise kept from one call to the next.
 const edge_entry *ref_left_edge();
