@@ -28,6 +28,10 @@
 //   point:  the square's first column is floor((x - (width - 1) * 32768) /
 //           65536), its first row likewise from y; every attribute is the
 //           vertex's.
+// Along a strip whose segments keep their major axis and direction, each
+// pixel is lit once, the shared ends included; where an x-major segment
+// meets a y-major one (or one folds back), the joint's pixel may be lit by
+// both.
 // Texels are looked up as the polygons of the same settings do: the 16.16
 // lookup, or the centre filler's under TQ_PERSPECTIVE_CORRECTION or
 // TQ_SUBPIXEL_PRECISION. Flat-shaded segments take the second end's colour.
