@@ -393,7 +393,7 @@ void arithmetic(reader &in) {
 // (Every call and code of these: the winding and culling settings, valid
 // and not; the culling and clip-plane capabilities; planes of any floats,
 // under whatever modelview the input built; lists in every mode from
-// TQ_LINES to the reserved TQ_LINE_LOOP, long enough to pass the polygon
+// TQ_LINES to TQ_LINE_LOOP, long enough to pass the polygon
 // limit, with tq_end or without it.)
 
 // A list of n vertices around a centre, with attribute changes now and then.
@@ -444,6 +444,50 @@ void faces_and_planes(reader &in) {
 }
 // ---- end of face culling, strips, fans and polygons, user clip planes ----
 
+// ---- Lines and points ------------------------------------------------------
+// (Every call and code of these: widths, sizes and stipple settings of any
+// value, the stipple capability, lists of every line and point mode with
+// any vertices, and segments straight to the rasterizer, near the buffer
+// or anywhere.)
+
+void lines_and_points(reader &in) {
+    switch (in.byte() % 6) {
+    case 0: tq_line_width(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
+    case 1: tq_point_size(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
+    case 2: tq_line_stipple(in.integer(-2, 300), in.u32()); break;
+    case 3:
+        if (in.byte() & 1) tq_enable(TQ_LINE_STIPPLE);
+        else tq_disable(TQ_LINE_STIPPLE);
+        break;
+    case 4: {
+        const int modes[] = {TQ_LINES, TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP};
+        tq_begin(modes[in.byte() % 4]);
+        const int n = in.byte() % 12;
+        for (int i = 0; i < n && !in.done(); ++i) {
+            float p[3];
+            in.reals(p, 3);
+            if (in.byte() % 4 == 0) tq_color4(p[1], p[0], p[2], in.real());
+            tq_vertex(p[0], p[1], p[2] - 2);
+        }
+        if (in.byte() % 4) tq_end();
+        break;
+    }
+    default: {
+        raster_vertex v[2];
+        const int extent = state.fb.width > 0 && state.fb.width < 1000 ? state.fb.width : 100;
+        std::memset(v, 0, sizeof v);
+        for (raster_vertex &r : v) {
+            fixed f[16];
+            for (int k = 0; k < 16; ++k) f[k] = in.fixed_value(k < 2 ? extent : 1);
+            std::memcpy(&r, f, sizeof f);
+        }
+        tq_draw_line((in.byte() % 16) ? v : nullptr);
+        break;
+    }
+    }
+}
+// ---- end of lines and points ----------------------------------------------
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -465,6 +509,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 10:
         case 11: polygon(in); break;
         case 12: arithmetic(in); break;
+        case 15: lines_and_points(in); break;
         case 16: faces_and_planes(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.

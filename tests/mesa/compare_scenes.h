@@ -25,8 +25,8 @@ struct point {
 
 struct polygon {
     std::vector<point> p;  // 3 or 4 corners, clockwise as seen, or a list of `mode`
-    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan or
-    // polygon of every point.
+    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan,
+    // polygon, line list, strip or loop, or points of every point.
     int mode = 0;
 };
 
@@ -40,6 +40,7 @@ struct scene {
     bool culling = true;
     std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
     double max_difference = 5.0;                       // the mean colour difference allowed
+    float line_width = 0, point_size = 0;  // lines and points: the width and size set (0: not set)
 };
 
 // The scenes for a buffer of the given aspect ratio.
