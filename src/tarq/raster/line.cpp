@@ -97,9 +97,9 @@ template <unsigned Key>
 void fill_point(const line_job &j, int lo, int hi) {
     static constexpr auto used = attributes_in<span_groups(Key)>();
     fragment<Key> f;
-    each_index<used>([&](auto a) { f.at[a] = j.a.*attributes[a].vertex; });
+    each_index<used>([&](auto a) { f.at[a] = j.a().*attributes[a].vertex; });
     const int64_t w = j.style.width;
-    const int64_t x0 = floor_pixel(j.a.x - (w - 1) * half), y0 = floor_pixel(j.a.y - (w - 1) * half);
+    const int64_t x0 = floor_pixel(j.a().x - (w - 1) * half), y0 = floor_pixel(j.a().y - (w - 1) * half);
     const int64_t first = std::max<int64_t>(y0, lo), last = std::min<int64_t>(y0 + w, hi);
     for (int64_t y = first; y < last; ++y) shade_run<Key>(j.setup, f, y, x0, x0 + w);
 }
@@ -107,7 +107,7 @@ void fill_point(const line_job &j, int lo, int hi) {
 template <unsigned Key>
 void fill_segment(const line_job &j, int lo, int hi) {
     static constexpr auto used = attributes_in<span_groups(Key)>();
-    const geometry g = segment_geometry(j.a, j.b);
+    const geometry g = segment_geometry(j.a(), j.b());
     if (g.count <= 0) return;
     const int64_t w = j.style.width;
     // Only the steps whose pixels can light the band: columns of the
@@ -128,7 +128,7 @@ void fill_segment(const line_job &j, int lo, int hi) {
         if (g.x_major && (m >= hi || m + w <= lo)) continue;
         const int64_t t = (off * 65536) / g.dp;
         each_index<used>([&](auto a) {
-            const int64_t from = j.a.*attributes[a].vertex, to = j.b.*attributes[a].vertex;
+            const int64_t from = j.a().*attributes[a].vertex, to = j.b().*attributes[a].vertex;
             const int64_t v = from + floor_pixel((to - from) * t);
             f.at[a] = static_cast<fixed>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
         });
@@ -182,8 +182,8 @@ uint32_t draw_segment(const raster_vertex &a, const raster_vertex &b, const line
     line_job job{};
     shading_state shading;
     if (g.count <= 0 || !set_up(job, b, shading)) return steps;
-    job.a = a;
-    job.b = b;
+    const raster_vertex ends[2] = {a, b};
+    job.ends = ends;
     job.style = style;
     job.style.width = std::clamp(style.width, 1, max_line_width);
     job.style.factor = std::clamp(style.factor, 1, 256);
@@ -198,8 +198,7 @@ void draw_point(const raster_vertex &v, int size) {
     line_job job{};
     shading_state shading;
     if (!set_up(job, v, shading)) return;
-    job.a = v;
-    job.b = v;
+    job.ends = &v;
     job.point = true;
     job.style.width = std::clamp(size, 1, max_line_width);
     job.style.factor = 1;

@@ -58,7 +58,7 @@ struct line_job;
 using line_filler = void (*)(const line_job &, int lo, int hi);
 
 struct line_job {
-    raster_vertex a, b;  // the ends; a point is `a`
+    const raster_vertex *ends;  // a, b; a point is a alone (the queue copies them)
     polygon_setup setup;
     line_filler fill;
     line_style style;
@@ -67,6 +67,8 @@ struct line_job {
     item_rows stored;  // rows it may light
     int64_t pixels;    // about
     int texture;       // the id it samples, 0 for none
+    const raster_vertex &a() const { return ends[0]; }
+    const raster_vertex &b() const { return ends[point ? 0 : 1]; }
 };
 
 // Queues the job, or draws it at once (queue.cpp).

@@ -22,6 +22,10 @@ enum class item_kind : uint8_t { polygon,
                                  clear,
                                  line };
 
+// A line item is no larger than a polygon one, so lines cost the queue
+// nothing in size.
+static_assert(sizeof(line_job) <= sizeof(polygon_job));
+
 struct queued_item {
     item_kind kind;
     union {
@@ -185,15 +189,16 @@ void submit(const polygon_job &job) {
     draw_now(job);
 }
 
-// A line or point owns its two ends, so it needs no room in the vertex
-// arena. Drawn at once, it is one band of every row: it lights each pixel
-// once, so the order of its rows changes nothing.
+// A line's ends (a point's one vertex) go to the vertex arena as a
+// polygon's vertices do. Drawn at once, it is one band of every row: it
+// lights each pixel once, so the order of its rows changes nothing.
 void submit_line(const line_job &job) {
     if (job.stored.lo >= job.stored.hi) return;
     if (deferring()) {
-        if (queue.size == queue_items) flush(flush_reason::room);
+        const raster_vertex *kept = keep_vertices(job.ends, job.point ? 1 : 2);
         queued_item &it = append(item_kind::line, job.stored, job.pixels);
         it.line = job;
+        it.line.ends = kept;
         if (job.setup.shading) it.line.setup.shading = keep_shading(*job.setup.shading);
         if (job.texture) mark_texture(job.texture);
         return;
