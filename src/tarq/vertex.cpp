@@ -577,7 +577,7 @@ namespace tq {
 drawn_polygon last_polygon = {nullptr, 0};
 line_settings lines;
 drawn_line last_line = {};
-}
+}  // namespace tq
 
 void tq_vertex(float x, float y, float z) {
     if (line_mode(state.prim)) {

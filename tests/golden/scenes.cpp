@@ -984,8 +984,7 @@ void lines_depth(int width, int height) {
     tq_enable(TQ_PERSPECTIVE_CORRECTION);
     tq_enable(TQ_SUBPIXEL_PRECISION);
     tq_disable(TQ_CULL_FACE);
-    quad({{-1.5f, 1, -5, 0.2f, 0.3f, 0.6f, 1}, {1.5f, 1, -3, 0.3f, 0.6f, 0.2f, 1}, {1.5f, -1, -3, 0.6f, 0.2f, 0.3f, 1},
-          {-1.5f, -1, -5, 0.4f, 0.4f, 0.4f, 1}});
+    quad({{-1.5f, 1, -5, 0.2f, 0.3f, 0.6f, 1}, {1.5f, 1, -3, 0.3f, 0.6f, 0.2f, 1}, {1.5f, -1, -3, 0.6f, 0.2f, 0.3f, 1}, {-1.5f, -1, -5, 0.4f, 0.4f, 0.4f, 1}});
     tq_line_width(3);
     tq_begin(TQ_LINES);
     for (int i = 0; i < 8; ++i) {
@@ -1038,8 +1037,7 @@ void points(int width, int height) {
     tq_enable(TQ_DEPTH_TEST);
     tq_enable(TQ_CLIPPING);
     tq_disable(TQ_CULL_FACE);
-    quad({{-1.5f, 1, -4, 0.2f, 0.2f, 0.5f, 1}, {1.5f, 1, -4, 0.2f, 0.5f, 0.2f, 1}, {1.5f, -1, -4, 0.5f, 0.2f, 0.2f, 1},
-          {-1.5f, -1, -4, 0.3f, 0.3f, 0.3f, 1}});
+    quad({{-1.5f, 1, -4, 0.2f, 0.2f, 0.5f, 1}, {1.5f, 1, -4, 0.2f, 0.5f, 0.2f, 1}, {1.5f, -1, -4, 0.5f, 0.2f, 0.2f, 1}, {-1.5f, -1, -4, 0.3f, 0.3f, 0.3f, 1}});
     for (int s = 1; s <= 8; ++s) {
         tq_point_size(static_cast<float>(s));
         tq_begin(TQ_POINTS);

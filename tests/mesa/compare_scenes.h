@@ -40,7 +40,7 @@ struct scene {
     bool culling = true;
     std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
     double max_difference = 5.0;                       // the mean colour difference allowed
-    float line_width = 0, point_size = 0;  // lines and points: the width and size set (0: not set)
+    float line_width = 0, point_size = 0;              // lines and points: the width and size set (0: not set)
 };
 
 // The scenes for a buffer of the given aspect ratio.

@@ -63,8 +63,7 @@ TEST_F(Lines, LightThePixelsOfTheRule) {
         {"rightwards: first end's column in, second's out", 2.5, 10.5, 8.5, 10.5, 1, row_run(2, 8, 10, 11)},
         {"leftwards: the other way round", 8.5, 10.5, 2.5, 10.5, 1, row_run(3, 9, 10, 11)},
         {"diagonal counts as x-major", 0, 0, 10, 10, 1, diagonal(10)},
-        {"steep: one pixel per row", 5.2, 1, 7.2, 9, 1,
-         {{5, 1}, {5, 2}, {5, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {7, 8}}},
+        {"steep: one pixel per row", 5.2, 1, 7.2, 9, 1, {{5, 1}, {5, 2}, {5, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {7, 8}}},
         {"width 3: centred rows", 2.5, 10.5, 8.5, 10.5, 3, row_run(2, 8, 9, 12)},
         {"width 2 at a row centre: that row and the one below", 2.5, 10.5, 8.5, 10.5, 2, row_run(2, 8, 10, 12)},
         {"width 2 above a centre: that row and the one above", 2.5, 10.2, 8.5, 10.2, 2, row_run(2, 8, 9, 11)},
@@ -87,8 +86,8 @@ TEST_F(Lines, PointsAreSquaresOfTheirSize) {
         pixel_set expected;
     } cases[] = {
         {10.7, 5.2, 1, row_run(10, 11, 5, 6)},
-        {10.7, 5.2, 3, row_run(9, 12, 4, 7)},  // odd: centred on the pixel
-        {10.7, 5.2, 2, row_run(10, 12, 4, 6)},  // even: on the nearest corner
+        {10.7, 5.2, 3, row_run(9, 12, 4, 7)},     // odd: centred on the pixel
+        {10.7, 5.2, 2, row_run(10, 12, 4, 6)},    // even: on the nearest corner
         {10.7, 5.2, 2.6f, row_run(9, 12, 4, 7)},  // rounds to 3
         {0.2, 47.9, 4, row_run(0, 2, 46, 48)},    // clipped by the buffer
     };

@@ -35,8 +35,8 @@ fixed between(fixed from, fixed to, std::int64_t t) {
 }
 
 values between(const raster_vertex &a, const raster_vertex &b, std::int64_t t) {
-    return {between(a.z, b.z, t),   between(a.u, b.u, t),   between(a.v, b.v, t),   between(a.r, b.r, t),
-            between(a.g, b.g, t),   between(a.b, b.b, t),   between(a.a, b.a, t),   between(a.nx, b.nx, t),
+    return {between(a.z, b.z, t), between(a.u, b.u, t), between(a.v, b.v, t), between(a.r, b.r, t),
+            between(a.g, b.g, t), between(a.b, b.b, t), between(a.a, b.a, t), between(a.nx, b.nx, t),
             between(a.ny, b.ny, t), between(a.nz, b.nz, t), between(a.ex, b.ex, t), between(a.ey, b.ey, t),
             between(a.ez, b.ez, t)};
 }
