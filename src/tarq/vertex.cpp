@@ -641,12 +641,18 @@ void tq_clip_plane(int plane, const float *eq) {
 
 namespace {
 
-// A width or size rounded to the nearest whole pixel (halves up, as
-// trunc(w + 0.5f)), clamped to 1..64; NaN and values of 0 or less are
-// ignored (false).
+// A width or size rounded to the nearest whole pixel (halves up: the
+// truncation, plus one when the fraction w - trunc(w), exact below 64, is
+// 0.5 or more), clamped to 1..64; NaN and values of 0 or less are ignored
+// (false).
 bool whole_size(float w, int &out) {
     if (!(w > 0.0f)) return false;
-    out = w >= 64.0f ? 64 : std::max(1, static_cast<int>(w + 0.5f));
+    if (w >= 64.0f) {
+        out = 64;
+        return true;
+    }
+    const int whole = static_cast<int>(w);
+    out = std::max(1, w - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
     return true;
 }
 

@@ -243,6 +243,13 @@ TEST_F(Lines, HugeAndBrokenInputStaysInTheBuffer) {
     tq_clear(TQ_COLOR_BUFFER_BIT);
     for (float w : {nan, -3.0f, 0.0f}) tq_line_width(w);  // ignored
     EXPECT_EQ(tq::lines.width, 64);
+    // Widths round to the nearest whole pixel, halves up; just below a half
+    // rounds down (adding 0.5 in single precision would round 1.4999999 up).
+    const std::pair<float, int> widths[] = {{0.2f, 1}, {1.4999999f, 1}, {1.5f, 2}, {2.5f, 3}, {63.7f, 64}};
+    for (const auto &[w, whole] : widths) {
+        tq_line_width(w);
+        EXPECT_EQ(tq::lines.width, whole) << w;
+    }
     tq_line_width(1);
     const fixed lo = std::numeric_limits<fixed>::min(), hi = std::numeric_limits<fixed>::max();
     const fixed ends[][4] = {{lo, lo, hi, hi}, {hi, lo, lo, hi}, {lo, 100 << 16, hi, 101 << 16}, {0, lo, 1, hi}};
