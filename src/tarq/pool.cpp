@@ -74,6 +74,13 @@ public:
             while (size() < n) workers_.emplace_back([this] { work(); });
         } catch (const std::system_error &) {
         }
+        // A thread's start-up may allocate (the sanitizers' runtimes read
+        // its stack bounds through the C library, which allocates): wait
+        // until every worker runs, so that this happens here and never in
+        // a frame drawn later by a thread that was slow to start.
+        std::unique_lock<std::mutex> lk(m_);
+        started_cv_.wait(lk, [&] { return started_ == workers_.size(); });
+        started_ = 0;
     }
 
     void run(int first, int last, int bands, row_task task, void *ctx) {
@@ -110,6 +117,8 @@ private:
         in_task = true;
         std::unique_lock<std::mutex> lk(m_);
         uint32_t seen = job_;
+        ++started_;
+        started_cv_.notify_one();
         for (;;) {
             wake_.wait(lk, [&] { return stop_ || job_ != seen; });
             if (stop_) return;
@@ -156,8 +165,10 @@ private:
     }
 
     std::mutex m_;
-    std::condition_variable wake_;      // a job opened, or stop
-    std::condition_variable finished_;  // the last band of a job finished
+    std::condition_variable wake_;        // a job opened, or stop
+    std::condition_variable finished_;    // the last band of a job finished
+    std::condition_variable started_cv_;  // a new worker runs
+    std::size_t started_ = 0;             // new workers running, under m_
     std::vector<std::thread> workers_;
     bool stop_ = false;
     uint32_t job_ = 0;  // the number of the latest job, under m_
