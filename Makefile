@@ -3,6 +3,15 @@
 # sanitizer builds. Both install missing Debian packages first.
 .PHONY: all run test test-release test-asan test-tsan test-memcheck test-fuzz fuzz bench clean
 
+# Builds and tests run as many jobs as this process has cores (nproc counts
+# those it may run on: taskset, a container's share), unless
+# CMAKE_BUILD_PARALLEL_LEVEL or CTEST_PARALLEL_LEVEL is set; the presets
+# carry no count of their own, so cmake --build and ctest read these.
+OMBRIX_JOBS := $(shell nproc 2>/dev/null || echo 1)
+CMAKE_BUILD_PARALLEL_LEVEL ?= $(OMBRIX_JOBS)
+CTEST_PARALLEL_LEVEL ?= $(OMBRIX_JOBS)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+
 all:
 	cmake --preset release
 	cmake --build --preset release
@@ -58,7 +67,7 @@ test-memcheck:
 	bash tools/deps.sh test
 	cmake --preset release
 	cmake --build --preset release
-	ctest --test-dir build/release -j8 --output-on-failure -T memcheck \
+	ctest --test-dir build/release --output-on-failure -T memcheck \
 	  --overwrite MemoryCheckCommand="$$(command -v valgrind)" --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)" \
 	  -E '$(MEMCHECK_SKIP)' -LE no_memcheck
 
@@ -130,7 +139,7 @@ coverage:
 	cmake --preset coverage
 	cmake --build --preset coverage
 	find build/coverage -name '*.gcda' -delete
-	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer -E '^snapshot_files\.a_full_disk_keeps_the_old_file$$'
+	ctest --test-dir build/coverage --output-on-failure -LE consumer -E '^snapshot_files\.a_full_disk_keeps_the_old_file$$'
 	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage > build/coverage/summary.txt
 	tail -3 build/coverage/summary.txt
 
