@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct option_case {
     int w, h, full;   // globals afterwards (defaults unless set)
     const char *err;  // standard error
 };
+
+// A row as GoogleTest shows it in a failure: its arguments (the default
+// printer would dump the record's bytes, heap addresses included).
+void PrintTo(const option_case &c, std::ostream *os) { *os << testing::PrintToString(c.args); }
 
 const char *const size_msg = "-s must be followed by WIDTHxHEIGHT\n";
 
@@ -123,8 +128,10 @@ TEST(thread_option, accepted_counts_and_refusals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {
-    // Test names may hold letters, digits and underscores only.
+    // Test names may hold letters, digits and underscores only: the row's
+    // number, then its arguments with '-' as D.
     std::string name = std::to_string(i.index);
+    if (i.param.args.empty()) name += "_no_arguments";
     for (const std::string &a : i.param.args) {
         name += '_';
         for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : ch == '-' ? 'D'
