@@ -16,10 +16,11 @@ all:
 	cmake --preset release
 	cmake --build --preset release
 
+# Builds both programs, so that `cmake --install build/release` works after it.
 run:
 	bash tools/deps.sh run
 	cmake --preset release
-	cmake --build --preset release --target ombrix
+	cmake --build --preset release --target ombrix ombrix-snapshot
 	bash tools/run.sh $(ARGS)
 
 test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web check-style

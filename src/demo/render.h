@@ -88,8 +88,17 @@ void alloc_slime(void);
 void setup_context(void);       // tq_init, thread count, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
 // title.ppm into logo_pix (unless a picture in the loader's order is there
-// already), converted; exit(1) on failure
+// already), converted; exit(1) on failure, after the loader's message and
+// title_failure()'s
 void load_title(void);
+// The title picture to read: title.ppm in the working directory, or else
+// the installed one found from the program's own folder, if it is there.
+std::string title_path(void);
+// load_image of title_path(), its messages ending with a line feed.
+uint32_t *read_title_picture(int *width, int *height);
+// What a program that could not read title_path() says: which file, and
+// where to run it from.
+std::string title_failure(void);
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface
 // wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
 void title_to_surface_order(uint32_t *pix, std::size_t n);

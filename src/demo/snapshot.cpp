@@ -261,7 +261,9 @@ int parse(int argc, char **argv, options *o) {
             std::fputs(usage_text, stdout);
             return 0;
         case opt_version:
-            std::printf("%s %s\n", prog, TQ_VERSION_STRING);
+            // The program's own version, and the library's it runs with
+            // (a shared tarq may be another than the one it was built with).
+            std::printf("%s %s (tarq %s)\n", prog, TQ_VERSION_STRING, tq_version());
             return 0;
         case 'q':
             o->quiet = true;
@@ -327,29 +329,12 @@ int parse(int argc, char **argv, options *o) {
     return -1;
 }
 
-// Loads title.ppm into the demo's title globals, before the set-up, which
-// then uses it as it is instead of reading the file again; a missing or
-// broken picture gets the loader's own message followed by a line that
-// says what the tool needed. The loader ends some messages without a line
-// feed; its output is caught in a temporary file and passed on with one
-// added.
+// Loads the title picture into the demo's title globals, before the set-up,
+// which then uses it as it is instead of reading the file again; a missing
+// or broken picture gets the loader's own message followed by a line that
+// says what the tool needed.
 bool read_title(void) {
-    std::fflush(stderr);
-    std::FILE *caught = std::tmpfile();
-    int saved = caught != nullptr ? dup(STDERR_FILENO) : -1;
-    if (saved >= 0) dup2(fileno(caught), STDERR_FILENO);
-    logo_pix = load_image("title.ppm", &logo_x, &logo_y);
-    if (saved >= 0) {
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        std::string text;
-        std::rewind(caught);
-        for (int c; (c = std::fgetc(caught)) != EOF;) text += static_cast<char>(c);
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        std::fputs(text.c_str(), stderr);
-    }
-    if (caught != nullptr) std::fclose(caught);
+    logo_pix = read_title_picture(&logo_x, &logo_y);
     return logo_pix != nullptr;
 }
 
@@ -385,12 +370,7 @@ int main(int argc, char **argv) {
 
     // The first frame is the one with the title; check for the picture before
     // allocating the slime ring.
-    if (!read_title()) {
-        std::vector<char> cwd(4096);
-        const char *where = getcwd(cwd.data(), cwd.size()) != nullptr ? cwd.data() : ".";
-        return fail(std::string("cannot read title.ppm in ") + where +
-                    "; run from the directory that holds the demo's title picture");
-    }
+    if (!read_title()) return fail(title_failure());
 
     std::string first_dir = expand(o.out, o.frames.front());
     std::size_t slash = first_dir.rfind('/');

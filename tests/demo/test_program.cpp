@@ -157,10 +157,13 @@ protected:
     }
 };
 
-TEST_F(program, missing_title_prints_only_the_loaders_message) {
+// The build tree's program has no installed picture to fall back on: after
+// the loader's message it says where it looked and where to run from.
+TEST_F(program, missing_title_says_where_to_run_from) {
     run_result r = run_ombrix(dir, "dummy", {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\n");
+    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in " + dir +
+                         "; run from the directory that holds the demo's title picture\n");
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
 }
 
@@ -242,7 +245,8 @@ TEST_F(program, an_address_space_limit_is_honoured) {
     r = run_ombrix(dir, "dummy", {}, how);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
-    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\n");
+    EXPECT_EQ(r.err.rfind("failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in ", 0), 0u)
+        << r.err;
 }
 
 // The ring's size follows the width alone, and the default window's ring

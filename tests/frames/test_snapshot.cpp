@@ -301,7 +301,7 @@ TEST(snapshot_options, joined_values_clusters_and_abbreviations) {
 
     run_result r = snapshot({"--version"}, dir, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("ombrix-snapshot ") + TQ_VERSION_STRING + "\n");
+    EXPECT_EQ(r.out, std::string("ombrix-snapshot ") + TQ_VERSION_STRING + " (tarq " + TQ_VERSION_STRING + ")\n");
     EXPECT_EQ(r.err, "");
 }
 

@@ -46,9 +46,9 @@
 
 /* The library's version: 0.x releases may change the API between minors. */
 #define TQ_VERSION_MAJOR  0
-#define TQ_VERSION_MINOR  2
+#define TQ_VERSION_MINOR  3
 #define TQ_VERSION_PATCH  0
-#define TQ_VERSION_STRING "0.2.0"
+#define TQ_VERSION_STRING "0.3.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -183,6 +183,11 @@ typedef struct render_state {
 } render_state;
 
 TQ_API extern render_state state;
+
+/* The version of the library the program runs with, "MAJOR.MINOR.PATCH":
+ * the TQ_VERSION_STRING it was built with, which a program linked to the
+ * shared library may see differ from its own. Never null. */
+TQ_API const char *tq_version(void);
 
 /* ---- Context and setters ----------------------------------------------- */
 
