@@ -169,6 +169,9 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     RecordProperty("rss_kib_end_of_pass_1", static_cast<int>(rss[pass]));
     RecordProperty("rss_kib_end_of_pass_2", static_cast<int>(rss[frames]));
 
+    // The first frame too: the worker threads are running before
+    // setup_context returns, so even their start-up is behind it.
+    EXPECT_EQ(allocs[1], 0u) << "frame 1 allocated";
     EXPECT_EQ(after_first, 0u) << "first frame after frame 1 that allocated: " << first_allocating;
     ASSERT_GT(rss[1], 0);
     // A few pages of slack for the stack and the C library's bookkeeping.
