@@ -4,9 +4,10 @@
 // ombrix-snapshot is checked against its --help by man_ombrix_snapshot.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,12 +21,38 @@ std::string page_text() {
     std::ifstream in(MAN_PAGE);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string s = std::regex_replace(ss.str(), std::regex(R"(\\-)"), "-");
-    return std::regex_replace(s, std::regex(R"(\\f[BIRP])"), "");
+    const std::string raw = ss.str();
+    std::string s;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '-') {
+            s += '-';
+            ++i;
+        } else if (raw[i] == '\\' && i + 2 < raw.size() && raw[i + 1] == 'f') {
+            i += 2;
+        } else {
+            s += raw[i];
+        }
+    }
+    return s;
 }
 
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
+
+// word appears in text with no letter, digit or dash on either side.
 bool mentions(const std::string &text, const std::string &word) {
-    return std::regex_search(text, std::regex("(^|[^A-Za-z0-9-])" + word + "([^A-Za-z0-9-]|$)"));
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool before = at > 0 && word_char(text[at - 1]);
+        const bool after = at + word.size() < text.size() && word_char(text[at + word.size()]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+// The section of the page from ".SH name" to the next ".SH".
+std::string section(const std::string &page, const std::string &name) {
+    const std::size_t from = page.find("\n.SH " + name + "\n");
+    if (from == std::string::npos) return "";
+    return page.substr(from, page.find("\n.SH ", from + 1) - from);
 }
 
 // parse_options on the program name and one argument: its status and what
@@ -67,17 +94,22 @@ TEST(ManPage, ListsEveryOptionOfTheParserAndNoOther) {
     EXPECT_GE(options, 4);  // -f, -p, -s, -j
     // Every option a heading (.TP) of the OPTIONS section names is one the
     // parser takes.
-    const std::size_t from = page.find("\n.SH OPTIONS\n"), to = page.find("\n.SH ", from + 1);
-    ASSERT_NE(from, std::string::npos);
-    const std::string section = page.substr(from, to - from);
-    const std::regex listed(R"(\n\.TP\n\.(?:B|BI|BR) (--?[A-Za-z0-9][A-Za-z0-9-]*)(?:[ ,"]+(--[a-z][a-z-]*))?)");
+    const std::string options_section = section(page, "OPTIONS");
+    ASSERT_FALSE(options_section.empty());
+    std::istringstream lines(options_section);
     int names = 0;
-    for (auto it = std::sregex_iterator(section.begin(), section.end(), listed); it != std::sregex_iterator(); ++it) {
-        for (int g = 1; g <= 2; ++g) {
-            if (!(*it)[g].matched) continue;
-            ++names;
-            EXPECT_TRUE(taken((*it)[g].str())) << (*it)[g].str() << " is in the page but the parser refuses it";
+    bool heading = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (heading && line.rfind(".B", 0) == 0) {
+            std::istringstream words(line);
+            for (std::string w; words >> w;) {
+                w.erase(std::remove_if(w.begin(), w.end(), [](char c) { return c == '"' || c == ','; }), w.end());
+                if (w.size() < 2 || w[0] != '-') continue;
+                ++names;
+                EXPECT_TRUE(taken(w)) << w << " is in the page but the parser refuses it";
+            }
         }
+        heading = line == ".TP";
     }
     EXPECT_GE(names, options);
 }
@@ -85,12 +117,10 @@ TEST(ManPage, ListsEveryOptionOfTheParserAndNoOther) {
 // The statuses the program ends with (tests program.*): 0 after Esc, 1 on
 // any failure, 128 + the signal's number after SIGINT and SIGTERM.
 TEST(ManPage, ListsEveryExitStatus) {
-    const std::string page = page_text();
-    const std::size_t from = page.find("\n.SH EXIT STATUS\n");
-    ASSERT_NE(from, std::string::npos);
-    const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+    const std::string statuses = section(page_text(), "EXIT STATUS");
+    ASSERT_FALSE(statuses.empty());
     for (int status : {0, 1, 128 + SIGINT, 128 + SIGTERM})
-        EXPECT_TRUE(mentions(section, std::to_string(status))) << "exit status " << status;
+        EXPECT_TRUE(mentions(statuses, std::to_string(status))) << "exit status " << status;
 }
 
 }  // namespace
