@@ -9,6 +9,9 @@
 // never waits for it: it waits only for the bands claimed.
 #include "pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -69,11 +72,18 @@ public:
         stop_ = false;
         workers_.reserve(static_cast<std::size_t>(n - 1));
         // A thread that cannot be created leaves the pool with those that
-        // were: the library reports no errors.
+        // were: the library reports no errors. The workers start with every
+        // signal blocked (a new thread inherits its creator's mask), so that
+        // the program's signals go to its own threads, whose masks it
+        // controls, and never to a worker.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
         try {
             while (size() < n) workers_.emplace_back([this] { work(); });
         } catch (const std::system_error &) {
         }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         // A thread's start-up may allocate (the sanitizers' runtimes read
         // its stack bounds through the C library, which allocates): wait
         // until every worker runs, so that this happens here and never in
