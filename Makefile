@@ -62,7 +62,7 @@ test-tsan:
 # no_memcheck (the resident-memory test).
 MEMCHECK_OPTIONS = --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30
-MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_[a-z]*_consumer|tarq_standalone_configure|man_ombrix_snapshot|test_names|tarq_symbols|tarq_version|example_.*|demo_installed)$$|^program\.|^snapshot_|golden\.
+MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_[a-z]*_consumer|tarq_standalone_configure|man_ombrix_snapshot|test_names|tarq_symbols|tarq_version|example_.*|demo_installed)$$|^Program\.|^Snapshot[A-Z]|^Table/GoldenFrames\.
 
 test-memcheck:
 	bash tools/deps.sh test
@@ -140,7 +140,7 @@ coverage:
 	cmake --preset coverage
 	cmake --build --preset coverage
 	find build/coverage -name '*.gcda' -delete
-	ctest --test-dir build/coverage --output-on-failure -LE consumer -E '^snapshot_files\.a_full_disk_keeps_the_old_file$$'
+	ctest --test-dir build/coverage --output-on-failure -LE consumer -E '^SnapshotFiles\.a_full_disk_keeps_the_old_file$$'
 	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage > build/coverage/summary.txt
 	tail -3 build/coverage/summary.txt
 

@@ -8,7 +8,7 @@ execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} -N RESULT_VARIABLE rc O
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ctest -N failed (${rc})")
 endif()
-set(suite "[A-Za-z][A-Za-z0-9_]*")
+set(suite "[A-Z][A-Za-z0-9]*")
 set(gtest "^([a-z][a-z_]*\\.)?(${suite}/)?${suite}\\.[A-Za-z0-9_]+(/[A-Za-z0-9_]+)?$")
 set(plain "^[a-z][a-z0-9_]*$")
 string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" lines "${listing}")

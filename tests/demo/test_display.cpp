@@ -27,10 +27,10 @@ const layout_case layouts[] = {
     {"bgra", 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, 0x563412FF},
 };
 
-class layout : public testing::TestWithParam<layout_case> {};
+class Layout : public testing::TestWithParam<layout_case> {};
 
 // Into the surface and back, through the pitch, nothing written beside it.
-TEST_P(layout, words_convert_both_ways) {
+TEST_P(Layout, words_convert_both_ways) {
     const layout_case &c = GetParam();
     std::vector<uint32_t> rgb = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0x000060, 0xFFFFFF};
     pixel_view src{rgb.data(), 3, 2, 3};
@@ -49,7 +49,7 @@ TEST_P(layout, words_convert_both_ways) {
     EXPECT_EQ(back, rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, layout, testing::ValuesIn(layouts), [](const auto &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Layout, testing::ValuesIn(layouts), [](const auto &i) { return i.param.name; });
 
 // A run of frames, the title's included, into a surface of the given
 // layout, each read back as 0x00RRGGBB.
@@ -86,7 +86,7 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     return frames;
 }
 
-TEST(layout_frames, match_the_frames_of_a_0x00rrggbb_surface) {
+TEST(LayoutFrames, match_the_frames_of_a_0x00rrggbb_surface) {
     std::vector<uint32_t> logo(40 * 30);
     for (std::size_t i = 0; i < logo.size(); ++i) logo[i] = 0x00305000u | static_cast<uint32_t>(i * 7 % 256);
     auto want = run_frames(layouts[0], logo);

@@ -71,9 +71,9 @@ int parse(const std::vector<std::string> &args, std::string *err) {
     return status;
 }
 
-class options : public testing::TestWithParam<option_case> {};
+class Options : public testing::TestWithParam<option_case> {};
 
-TEST_P(options, status_globals_and_message) {
+TEST_P(Options, status_globals_and_message) {
     const option_case &c = GetParam();
     xres = 640;
     yres = 480;
@@ -92,7 +92,7 @@ TEST_P(options, status_globals_and_message) {
 
 // -j and --threads take 1 to 256, digits only; anything else is refused
 // with the message and status 1 and leaves the count as it was.
-TEST(thread_option, accepted_counts_and_refusals) {
+TEST(ThreadOption, accepted_counts_and_refusals) {
     const char *const msg_j = "-j must be followed by a thread count, 1 to 256\n";
     const char *const msg_long = "--threads must be followed by a thread count, 1 to 256\n";
     struct thread_case {
@@ -127,7 +127,7 @@ TEST(thread_option, accepted_counts_and_refusals) {
     yres = 480;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {
+INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(option_cases), [](const auto &i) {
     // Test names may hold letters, digits and underscores only: the row's
     // number, then its arguments with '-' as D.
     std::string name = std::to_string(i.index);

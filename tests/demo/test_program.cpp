@@ -28,7 +28,7 @@ std::string keys_output(const std::vector<int> &keys, unsigned frames, unsigned 
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(keys, a_and_z_move_the_offset_never_below_zero) {
+TEST(Keys, a_and_z_move_the_offset_never_below_zero) {
     int quit;
     hack = 152;
     std::string out = keys_output(std::vector<int>(160, SDLK_z), 0, 0, &quit);
@@ -45,7 +45,7 @@ TEST(keys, a_and_z_move_the_offset_never_below_zero) {
     hack = 152;
 }
 
-TEST(keys, escape_reports_frames_over_whole_seconds) {
+TEST(Keys, escape_reports_frames_over_whole_seconds) {
     struct {
         unsigned frames, elapsed;
         const char *out;
@@ -136,7 +136,7 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
     return res;
 }
 
-class program : public testing::Test {
+class Program : public testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
@@ -159,7 +159,7 @@ protected:
 
 // The build tree's program has no installed picture to fall back on: after
 // the loader's message it says where it looked and where to run from.
-TEST_F(program, missing_title_says_where_to_run_from) {
+TEST_F(Program, missing_title_says_where_to_run_from) {
     run_result r = run_ombrix(dir, "dummy", {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in " + dir +
@@ -167,7 +167,7 @@ TEST_F(program, missing_title_says_where_to_run_from) {
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
 }
 
-TEST_F(program, video_mode_failure) {
+TEST_F(Program, video_mode_failure) {
     copy_title();
     run_result r = run_ombrix(dir, "x11", {"-s", "800x600"});  // no DISPLAY: the mode cannot be set
     EXPECT_EQ(r.status, 1);
@@ -175,7 +175,7 @@ TEST_F(program, video_mode_failure) {
     EXPECT_EQ(r.out, "allocating: 75 mb for slime buffers\n");
 }
 
-TEST_F(program, option_errors_end_before_any_set_up) {
+TEST_F(Program, option_errors_end_before_any_set_up) {
     copy_title();
     run_result r = run_ombrix(dir, "dummy", {"-s", "32768x600"});
     EXPECT_EQ(r.status, 1);
@@ -190,7 +190,7 @@ TEST_F(program, option_errors_end_before_any_set_up) {
 // SIGINT and SIGTERM end the running demo through the same way out as Esc:
 // the frame-rate line, the clean-up, and 128 + the signal's number as the
 // status.
-TEST_F(program, stop_signals_end_it_like_esc) {
+TEST_F(Program, stop_signals_end_it_like_esc) {
     copy_title();
     for (int sig : {SIGINT, SIGTERM}) {
         run_setting how;
@@ -206,7 +206,7 @@ TEST_F(program, stop_signals_end_it_like_esc) {
 }
 
 // A size the machine cannot hold is refused before anything is allocated.
-TEST_F(program, sizes_beyond_the_memory_are_refused_at_once) {
+TEST_F(Program, sizes_beyond_the_memory_are_refused_at_once) {
     copy_title();
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
@@ -229,7 +229,7 @@ TEST_F(program, sizes_beyond_the_memory_are_refused_at_once) {
 
 // Under an address-space limit the room it leaves decides: 2000 pixels
 // wide needs about 562 MB, 640 wide about 130 MB.
-TEST_F(program, an_address_space_limit_is_honoured) {
+TEST_F(Program, an_address_space_limit_is_honoured) {
 #ifdef OMBRIX_SANITIZED
     GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
 #endif
@@ -251,7 +251,7 @@ TEST_F(program, an_address_space_limit_is_honoured) {
 
 // The ring's size follows the width alone, and the default window's ring
 // is the 50688000 bytes of its allocation line (plus its row extents).
-TEST(memory, need_follows_the_buffers) {
+TEST(Memory, need_follows_the_buffers) {
     EXPECT_EQ(memory_for(640, 480).ring, 50688000u + 110u * 360 * 8);
     EXPECT_EQ(memory_for(32767, 1).ring, memory_for(32767, 32767).ring);
     EXPECT_EQ(memory_for(32767, 1).ring >> 20, 126720u);  // 126705 MB of words

@@ -66,7 +66,7 @@ struct bad_case {
 
 // Every bad option ends with status 1 before anything is set up: no
 // allocation line, no file; the message names the problem and --help.
-TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
+TEST(SnapshotOptions, bad_ones_end_with_status_1_and_a_message) {
     const std::string nowhere = std::string(OUT_DIR) + "/no-such-dir/f-%d.png";
     const bad_case cases[] = {
         {{"-s", "0x480"}, "bad size '0x480': WIDTHxHEIGHT, each side 1 to 32767"},
@@ -125,7 +125,7 @@ TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
     EXPECT_FALSE(exists(std::string(SOURCE_DIR) + "/frame-0000.png"));
 }
 
-TEST(snapshot_options, help_explains_every_option) {
+TEST(SnapshotOptions, help_explains_every_option) {
     std::string dir = fresh_dir("help");
     run_result r = snapshot({"--help"}, dir, dir);
     EXPECT_EQ(r.status, 0);
@@ -139,7 +139,7 @@ TEST(snapshot_options, help_explains_every_option) {
 }
 
 // The message names the system's reason, whichever part of the path fails.
-TEST(snapshot_output, unwritable_places_end_with_status_1) {
+TEST(SnapshotOutput, unwritable_places_end_with_status_1) {
     std::string dir = fresh_dir("unwritable");
     const std::string long_name(300, 'a');
     struct {
@@ -174,7 +174,7 @@ struct title_case {
 
 // The loader's message, with a line feed added where it has none, then the
 // tool's own line; nothing is set up.
-TEST(snapshot_title, missing_or_broken_picture_ends_with_status_1) {
+TEST(SnapshotTitle, missing_or_broken_picture_ends_with_status_1) {
     const title_case cases[] = {
         {"missing", nullptr, "failed to open title.ppm: No such file or directory\n"},
         {"not_ppm", "P5\n1 1\n255\n\x01", "file title.ppm is not a portable pixmap\n"},
@@ -201,7 +201,7 @@ TEST(snapshot_title, missing_or_broken_picture_ends_with_status_1) {
 
 // Ranges and repeats, a directory as the output, a name without a number,
 // and the report line of each file written.
-TEST(snapshot_output, file_names_and_report_lines) {
+TEST(SnapshotOutput, file_names_and_report_lines) {
     std::string dir = fresh_dir("names");
     run_result r = snapshot({"-s", "64x48", "--start", "100", "-n", "3-5,1,4", "-o", dir}, SOURCE_DIR, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -281,7 +281,7 @@ void expect_frames_of_the_demo(bool precise) {
 
 // Values joined to their options, options run together and shortened long
 // names are read as libc's getopt_long reads them.
-TEST(snapshot_options, joined_values_clusters_and_abbreviations) {
+TEST(SnapshotOptions, joined_values_clusters_and_abbreviations) {
     std::string dir = fresh_dir("forms");
     const std::vector<std::string> cases[] = {
         {"-q", "-n5", "-s16x9", "-o", dir + "/a.png"},
@@ -307,7 +307,7 @@ TEST(snapshot_options, joined_values_clusters_and_abbreviations) {
 
 // Report lines that cannot be written make the run fail even though every
 // picture was written.
-TEST(snapshot_output, unwritable_report_lines_end_with_status_1) {
+TEST(SnapshotOutput, unwritable_report_lines_end_with_status_1) {
     if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     std::string dir = fresh_dir("report-full");
     run_setting to_full;
@@ -320,7 +320,7 @@ TEST(snapshot_output, unwritable_report_lines_end_with_status_1) {
 
 // The title picture is opened once, by the tool's own check; the set-up
 // uses what it read.
-TEST(snapshot_title, is_read_once) {
+TEST(SnapshotTitle, is_read_once) {
     std::string dir = fresh_dir("title-once");
     ASSERT_EQ(std::system(("cp '" SOURCE_DIR "/title.ppm' '" + dir + "/'").c_str()), 0);
     int watch = inotify_init1(IN_NONBLOCK);
@@ -339,7 +339,7 @@ TEST(snapshot_title, is_read_once) {
 
 // A size whose buffers exceed the machine's memory is refused before the
 // title is read or anything is allocated.
-TEST(snapshot_output, size_beyond_the_memory_is_refused_at_once) {
+TEST(SnapshotOutput, size_beyond_the_memory_is_refused_at_once) {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (memory_for(32767, 32767).total <= static_cast<uint64_t>(pages) * static_cast<uint64_t>(page))
         GTEST_SKIP() << "this machine could hold a 32767x32767 window";
@@ -361,7 +361,7 @@ std::string bytes_of(const std::string &path) {
 // Rewriting f.png with a tall frame (a long write) and killing the tool
 // once its temporary file exists: f.png keeps its old bytes; SIGTERM also
 // takes the temporary file away, SIGKILL cannot.
-TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
+TEST(SnapshotFiles, a_kill_during_a_write_leaves_the_old_file) {
     std::string dir = fresh_dir("killed");
     const std::string path = dir + "/f.png";
     ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
@@ -400,7 +400,7 @@ TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
 
 // A write that fails on a full disk (here a file-size limit, as ulimit -f
 // sets) names the cause, keeps the old picture and leaves nothing else.
-TEST(snapshot_files, a_full_disk_keeps_the_old_file) {
+TEST(SnapshotFiles, a_full_disk_keeps_the_old_file) {
     std::string dir = fresh_dir("full-disk");
     const std::string path = dir + "/f.png";
     ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
@@ -440,7 +440,7 @@ std::string on_terminal(const std::vector<std::string> &args, const std::string 
 // A run longer than the delay shows its progress on a terminal and erases
 // it at the end; -q and a standard error that is no terminal show none. The
 // delay is set to 0 so that the result does not depend on the machine.
-TEST(snapshot_output, progress_on_a_terminal_only) {
+TEST(SnapshotOutput, progress_on_a_terminal_only) {
     std::string dir = fresh_dir("progress");
     setenv("OMBRIX_PROGRESS_DELAY_MS", "0", 1);
     const std::vector<std::string> run = {"-s", "64x48", "-n", "0-7", "-o", dir + "/p%d.png"};
@@ -461,12 +461,12 @@ TEST(snapshot_output, progress_on_a_terminal_only) {
     unsetenv("OMBRIX_PROGRESS_DELAY_MS");
 }
 
-TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) { expect_frames_of_the_demo(false); }
+TEST(SnapshotFrames, are_the_demos_own_at_the_27_ms_cadence) { expect_frames_of_the_demo(false); }
 
 // -p draws with clipping, perspective correction and sub-pixel precision,
 // which changes the floor: the frames must be those of the demo with the
 // same setting, and differ from the default ones.
-TEST(snapshot_frames, with_p_are_the_demos_own_with_precise_drawing) {
+TEST(SnapshotFrames, with_p_are_the_demos_own_with_precise_drawing) {
     expect_frames_of_the_demo(true);
     const std::string dir = fresh_dir("p-differs");
     for (const char *name : {"plain", "precise"}) {
