@@ -10,7 +10,8 @@
 # every golden scene and golden frame compared bit for bit, and the
 # examples' pictures with examples/expected.txt. Before its build, each
 # target shows that its compiler refuses to build the library in a way that
-# would not be exact. Windows also builds the library as a DLL with its
+# would not be exact; after it, that the library has no fused multiply-add
+# instruction (WebAssembly has none to look for). Windows also builds the library as a DLL with its
 # import library, in build/cross-windows-dll, and runs the examples linked
 # against it.
 #
@@ -76,33 +77,51 @@ expect_refusal() { # name, message pattern, compiler and flags...
 
 fma_refusal="fuses float multiply-adds"
 
+# The fused multiply-add instructions of each instruction set, as objdump
+# names them: the library built with the project's flags must have none.
+fused_x86='^vfn?m(add|sub)'
+fused_a64='^(fn?m(add|sub)|fml[as])$'
+no_fused() { # name, objdump, pattern, library
+  local n
+  n=$("$2" -d --no-show-raw-insn "$4" | awk -F'\t' 'NF >= 2 { split($2, m, " "); print m[1] }' | grep -cE "$3" || true)
+  if [ "$n" != 0 ]; then
+    echo "$1: FAIL: $n fused multiply-add instructions in $4"
+    return 1
+  fi
+  echo "$1: no fused multiply-add instruction in $4"
+}
+
 # One target: refusals, build, CTest. All output goes to build/cross-T.out.
 run_target() { # key
-  local t=$1 name refused=0 start=$SECONDS dir=build/cross-$1
+  local t=$1 name refused=0 start=$SECONDS dir=build/cross-$1 od= fused=
   local conf=(-DCMAKE_BUILD_TYPE=Release -DOMBRIX_DEMO=OFF -DOMBRIX_TOOLS=OFF -DOMBRIX_TESTS=OFF -DOMBRIX_BENCH=OFF
               -DOMBRIX_EXAMPLES=ON -DOMBRIX_EXACT=ON)
   case "$t" in
-    gcc)     name=x86_64-gcc;     conf+=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
+    gcc)     name=x86_64-gcc;     conf+=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++); od=objdump; fused=$fused_x86
              expect_refusal "$name -mfma" "$fma_refusal" g++ -mfma || refused=1 ;;
-    clang)   name=x86_64-clang;   conf+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    clang)   name=x86_64-clang;   conf+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); od=objdump; fused=$fused_x86
              expect_refusal "$name -mfma" "$fma_refusal" clang++ -mfma || refused=1 ;;
-    aarch64) name=aarch64-gcc;    conf+=(--toolchain cmake/toolchains/aarch64.cmake)
+    aarch64) name=aarch64-gcc;    conf+=(--toolchain cmake/toolchains/aarch64.cmake); od=aarch64-linux-gnu-objdump; fused=$fused_a64
              expect_refusal "$name default flags" "$fma_refusal" aarch64-linux-gnu-g++ || refused=1 ;;
-    s390x)   name=s390x-gcc;      conf+=(--toolchain cmake/toolchains/s390x.cmake)
+    s390x)   name=s390x-gcc;      conf+=(--toolchain cmake/toolchains/s390x.cmake); od=s390x-linux-gnu-objdump
+             fused='^(m[as][ed]br?|[vw]fn?m[as]([sdx]b)?)$'
              expect_refusal "$name default flags" "$fma_refusal" s390x-linux-gnu-g++ || refused=1 ;;
-    i686)    name=i686-gcc;       conf+=(--toolchain cmake/toolchains/i686.cmake)
+    i686)    name=i686-gcc;       conf+=(--toolchain cmake/toolchains/i686.cmake); od=objdump; fused=$fused_x86
              expect_refusal "$name default flags" "FLT_EVAL_METHOD" i686-linux-gnu-g++ -DTARQ_FP_CONTRACT_OFF || refused=1 ;;
     wasm)    name=wasm32-emscripten; conf+=(--toolchain cmake/toolchains/wasm.cmake)
              expect_refusal "$name -ffast-math" "ffast-math" em++ -ffast-math || refused=1 ;;
-    riscv64) name=riscv64-gcc;    conf+=(--toolchain cmake/toolchains/riscv64.cmake)
+    riscv64) name=riscv64-gcc;    conf+=(--toolchain cmake/toolchains/riscv64.cmake); od=riscv64-linux-gnu-objdump
+             fused='^fn?m(add|sub)\.[sdhq]$'
              expect_refusal "$name default flags" "$fma_refusal" riscv64-linux-gnu-g++ || refused=1 ;;
-    ppc64el) name=ppc64el-gcc;    conf+=(--toolchain cmake/toolchains/ppc64el.cmake)
+    ppc64el) name=ppc64el-gcc;    conf+=(--toolchain cmake/toolchains/ppc64el.cmake); od=powerpc64le-linux-gnu-objdump
+             fused='^(fn?m(add|sub)s?\.?|x[sv]n?m(add|sub)[am][sd]p)$'
              expect_refusal "$name default flags" "$fma_refusal" powerpc64le-linux-gnu-g++ || refused=1 ;;
-    armhf)   name=armhf-gcc;      conf+=(--toolchain cmake/toolchains/armhf.cmake)
+    armhf)   name=armhf-gcc;      conf+=(--toolchain cmake/toolchains/armhf.cmake); od=arm-linux-gnueabihf-objdump
+             fused='^vfn?m[as]\.f(16|32|64)$'
              # Debian's armhf default (VFPv3-D16) has no fused instruction;
              # VFPv4 (Cortex-A7 and later, the Raspberry Pi 2 on) has.
              expect_refusal "$name -mfpu=neon-vfpv4" "$fma_refusal" arm-linux-gnueabihf-g++ -mfpu=neon-vfpv4 || refused=1 ;;
-    windows) name=x86_64-mingw;   conf+=(--toolchain cmake/toolchains/mingw64.cmake)
+    windows) name=x86_64-mingw;   conf+=(--toolchain cmake/toolchains/mingw64.cmake); od=x86_64-w64-mingw32-objdump; fused=$fused_x86
              expect_refusal "$name -march=haswell" "$fma_refusal" x86_64-w64-mingw32-g++-posix -march=haswell || refused=1
              # the win32 thread model compiler stops at configuration time
              local w32=build/cross-windows-win32 out
@@ -115,7 +134,7 @@ run_target() { # key
              else
                echo "$name: FAIL: the win32 thread model compiler failed, but not with the expected message:"; echo "$out"; refused=1
              fi ;;
-    aarch64-clang) name=aarch64-clang; conf+=(--toolchain cmake/toolchains/aarch64-clang.cmake)
+    aarch64-clang) name=aarch64-clang; conf+=(--toolchain cmake/toolchains/aarch64-clang.cmake); od=aarch64-linux-gnu-objdump; fused=$fused_a64
              expect_refusal "$name default flags" "$fma_refusal" clang++ --target=aarch64-linux-gnu || refused=1 ;;
   esac
   echo "== $name in $dir"
@@ -124,6 +143,8 @@ run_target() { # key
          cmake --build "$dir" -j"$build_jobs" >>"$dir.log" 2>&1; }; then
     tail -n 30 "$dir.log"
     echo "$name: FAILED to build (log $dir.log)"
+    ok=0
+  elif [ -n "$od" ] && ! no_fused "$name" "$od" "$fused" "$dir/src/tarq/libtarq.a"; then
     ok=0
   elif ctest --test-dir "$dir" -j2 --output-on-failure --timeout 900 | grep -v "^allocating:"; then
     grep -h "passed, [0-9]* failed\|pictures as expected" "$dir/Testing/Temporary/LastTest.log" || true
@@ -160,7 +181,7 @@ windows_dll() { # name
   fi
   local e rc=0
   for e in triangle cube; do
-    if ! x86_64-w64-mingw32-objdump -p "$dir/bin/example_$e.exe" | grep -q "DLL Name: libtarq.dll"; then
+    if ! x86_64-w64-mingw32-objdump -p "$dir/bin/example_$e.exe" | grep "DLL Name: libtarq.dll" >/dev/null; then
       echo "$name: FAIL: example_$e.exe does not load libtarq.dll"
       rc=1
       continue
