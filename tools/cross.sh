@@ -15,10 +15,9 @@
 # import library, in build/cross-windows-dll, and runs the examples linked
 # against it.
 #
-# Targets run side by side, as many at a time as half the CPUs this process
-# may use (nproc, which honours taskset), each building with two jobs: one
-# at a time on two cores. Exits with status 1 when any target failed, after
-# naming each.
+# Targets run side by side, as many at a time as there are CPUs this process
+# may use (nproc, which honours taskset): two at a time on two cores. Exits
+# with status 1 when any target failed, after naming each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,10 +29,19 @@ for t in "${targets[@]}"; do
 done
 
 bash tools/deps.sh cross
+# As many targets at a time as there are CPUs this process may use (nproc
+# follows taskset), each building with the CPUs left over per target
+# (one, unless there are more CPUs than targets): a target's configuration,
+# links and emulated runs leave its CPU idle often enough that one build
+# job a target keeps every CPU busy without crowding them.
 cpus=$(nproc)
-at_once=$((cpus / 2))
-[ "$at_once" -ge 1 ] || at_once=1
-build_jobs=$((cpus < 2 ? 1 : 2))
+at_once=$((cpus < ${#targets[@]} ? cpus : ${#targets[@]}))
+build_jobs=$((cpus / at_once))
+# The longest first (emscripten's compiler; Windows, which builds twice),
+# so that no target is left running alone at the end.
+queue=()
+for t in wasm windows; do [[ " ${targets[*]} " == *" $t "* ]] && queue+=("$t"); done
+for t in "${targets[@]}"; do [[ " wasm windows " == *" $t "* ]] || queue+=("$t"); done
 
 # Emscripten's tools run under node and find their modules through
 # NODE_PATH when the node on PATH is not Debian's own.
@@ -146,7 +154,7 @@ run_target() { # key
     ok=0
   elif [ -n "$od" ] && ! no_fused "$name" "$od" "$fused" "$dir/src/tarq/libtarq.a"; then
     ok=0
-  elif ctest --test-dir "$dir" -j2 --output-on-failure --timeout 900 | grep -v "^allocating:"; then
+  elif ctest --test-dir "$dir" -j"$build_jobs" --output-on-failure --timeout 900 | grep -v "^allocating:"; then
     grep -h "passed, [0-9]* failed\|pictures as expected" "$dir/Testing/Temporary/LastTest.log" || true
   else
     ok=0
@@ -201,9 +209,8 @@ report() { # key, status
   cat "build/cross-$1.out"
   [ "$2" = 0 ] || failed+=("$1")
 }
-echo "cross targets: ${targets[*]} ($at_once at a time, $build_jobs build jobs each, $cpus CPUs)"
-run_start=$SECONDS
-for t in "${targets[@]}"; do
+echo "cross targets: ${queue[*]} ($at_once at a time, $build_jobs build jobs each, $cpus CPUs)"
+for t in "${queue[@]}"; do
   while [ ${#pid_of[@]} -ge "$at_once" ]; do
     wait -n || true
     for k in "${!pid_of[@]}"; do
@@ -216,13 +223,13 @@ for t in "${targets[@]}"; do
   run_target "$t" >"build/cross-$t.out" 2>&1 &
   pid_of[$t]=$!
 done
-for k in "${targets[@]}"; do
+for k in "${queue[@]}"; do
   [ -n "${pid_of[$k]:-}" ] || continue
   st=0; wait "${pid_of[$k]}" || st=$?
   report "$k" "$st"
 done
 
-echo "cross stage: $((SECONDS - run_start)) s"
+echo "cross stage: $SECONDS s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "exactness runs failed on: ${failed[*]}" >&2
   exit 1
