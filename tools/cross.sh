@@ -54,12 +54,10 @@ root=$PWD
 # A server that quits between programs races the next one's start, and the
 # first program started would keep CTest's output pipe open through the
 # services it starts, so the prefix is made and the services started here.
-wine_started=
 if [[ " ${targets[*]} " == *" windows "* ]]; then
   export WINEPREFIX=$root/build/cross-wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
-  wine_started=1
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   if ! wine cmd /c exit </dev/null >"$root/build/cross-wine.log" 2>&1; then
     echo "wine could not start (log build/cross-wine.log)" >&2
