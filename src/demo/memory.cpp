@@ -1,8 +1,10 @@
 // What a window size costs in memory, and whether this machine can give it.
 #include "render.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -19,6 +21,7 @@ constexpr uint64_t fixed_part = 64 * mib;
 // offset, per band row.
 constexpr uint64_t edge_bytes_per_row = 2 * 64 + 4;
 
+#ifndef _WIN32
 // Bytes of address space the process already uses, from /proc/self/statm
 // (its first field, in pages); 0 where that cannot be read.
 uint64_t address_space_in_use(void) {
@@ -29,6 +32,7 @@ uint64_t address_space_in_use(void) {
     std::fclose(f);
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 uint64_t mib_up(uint64_t bytes) { return (bytes + mib - 1) / mib; }
 
@@ -52,6 +56,7 @@ std::string memory_refusal(int w, int h) {
     std::string need = "a " + std::to_string(w) + "x" + std::to_string(h) + " window needs " +
                        std::to_string(mib_up(n.total)) + " MB of memory (" + std::to_string(mib_up(n.ring)) +
                        " MB of it for the slime ring)";
+#ifndef _WIN32  // Windows has neither sysconf nor an address-space limit: the allocation is the test there
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0) {
         const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
@@ -66,5 +71,6 @@ std::string memory_refusal(int w, int h) {
             return need + ", more than the " + std::to_string(room / mib) + " MB that the address-space limit (" +
                    std::to_string(static_cast<uint64_t>(limit.rlim_cur) / mib) + " MB, ulimit -v) leaves";
     }
+#endif
     return "";
 }

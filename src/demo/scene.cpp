@@ -88,10 +88,11 @@ void title_to_surface_order(uint32_t *pix, std::size_t n) {
 
 // title.ppm in the working folder; failing that, the copy installed with the
 // program, found from the executable's own folder so that an installed tree
-// can be moved. With neither, the loader reports title.ppm.
+// can be moved (on Linux, through /proc/self/exe). With neither, the loader
+// reports title.ppm.
 std::string title_path(void) {
     std::string here = "title.ppm";
-#ifdef OMBRIX_TITLE_FROM_BIN
+#if defined(OMBRIX_TITLE_FROM_BIN) && !defined(_WIN32)
     if (access(here.c_str(), F_OK) == 0) return here;
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
