@@ -78,7 +78,8 @@ bool read_frame_list(const char *text, uint64_t max, std::vector<unsigned> *fram
 
 // What a w by h window takes, in bytes: the slime ring with its row extents,
 // the library's band buffers (colour, depth, edge tables), the display
-// surface, and in total with a fixed allowance for everything else.
+// surface (in a browser with the two window-sized buffers of the page), and
+// in total with a fixed allowance for everything else.
 struct memory_need {
     uint64_t ring, band, surface, total;
 };
@@ -86,7 +87,8 @@ memory_need memory_for(int w, int h);
 
 // Empty when this machine can hold what a w by h window needs; otherwise a
 // sentence naming the size, the need, and the physical memory or the room
-// the address-space limit (RLIMIT_AS) leaves, whichever is too small.
+// the address-space limit (RLIMIT_AS) leaves, whichever is too small. In a
+// browser the physical memory is the module's memory limit.
 std::string memory_refusal(int w, int h);
 
 // ---- Scene set-up ----------------------------------------------------------
