@@ -63,11 +63,11 @@ struct loop_state {
 };
 
 // One turn of the frame loop: ends the program when a stop signal has come,
-// handles the pending events, reads the clock and redraws when frame_period_ms have
-// passed since the last frame. Returns 1 when the program should end (Esc,
-// or SIGINT or SIGTERM, with loop.status 0 or 128 + the signal's number),
-// else 0. The desktop loop calls it without pause; a host that drives
-// frames itself (a browser) calls it once per callback.
+// handles the pending events, reads the clock and redraws when
+// frame_period_ms have passed since the last frame. Returns 1 when the
+// program should end (Esc, or SIGINT or SIGTERM, with loop.status 0 or 128
+// + the signal's number), else 0. The desktop loop calls it without pause;
+// a host that drives frames itself (a browser) calls it once per callback.
 int loop_step(loop_state &loop);
 
 // SIGINT and SIGTERM set stop_signal to their number, which the next
@@ -88,8 +88,9 @@ int key_pressed(int sym, unsigned frames, unsigned elapsed);
 // the refusal's message on standard error.
 int start_demo(int argc, char **argv);
 
-// The program: start_demo, clean_up at exit, then the frame loop. Returns 1 after an option error or for a size the machine
-// cannot hold; otherwise ends the process through exit.
+// The program: start_demo, clean_up at exit, then the frame loop. Returns 1
+// after an option error or for a size the machine cannot hold; otherwise
+// ends the process through exit.
 extern "C" int SDL_main(int argc, char **argv);
 
 #endif

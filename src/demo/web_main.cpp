@@ -68,7 +68,6 @@ struct page_values {
     uint64_t start = 0, hack = 152, bench = 0;
 };
 
-// The values of the page's own parameters.
 // Reads the page option `name` with its value into v: 1 when it is one, 0
 // when it is not (the demo's own), -1 after the message of a bad value,
 // which names the parameter as the address writes it.
