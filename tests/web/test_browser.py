@@ -217,7 +217,7 @@ REFUSALS = [
     ('s=8000x8000', TOO_BIG.format('8000x8000')),
     ('s=32767x32767', TOO_BIG.format('32767x32767')),
     ('s=32767x1', TOO_BIG.format('32767x1')),
-    # just past the largest 16:9 window that fits (below)
+    # one column wider than the widest window that fits (below)
     ('s=3924x2207&frames=0', TOO_BIG.format('3924x2207')),
     ('frames=1,,2', r"bad frames value '1,,2': frame numbers 0 to 100000 and ranges A-B with A <= B, joined by commas"),
     ('frames=100001', r"bad frames value '100001': "),
@@ -234,13 +234,14 @@ def check_refusals(base):
         text = status_of(dom).strip()
         if not re.fullmatch(pattern + '.*', text) or state_of(dom) != 'refused' or 'allocating' in text:
             fail(f'?{query} gave state {state_of(dom)} and {text!r}')
-    # The largest 16:9 window whose estimate fits in the module's memory is
-    # allocated and drawn: the estimate does not refuse too little.
-    dom = chromium(f'{base}/index.html?s=3922x2206&frames=0', '--virtual-time-budget=60000', '--dump-dom')
+    # The widest window of that height whose estimate fits in the module's
+    # memory is allocated and drawn: the estimate does not let through what
+    # cannot be allocated.
+    dom = chromium(f'{base}/index.html?s=3923x2207&frames=0', '--virtual-time-budget=60000', '--dump-dom')
     text = status_of(dom).strip()
     if state_of(dom) != 'done' or not re.search(r'frame 0 at 0 ms: crc32 [0-9a-f]{8}$', text):
-        fail(f'?s=3922x2206&frames=0 gave state {state_of(dom)} and {text!r}')
-    print(f'refusals: {len(REFUSALS)} addresses refused before allocating, 3922x2206 drawn', flush=True)
+        fail(f'?s=3923x2207&frames=0 gave state {state_of(dom)} and {text!r}')
+    print(f'refusals: {len(REFUSALS)} addresses refused before allocating, 3923x2207 drawn', flush=True)
 
 
 def held(base, page, keys=None):
