@@ -1,7 +1,7 @@
 # The two everyday commands: `make run` builds and starts the demo, `make
 # test` builds everything and runs every test in the optimised and the
 # sanitizer builds. Both install missing Debian packages first.
-.PHONY: all run test test-release test-asan test-tsan test-memcheck test-fuzz fuzz bench clean
+.PHONY: all run test test-release test-asan test-tsan test-scalar test-memcheck test-fuzz fuzz bench clean
 
 # Builds and tests run as many jobs as this process has cores (nproc counts
 # those it may run on: taskset, a container's share), unless
@@ -23,7 +23,7 @@ run:
 	cmake --build --preset release --target ombrix ombrix-snapshot
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web check-style
+test: test-release test-asan test-tsan test-scalar test-memcheck test-fuzz test-cross test-web check-style
 
 test-release:
 	bash tools/deps.sh test
@@ -36,6 +36,15 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The golden scenes and frames with the scalar code forced in place of the
+# SSE2 paths (TARQ_FORCE_SCALAR) on this machine: the code that targets
+# without SSE2 run, compared bit for bit by ombrix-exact.
+test-scalar:
+	cmake -S . -B build/scalar -DCMAKE_BUILD_TYPE=Release -DTARQ_FORCE_SCALAR=ON -DOMBRIX_DEMO=OFF -DOMBRIX_TOOLS=OFF \
+	  -DOMBRIX_TESTS=OFF -DOMBRIX_BENCH=OFF -DOMBRIX_EXAMPLES=OFF -DOMBRIX_EXACT=ON -DOMBRIX_EXACT_TARGET=scalar
+	cmake --build build/scalar
+	ctest --test-dir build/scalar --output-on-failure
 
 # The golden scenes and frames and the examples' pictures built and compared
 # on x86-64 with gcc and clang; aarch64 (gcc and clang), s390x, i686,

@@ -389,6 +389,61 @@ void arithmetic(reader &in) {
     }
 }
 
+// ---- Face culling, strips, fans and polygons, user clip planes ----------
+// (Every call and code of these: the winding and culling settings, valid
+// and not; the culling and clip-plane capabilities; planes of any floats,
+// under whatever modelview the input built; lists in every mode from
+// TQ_LINES to the reserved TQ_LINE_LOOP, long enough to pass the polygon
+// limit, with tq_end or without it.)
+
+// A list of n vertices around a centre, with attribute changes now and then.
+void long_list(reader &in) {
+    const int mode = in.integer(TQ_LINES, TQ_LINE_LOOP);
+    tq_begin(mode);
+    const int n = (in.byte() & 1) ? in.byte() % 16 : TQ_MAX_POLYGON_VERTICES - 8 + in.byte() % 64;
+    const float cx = in.real(), cy = in.real(), z = in.real() - 2, radius = in.real() * 4;
+    const int turn = (in.byte() & 1) ? 1 : -1;  // either winding
+    for (int i = 0; i < n && !in.done(); ++i) {
+        if (in.byte() % 8 == 0) {
+            float c[4];
+            in.reals(c, 4);
+            tq_color4(c[0], c[1], c[2], c[3]);
+            tq_tex_coord(c[2], c[3]);
+            tq_normal(c[0], c[1], c[3]);
+        }
+        const double a = turn * 6.283185307179586 * i / (n > 0 ? n : 1);
+        tq_vertex(cx + radius * static_cast<float>(std::cos(a)), cy + radius * static_cast<float>(std::sin(a)),
+                  z + ((i % 5 == 4) ? in.real() : 0.0f));
+    }
+    if (in.byte() % 4) tq_end();
+    if (in.byte() % 8 == 0) tq_end();  // a second tq_end draws nothing more
+}
+
+void faces_and_planes(reader &in) {
+    switch (in.byte() % 5) {
+    case 0: tq_front_face(in.integer(TQ_CW - 1, TQ_CCW + 1)); break;
+    case 1: tq_cull_face(in.integer(TQ_FRONT - 1, TQ_FRONT_AND_BACK + 1)); break;
+    case 2: {
+        float eq[4];
+        in.reals(eq, 4);
+        const int plane = in.integer(TQ_CLIP_PLANE0 - 1, TQ_CLIP_PLANE5 + 1);
+        tq_clip_plane(plane, (in.byte() % 16) ? eq : nullptr);
+        break;
+    }
+    case 3: {
+        const int cap = in.integer(TQ_CULL_FACE, TQ_CLIP_PLANE5 + 1);
+        if (in.byte() & 1) tq_enable(cap);
+        else tq_disable(cap);
+        break;
+    }
+    default: long_list(in); break;
+    }
+    // Only the codes the setters take are ever stored.
+    require(state.front_face == TQ_CW || state.front_face == TQ_CCW);
+    require(state.cull_face == TQ_FRONT || state.cull_face == TQ_BACK || state.cull_face == TQ_FRONT_AND_BACK);
+}
+// ---- end of face culling, strips, fans and polygons, user clip planes ----
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -396,7 +451,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fresh_context(in);
     // Long inputs are cut off: the calls of one input stay a few hundred.
     for (int calls = 0; calls < 400 && !in.done(); ++calls) {
-        switch (in.byte() % 16) {
+        switch (in.byte() % 17) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -410,6 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 10:
         case 11: polygon(in); break;
         case 12: arithmetic(in); break;
+        case 16: faces_and_planes(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.
             tq_begin(TQ_QUADS);

@@ -1,4 +1,6 @@
 // What a window size costs in memory, and whether this machine can give it.
+// In a browser the machine is the module: its memory limit is the physical
+// memory that sysconf reports there, and there is no address-space limit.
 #include "render.h"
 
 #ifndef _WIN32
@@ -16,6 +18,15 @@ constexpr uint64_t mib = 1048576;
 // Everything the size does not decide: the program and its libraries, the
 // floor texture, a title picture of ordinary size, the PNG writer's state.
 constexpr uint64_t fixed_part = 64 * mib;
+
+// Window-sized surfaces: the display's own; in a browser, whose surface
+// keeps red in the low byte, also the buffer that frames are drawn in
+// before conversion and the page's read-back of a frame for its check.
+#if defined(__EMSCRIPTEN__)
+constexpr uint64_t surfaces = 3;
+#else
+constexpr uint64_t surfaces = 1;
+#endif
 
 // One span end of the rasterizer's two edge tables (16 words) and one row
 // offset, per band row.
@@ -46,7 +57,7 @@ memory_need memory_for(int w, int h) {
     memory_need n;
     n.ring = slime_frames * (slime_x * band_y * 4 + band_y * 2 * sizeof(int));
     n.band = band_x * band_y * 8 + band_y * edge_bytes_per_row;  // colour, depth, edge tables
-    n.surface = band_x * static_cast<uint64_t>(h) * 4;
+    n.surface = surfaces * band_x * static_cast<uint64_t>(h) * 4;
     n.total = n.ring + n.band + n.surface + fixed_part;
     return n;
 }

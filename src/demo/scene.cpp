@@ -35,6 +35,16 @@ void set_geometry(void) {
     voffset = static_cast<int>(static_cast<int64_t>(xres) * band_top);
 }
 
+void start_scene(int w, int h, void (*open_display)(void)) {
+    xres = w;
+    yres = h;
+    set_geometry();
+    alloc_slime();
+    if (open_display != nullptr) open_display();
+    setup_context();
+    make_floor_texture();
+}
+
 void setup_context(void) {
     tq_init();
     tq_set_thread_count(render_threads);

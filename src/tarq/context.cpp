@@ -2,7 +2,6 @@
 #include <tarq/tarq.h>
 
 #include "caps.h"
-#include "pool.h"
 #include "raster/queue.h"
 
 render_state state;
@@ -15,14 +14,10 @@ void copy4(float *dst, const float *v) {
 
 bool is_bit(int cap) { return cap >= 0 && cap < 32; }
 
-// Per-pixel lighting reads these bits while queued spans are filled.
-bool lighting_cap(int cap) { return is_bit(cap) && (tq::cap_bit(cap) & tq::shading_bits); }
-
 }  // namespace
 
 void tq_init(void) {
-    tq::raster::flush();
-    tq::stop_workers();
+    tq::raster::resize_pool(1);
     // The default projection: 45 degrees, aspect 1.333333 (six decimals, not
     // 4/3), near 1, far 1000, on the identity.
     tq_matrix_mode(TQ_PROJECTION);
@@ -54,6 +49,10 @@ void tq_init(void) {
     state.mat_shininess = 1.0f;
     state.src_blend = TQ_ONE;
     state.dst_blend = TQ_ZERO;
+    state.front_face = TQ_CW;
+    state.cull_face = TQ_BACK;
+    for (auto &plane : state.clip_plane)
+        for (float &e : plane) e = 0.0f;
 
     state.fb.zbuffer = nullptr;
     state.fb.pixels = nullptr;
@@ -64,12 +63,10 @@ void tq_init(void) {
 }
 
 void tq_enable(int cap) {
-    if (lighting_cap(cap)) tq::raster::flush_if_lit();
     if (is_bit(cap)) state.flags |= tq::cap_bit(cap);
 }
 
 void tq_disable(int cap) {
-    if (lighting_cap(cap)) tq::raster::flush_if_lit();
     if (is_bit(cap)) state.flags &= ~tq::cap_bit(cap);
 }
 
@@ -88,6 +85,14 @@ void tq_blend_func(int src, int dst) {
     state.dst_blend = dst;
 }
 
+void tq_front_face(int mode) {
+    if (mode == TQ_CW || mode == TQ_CCW) state.front_face = mode;
+}
+
+void tq_cull_face(int mode) {
+    if (mode == TQ_FRONT || mode == TQ_BACK || mode == TQ_FRONT_AND_BACK) state.cull_face = mode;
+}
+
 void tq_light_model(int pname, int value) {
     if (pname != TQ_LIGHT_MODEL_LOCAL_VIEWER) return;
     if (value) tq_enable(TQ_LIGHT_MODEL_LOCAL_VIEWER);
@@ -96,19 +101,16 @@ void tq_light_model(int pname, int value) {
 
 void tq_light_modelv(int pname, const float *v) {
     if (pname != TQ_LIGHT_MODEL_AMBIENT || !v) return;
-    tq::raster::flush_if_lit();
     copy4(state.ambient, v);
 }
 
 void tq_material(int pname, float value) {
     if (pname != TQ_SHININESS) return;
-    tq::raster::flush_if_lit();
     state.mat_shininess = value;
 }
 
 void tq_materialv(int pname, const float *v) {
     if (!v) return;
-    tq::raster::flush_if_lit();
     switch (pname) {
     case TQ_AMBIENT: copy4(state.mat_ambient, v); break;
     case TQ_DIFFUSE: copy4(state.mat_diffuse, v); break;

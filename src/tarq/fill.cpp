@@ -1,6 +1,8 @@
 #include "fill.h"
 
-#if defined(__SSE2__)
+#include "numeric.h"
+
+#if TQ_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -19,7 +21,7 @@ void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v) { fill_wor
 
 void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v, [[maybe_unused]] bool streaming) {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
     while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = v;
     const __m128i x = _mm_set1_epi32(static_cast<int>(v));
     if (streaming) {

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "fill.h"
 #include "numeric.h"
-#include "pool.h"
 #include "raster/queue.h"
 #include <tarq/tarq.h>
 
@@ -40,32 +38,10 @@ std::uint32_t clear_byte(float c) {
     return static_cast<std::uint32_t>(tq::trunc_i32(static_cast<double>(c) * 255.0)) & 0xffu;
 }
 
-// A clear is cut into blocks of this many words, shared out among the
-// threads in runs of at least blocks_per_band whole blocks (1 MiB, worth a
-// wake-up); a smaller buffer is filled in place.
-constexpr std::size_t clear_block = 16384;
-constexpr std::size_t blocks_per_band = 16;
-
-struct clear_job {
-    std::uint32_t *colour;  // null: not cleared
-    std::uint32_t *depth;
-    std::uint32_t colour_word, depth_word;
-    std::size_t words;
-    bool streaming;
-};
-
-void clear_blocks(void *ctx, int lo, int hi) {
-    const clear_job &j = *static_cast<const clear_job *>(ctx);
-    const std::size_t begin = static_cast<std::size_t>(lo) * clear_block;
-    const std::size_t end = std::min(j.words, static_cast<std::size_t>(hi) * clear_block);
-    if (j.colour) tq::fill_words(j.colour + begin, end - begin, j.colour_word, j.streaming);
-    if (j.depth) tq::fill_words(j.depth + begin, end - begin, j.depth_word, j.streaming);
-}
-
 }  // namespace
 
 void tq_viewport(int /*x*/, int /*y*/, int width, int height) {
-    tq::raster::flush();
+    tq::raster::flush(tq::raster::flush_reason::buffers);
     state.fb.width = width;
     state.fb.height = height;
     release_buffers();
@@ -84,7 +60,7 @@ void tq_viewport(int /*x*/, int /*y*/, int width, int height) {
 }
 
 uint32_t *tq_get_pixel_data(void) {
-    tq::raster::flush();
+    tq::raster::flush(tq::raster::flush_reason::read_back);
     return state.fb.pixels;
 }
 
@@ -106,25 +82,12 @@ void tq_clear(unsigned mask) {
         clear_byte(c[3]) << 24 | clear_byte(c[0]) << 16 | clear_byte(c[1]) << 8 | clear_byte(c[2]);
     const fixed depth = tq::to_fixed(state.clear_depth);
 
-    clear_job job{};
-    if (mask & TQ_COLOR_BUFFER_BIT) job.colour = state.fb.pixels;
-    if (mask & TQ_DEPTH_BUFFER_BIT) job.depth = reinterpret_cast<std::uint32_t *>(state.fb.zbuffer);
-    job.colour_word = pixel;
-    job.depth_word = static_cast<std::uint32_t>(depth);
-    if (!job.colour && !job.depth) return;
-    // With several threads the clear joins the queued polygons: each band
-    // of rows clears its own rows, in order, then draws what follows.
-    if (tq::raster::queue_clear(job.colour, job.depth, job.colour_word, job.depth_word, n)) return;
-    tq::raster::flush();
-    job.words = n;
-    job.streaming = tq::streaming_size(n);
-    const std::size_t blocks = (n + clear_block - 1) / clear_block;
-    const std::size_t bands = std::min<std::size_t>(static_cast<std::size_t>(tq::thread_count()), blocks / blocks_per_band);
-    tq::run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), &clear_blocks, &job);
+    std::uint32_t *colour = (mask & TQ_COLOR_BUFFER_BIT) ? state.fb.pixels : nullptr;
+    std::uint32_t *depth_words = (mask & TQ_DEPTH_BUFFER_BIT) ? reinterpret_cast<std::uint32_t *>(state.fb.zbuffer) : nullptr;
+    tq::raster::clear(colour, depth_words, pixel, static_cast<std::uint32_t>(depth), n);
 }
 
 void tq_destroy(void) {
-    tq::raster::flush();
-    tq::stop_workers();
+    tq::raster::resize_pool(1);
     release_buffers();
 }

@@ -9,13 +9,43 @@ namespace tq {
 // dst := a x b for row-major 4x4 matrices; dst may alias a or b.
 void mult_matrix(float *dst, const float *a, const float *b);
 
+// dst := plane x inverse(m), the row vector (a, b, c, d) times the inverse
+// of the row-major 4x4 m, in double and rounded to float; (0, 0, 0, 0)
+// when m has no inverse (a determinant of 0, or one that is not finite).
+// dst may not alias plane.
+void plane_times_inverse(float *dst, const float *plane, const float *m);
+
 struct vec4 {
     float x, y, z, w;
 };
 
+// Everything the lighting equation reads, copied out of the context: the
+// light flags (flags & shading_bits), the lights, the light-model ambient
+// and the material. Drawing that happens later (a queued polygon lit per
+// pixel) holds one of these instead of reading the context, so lighting
+// and material calls never wait for it. Built zeroed, so two records of the
+// same state compare equal byte for byte.
+struct shading_state {
+    uint32_t flags;
+    float light_pos[4][4];
+    float ambient[4];
+    float mat_diffuse[4];
+    float mat_specular[4];
+    float mat_shininess;
+};
+
+// The context's lighting as it is now.
+shading_state current_shading();
+
 // The lighting equation for eye position p and normal n (neither is
-// normalised here). Reads the context, writes nothing.
-vec4 shade(vec4 p, vec4 n);
+// normalised here), under s.
+vec4 shade(const shading_state &s, vec4 p, vec4 n);
+// The same under the context's lighting as it is now.
+inline vec4 shade(vec4 p, vec4 n) { return shade(current_shading(), p, n); }
+
+// Per-pixel lighting, as tq_phong_shade: the normal (nx, ny, nz) is
+// normalised, the colour comes back as fixed r, g, b, a.
+void phong_shade(const shading_state &s, const fixed (&normal_eye)[6], fixed (&rgba)[4]);
 
 // v * (1.0 / |v|) with the length in single precision; a zero-length
 // vector gives the zero vector instead of dividing by zero. Infinite or NaN

@@ -9,7 +9,6 @@
 #include "caps.h"
 #include "internal.h"
 #include "numeric.h"
-#include "raster/queue.h"
 
 namespace {
 
@@ -31,7 +30,20 @@ void tq::normalise3(float &x, float &y, float &z) {
     z = static_cast<float>(z * inv);
 }
 
-tq::vec4 tq::shade(vec4 p, vec4 n) {
+tq::shading_state tq::current_shading() {
+    shading_state s{};
+    s.flags = state.flags & shading_bits;
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 4; ++k) s.light_pos[i][k] = state.light_pos[i][k];
+        s.ambient[i] = state.ambient[i];
+        s.mat_diffuse[i] = state.mat_diffuse[i];
+        s.mat_specular[i] = state.mat_specular[i];
+    }
+    s.mat_shininess = state.mat_shininess;
+    return s;
+}
+
+tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
     const uint32_t flags = state.flags;
     if (!(flags & lighting_bit)) return {state.ambient[0], state.ambient[1], state.ambient[2], state.ambient[3]};
 
@@ -78,7 +90,6 @@ tq::vec4 tq::shade(vec4 p, vec4 n) {
 
 void tq_light(int light, int pname, const float *params) {
     if (pname != TQ_POSITION || light < TQ_LIGHT0 || light > TQ_LIGHT3 || !params) return;
-    tq::raster::flush_if_lit();
     const float x = params[0], y = params[1], z = params[2], w = params[3];
     const float *m = state.modelview;
     float *out = state.light_pos[light - TQ_LIGHT0];
@@ -96,13 +107,22 @@ void tq_light(int light, int pname, const float *params) {
     }
 }
 
+void tq::phong_shade(const shading_state &s, const fixed (&ne)[6], fixed (&rgba)[4]) {
+    const vec4 p = {from_fixed(ne[3]), from_fixed(ne[4]), from_fixed(ne[5]), 1.0f};
+    vec4 n = {from_fixed(ne[0]), from_fixed(ne[1]), from_fixed(ne[2]), 0.0f};
+    normalise3(n.x, n.y, n.z);
+    const vec4 c = shade(s, p, n);
+    rgba[0] = to_fixed(c.x);
+    rgba[1] = to_fixed(c.y);
+    rgba[2] = to_fixed(c.z);
+    rgba[3] = to_fixed(c.w);
+}
+
 void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez, int *r, int *g, int *b, int *a) {
-    const tq::vec4 p = {tq::from_fixed(ex), tq::from_fixed(ey), tq::from_fixed(ez), 1.0f};
-    tq::vec4 n = {tq::from_fixed(nx), tq::from_fixed(ny), tq::from_fixed(nz), 0.0f};
-    tq::normalise3(n.x, n.y, n.z);
-    const tq::vec4 c = tq::shade(p, n);
-    if (r) *r = tq::to_fixed(c.x);
-    if (g) *g = tq::to_fixed(c.y);
-    if (b) *b = tq::to_fixed(c.z);
-    if (a) *a = tq::to_fixed(c.w);
+    fixed out[4];
+    tq::phong_shade(tq::current_shading(), {nx, ny, nz, ex, ey, ez}, out);
+    if (r) *r = out[0];
+    if (g) *g = out[1];
+    if (b) *b = out[2];
+    if (a) *a = out[3];
 }

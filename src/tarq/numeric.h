@@ -47,6 +47,15 @@
 #pragma fp_contract(off)
 #endif
 
+// The one switch for the SSE2 paths: every vectorised loop is written
+// beside a scalar one giving the same words, and TQ_FORCE_SCALAR builds the
+// scalar ones on a machine that has SSE2 too.
+#if defined(__SSE2__) && !defined(TQ_FORCE_SCALAR)
+#define TQ_HAVE_SSE2 1
+#else
+#define TQ_HAVE_SSE2 0
+#endif
+
 namespace tq {
 
 using fixed = std::int32_t;

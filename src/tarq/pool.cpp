@@ -1,4 +1,4 @@
-// The worker pool. Workers are created by tq_set_thread_count and sleep on
+// The worker pool. Workers are created by resize_workers and sleep on
 // a condition variable until a job is opened; a job is a row range cut into
 // bands that the caller and the woken workers claim one at a time. The
 // caller wakes one worker and starts on the bands at once; each worker that
@@ -22,18 +22,16 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
+#include "numeric.h"
+
+#if TQ_HAVE_SSE2
 #include <emmintrin.h>
 #endif
-
-#include <tarq/tarq.h>
-
-#include "raster/queue.h"
 
 namespace tq {
 namespace {
 
-// Largest count tq_set_thread_count accepts; larger ones are taken as this.
+// Largest count resize_workers accepts; larger ones are taken as this.
 constexpr int max_threads = 256;
 
 // True on the workers and on a caller while it runs bands: a run_rows from
@@ -47,7 +45,7 @@ thread_local bool in_task = false;
 constexpr auto join_poll_time = std::chrono::microseconds(20);
 
 void relax() {
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
     _mm_pause();
 #else
     std::this_thread::yield();
@@ -211,31 +209,13 @@ void run_rows(int first, int last, int bands, row_task task, void *ctx) {
     workers.run(first, last, bands, task, ctx);
 }
 
-void stop_workers() {
-    if (!in_task) workers.resize(1);
+void resize_workers(int count) {
+    if (in_task) return;
+    workers.resize(std::clamp(count, 1, max_threads));
 }
+
+void stop_workers() { resize_workers(1); }
+
+bool inside_task() { return in_task; }
 
 }  // namespace tq
-
-void tq_set_thread_count(int count) {
-    if (tq::in_task) return;
-    if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
-    if (count <= 0) count = 1;
-    if (count > tq::max_threads) count = tq::max_threads;
-    tq::raster::flush();
-    tq::workers.resize(count);
-    // The queue is allocated once, here rather than while drawing; without
-    // it polygons are drawn at once.
-    if (tq::thread_count() > 1) tq::raster::reserve_queue();
-}
-
-int tq_get_thread_count(void) { return tq::thread_count(); }
-
-void tq_parallel_rows(int first, int last, int grain, void (*fn)(void *ctx, int first, int last), void *ctx) {
-    if (first >= last) return;
-    // Enough bands for the threads to even out, none below the grain.
-    const int64_t rows = static_cast<int64_t>(last) - first;
-    const int64_t by_grain = rows / (grain > 1 ? grain : 1);
-    const int64_t bands = std::min<int64_t>(int64_t{tq::thread_count()} * 4, by_grain);
-    tq::run_rows(first, last, static_cast<int>(std::max<int64_t>(bands, 1)), fn, ctx);
-}

@@ -1,5 +1,5 @@
-// The worker pool behind tq_set_thread_count: row ranges split into bands
-// that the calling thread and the workers take in turn.
+// The worker pool: row ranges split into bands that the calling thread and
+// the workers take in turn. It knows nothing of what the bands draw.
 #ifndef TARQ_POOL_H
 #define TARQ_POOL_H
 
@@ -7,7 +7,7 @@ namespace tq {
 
 using row_task = void (*)(void *ctx, int first, int last);
 
-// Threads that draw, the caller included: 1 until tq_set_thread_count.
+// Threads that draw, the caller included: 1 until resize_workers.
 int thread_count();
 
 // Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
@@ -18,8 +18,16 @@ int thread_count();
 // not, so a task must write only what its own rows own.
 void run_rows(int first, int last, int bands, row_task task, void *ctx);
 
+// Makes the count `count` threads, the caller included (clamped to 1..256):
+// joins every worker and starts count - 1 new ones, fewer if a thread
+// cannot be created. Does nothing from inside a task.
+void resize_workers(int count);
+
 // Joins every worker; the count is 1 afterwards.
 void stop_workers();
+
+// True while the calling thread runs a band of a task.
+bool inside_task();
 
 }  // namespace tq
 

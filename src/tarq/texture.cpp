@@ -39,10 +39,10 @@ void tq_gen_textures(int n, int *ids) {
 
 void tq_delete_textures(int n, const int *ids) {
     if (!ids) return;
-    tq::raster::flush();  // queued polygons may sample these textures
     for (int i = 0; i < n; ++i) {
         const int id = ids[i];
         if (!valid_id(id) || !state.textures[id]) continue;
+        tq::raster::release_texels(id);
         std::free(state.textures[id]->pixels);
         std::free(state.textures[id]);
         state.textures[id] = nullptr;
@@ -56,7 +56,7 @@ void tq_bind_texture(int /*target*/, int id) { state.bound_tex = tq_is_texture(i
 void tq_tex_image(int target, int /*level*/, int /*components*/, int width, int height, int /*border*/,
                   int /*format*/, int /*type*/, const void *pixels) {
     if (!tq_is_texture(state.bound_tex)) return;
-    tq::raster::flush();  // queued polygons may sample the old image
+    tq::raster::release_texels(state.bound_tex);  // queued polygons may sample the old image
     texture_object *t = state.textures[state.bound_tex];
     const int shift = find_width_shift(width);
     t->target = target;

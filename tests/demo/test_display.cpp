@@ -67,14 +67,15 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     if (is_rgb_layout(ts.s->format)) SDL_FillRect(ts.s, nullptr, 0x60);
     std::vector<std::vector<uint32_t>> frames;
     int stray = 0, transparent = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        render_frame(ts.s, 27 * k);
+    const auto draw = [&ts](unsigned t) { render_frame(ts.s, t); };
+    render_frames(draw, 0, 7, [&](unsigned, unsigned) {
         std::vector<uint32_t> rgb(w * h);
         surface_to_rgb(ts.s, {rgb.data(), w, h, w});
         frames.push_back(rgb);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) transparent += (ts.at(x, y) & c.amask) != c.amask;
-    }
+        return 0;
+    });
     for (int y = -1; y <= h; ++y)
         for (int x = 0; x < ts.stride; ++x)
             if (y < 0 || y >= h || x >= w) stray += ts.at(x, y) != sentinel;

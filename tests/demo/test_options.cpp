@@ -90,31 +90,44 @@ TEST_P(Options, status_globals_and_message) {
     EXPECT_EQ(precision, std::find(c.args.begin(), c.args.end(), "-p") != c.args.end() ? 1 : 0);
 }
 
-// -j and --threads take 1 to 256, digits only; anything else is refused
-// with the message and status 1 and leaves the count as it was.
-TEST(ThreadOption, accepted_counts_and_refusals) {
-    const char *const msg_j = "-j must be followed by a thread count, 1 to 256\n";
-    const char *const msg_long = "--threads must be followed by a thread count, 1 to 256\n";
+// The thread count as -j N, -jN, --threads N or --threads=N, 0 (one per
+// core, as tq_set_thread_count(0)) to 256, digits only; anything else is
+// refused with the message and status 1 and leaves the count as it was.
+// The snapshot tool reads the same forms (test_snapshot.cpp).
+TEST(ThreadOption, accepted_forms_counts_and_refusals) {
+    const char *const msg_j = "-j must be followed by a thread count, 0 to 256 (0: one per core)\n";
+    const char *const msg_long = "--threads must be followed by a thread count, 0 to 256 (0: one per core)\n";
     struct thread_case {
         std::vector<std::string> args;
         int status, threads;
         const char *err;
     } cases[] = {
-        {{}, 0, 0, ""},
+        {{}, 0, -1, ""},
         {{"-j", "1"}, 0, 1, ""},
+        {{"-j4"}, 0, 4, ""},
+        {{"--threads", "4"}, 0, 4, ""},
+        {{"--threads=4"}, 0, 4, ""},
+        {{"-j", "0"}, 0, 0, ""},
+        {{"-j0", "-s", "800x600"}, 0, 0, ""},
         {{"--threads", "256", "-s", "800x600"}, 0, 256, ""},
         {{"-j", "3", "-j", "7"}, 0, 7, ""},
-        {{"-j", "0"}, 1, 0, msg_j},
-        {{"-j", "257"}, 1, 0, msg_j},
-        {{"-j", "99999999999999999999"}, 1, 0, msg_j},
-        {{"-j", "4x"}, 1, 0, msg_j},
-        {{"-j", "-4"}, 1, 0, msg_j},
-        {{"-j", ""}, 1, 0, msg_j},
-        {{"-j"}, 1, 0, msg_j},
-        {{"--threads"}, 1, 0, msg_long},
+        {{"-j3", "--threads=5", "-f"}, 0, 5, ""},
+        {{"-j", "257"}, 1, -1, msg_j},
+        {{"-j257"}, 1, -1, msg_j},
+        {{"-j", "99999999999999999999"}, 1, -1, msg_j},
+        {{"-j", "4x"}, 1, -1, msg_j},
+        {{"-j4x"}, 1, -1, msg_j},
+        {{"-j", "-4"}, 1, -1, msg_j},
+        {{"-j", ""}, 1, -1, msg_j},
+        {{"-j"}, 1, -1, msg_j},
+        {{"--threads"}, 1, -1, msg_long},
+        {{"--threads="}, 1, -1, msg_long},
+        {{"--threads=x"}, 1, -1, msg_long},
+        {{"--threads", "4", "-q"}, 1, 4, "invalid option: -q\n"},
+        {{"--threadsx", "4"}, 0, -1, ""},  // another long option, skipped
     };
     for (const thread_case &c : cases) {
-        render_threads = 0;
+        render_threads = -1;  // not a count the parser gives
         std::string err;
         const int status = parse(c.args, &err);
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -125,6 +138,7 @@ TEST(ThreadOption, accepted_counts_and_refusals) {
     render_threads = 0;
     xres = 640;
     yres = 480;
+    fullscreen = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(option_cases), [](const auto &i) {

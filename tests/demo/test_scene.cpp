@@ -196,7 +196,7 @@ TEST(Frame, title_first_then_floor_in_the_band) {
     test_surface ts(640, 480, 32);
     SDL_FillRect(ts.s, nullptr, 0x60);
 
-    render_frame(ts.s, 27);
+    render_frame(ts.s, frame_period_ms);
     EXPECT_EQ(title_pending, 0);
     int wrong = 0;
     for (int y = 0; y < 480; ++y)
@@ -204,7 +204,7 @@ TEST(Frame, title_first_then_floor_in_the_band) {
             if (ts.at(x, y) != logo[static_cast<std::size_t>(y) * 640 + x]) ++wrong;
     EXPECT_EQ(wrong, 0) << "first frame is not the title";
 
-    render_frame(ts.s, 54);
+    render_frame(ts.s, 2 * frame_period_ms);
     logo_pix = nullptr;
     int strip_wrong = 0, floor_words = 0, stray = 0;
     for (int y = -1; y <= 480; ++y)
@@ -226,7 +226,7 @@ TEST(Frame, short_window_crops_the_band) {
     set_up_scene(640, 300);
     test_surface ts(640, 300, 8);
     int floor_words = 0, stray = 0;
-    for (unsigned t = 27; t <= 27 * 30; t += 27) render_frame(ts.s, t);
+    for (unsigned t = frame_period_ms; t <= 30 * frame_period_ms; t += frame_period_ms) render_frame(ts.s, t);
     for (int y = -1; y <= 300; ++y)
         for (int x = 0; x < ts.stride; ++x) {
             if (y >= 0 && y < 300 && x < 640) floor_words += is_floor(ts.at(x, y));

@@ -95,9 +95,9 @@ TEST(SnapshotOptions, bad_ones_end_with_status_1_and_a_message) {
          "bad output pattern 'f-%123d.png': at most one %d, %0Nd or %Nd, and %% for a percent sign"},
         {{"-o", "still.png", "-n", "0,1"}, "output pattern 'still.png' has no %d but 2 frames are chosen"},
         {{"-o", ""}, "empty output pattern"},
-        {{"-j", "0"}, "bad thread count '0': 1 to 256"},
-        {{"--threads=257"}, "bad thread count '257': 1 to 256"},
-        {{"-j", "2x"}, "bad thread count '2x': 1 to 256"},
+        {{"--threads=257"}, "bad thread count '257': 0 to 256, 0 for one per core"},
+        {{"-j", "2x"}, "bad thread count '2x': 0 to 256, 0 for one per core"},
+        {{"-j-1"}, "bad thread count '-1': 0 to 256, 0 for one per core"},
         {{"-s"}, "option '-s' needs a value"},
         {{"--hack"}, "option '--hack' needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -227,7 +227,7 @@ TEST(SnapshotOutput, file_names_and_report_lines) {
 }
 
 // The frames the tool writes are the demo's: a child process runs init and
-// redraw itself at start + 27 * k with the same size and delay offset, and
+// redraw itself at start + frame_period_ms * k with the same size and delay offset, and
 // compares its surface with the tool's pictures. The child must be a fresh
 // process: the first frame and the slime ring carry state.
 // Frames 0, 7 and 115 written by the tool match the demo's own set-up and
@@ -254,11 +254,10 @@ void expect_frames_of_the_demo(bool precise) {
         precision = precise ? 1 : 0;
         init();
         int next = 0;
-        for (unsigned k = 0; k <= 115; ++k) {
-            redraw(start + 27 * k);
-            if (k != chosen[next]) continue;
+        const int status = redraw_frames(start, 115, [&](unsigned k, unsigned) {
+            if (k != chosen[next]) return 0;
             picture p;
-            if (!read_png(dir + "/f-" + std::to_string(k) + ".png", &p) || p.w != w || p.h != h) _exit(11);
+            if (!read_png(dir + "/f-" + std::to_string(k) + ".png", &p) || p.w != w || p.h != h) return 11;
             int wrong = 0;
             for (int y = 0; y < h; ++y) {
                 const uint32_t *row =
@@ -267,10 +266,12 @@ void expect_frames_of_the_demo(bool precise) {
             }
             if (wrong != 0) {
                 std::fprintf(stderr, "frame %u: %d pixels differ\n", k, wrong);
-                _exit(12);
+                return 12;
             }
             ++next;
-        }
+            return 0;
+        });
+        if (status != 0) _exit(status);
         _exit(next == 3 ? 0 : 13);
     }
     int st = 0;
@@ -280,7 +281,8 @@ void expect_frames_of_the_demo(bool precise) {
 }
 
 // Values joined to their options, options run together and shortened long
-// names are read as libc's getopt_long reads them.
+// names are read as libc's getopt_long reads them, and the thread count in
+// every form that the demo accepts too.
 TEST(SnapshotOptions, joined_values_clusters_and_abbreviations) {
     std::string dir = fresh_dir("forms");
     const std::vector<std::string> cases[] = {
@@ -288,13 +290,20 @@ TEST(SnapshotOptions, joined_values_clusters_and_abbreviations) {
         {"--quiet", "--frames=5", "--size=16x9", "--out=" + dir + "/b.png"},
         {"-qs16x9", "-n", "5", "-o" + dir + "/c.png"},
         {"--qu", "--fr=5", "--si", "16x9", "--ou", dir + "/d.png"},
+        // the thread count in the demo's forms; 0 is one per core
+        {"-q", "-j", "4", "-s16x9", "-o", dir + "/e.png"},
+        {"-q", "-j4", "-s16x9", "-o", dir + "/f.png"},
+        {"-q", "--threads", "4", "-s16x9", "-o", dir + "/g.png"},
+        {"-q", "--threads=4", "-s16x9", "-o", dir + "/h.png"},
+        {"-q", "-j", "0", "-s16x9", "-o", dir + "/i.png"},
     };
     for (const auto &args : cases) {
         run_result r = snapshot(args, SOURCE_DIR, dir);
         EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
         EXPECT_EQ(r.out + r.err, "") << args[1];
     }
-    EXPECT_EQ(pictures_in(dir), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png"}));
+    EXPECT_EQ(pictures_in(dir), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png",
+                                                          "h.png", "i.png"}));
     picture p;
     ASSERT_TRUE(read_png(dir + "/d.png", &p));
     EXPECT_EQ(p.w * 1000 + p.h, 16009);

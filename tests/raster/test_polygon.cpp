@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "draw_fixture.h"
-#include "raster/tarq_rasterizer.h"
+#include "raster/rasterizer.h"
 
 namespace {
 
-using tq::raster::left_edge;
-using tq::raster::right_edge;
+edge_entry *const &left_edge = tq::raster::rs.left;
+edge_entry *const &right_edge = tq::raster::rs.right;
 
 using Polygon = DrawContext;
 

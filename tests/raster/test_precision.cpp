@@ -1,10 +1,12 @@
 // The opt-in capabilities: clipping before the divide, perspective-correct
 // interpolation and sub-pixel positions with centre sampling.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "draw_fixture.h"
 #include "internal.h"
+#include "numeric.h"
 
 namespace {
 
@@ -46,6 +48,27 @@ TEST_F(Precision, ClippingDropsWhatLiesWhollyOutsideTheViewVolume) {
     triangle(behind);
     EXPECT_EQ(tq::last_polygon.count, 0);
     EXPECT_EQ(drawn(), 0);
+}
+
+// A triangle wholly inside the view volume skips the clipper: its vertices
+// are those of the unclipped path, depth mapped from -1..1 to 0..1.
+TEST_F(Precision, PolygonWhollyInsideKeepsItsVertices) {
+    frustum(0.5f);
+    const float inside[3][3] = {{-1, -1, -4}, {0, 1, -3}, {1, -1, -5}};
+    std::vector<raster_vertex> unclipped, clipped;
+    for (bool clip : {false, true}) {
+        if (clip) tq_enable(TQ_CLIPPING);
+        tq_color3(0.2f, 0.6f, 0.9f);
+        tq_tex_coord(0.25f, 0.75f);
+        triangle(inside);
+        ASSERT_EQ(tq::last_polygon.count, 3);
+        (clip ? clipped : unclipped).assign(tq::last_polygon.v, tq::last_polygon.v + 3);
+    }
+    for (int i = 0; i < 3; ++i) {
+        raster_vertex expected = unclipped[i];
+        expected.z = tq::wrap_add(expected.z, fixed_one) >> 1;
+        EXPECT_EQ(std::memcmp(&clipped[i], &expected, sizeof(raster_vertex)), 0) << i;
+    }
 }
 
 // A triangle reaching behind the eye, with every attribute a linear function

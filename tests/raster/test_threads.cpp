@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +22,8 @@
 #include "raster/bands.h"
 #include "raster/precise.h"
 #include "raster/queue.h"
-#include "raster/tarq_rasterizer.h"
+#include "raster/rasterizer.h"
+#include "raster/rasterizer.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ int cores() {
 class Threads : public DrawContext {
 protected:
     void TearDown() override {
-        tq::raster::band_limit = {};
+        tq::raster::rs.band_limit = {};
         DrawContext::TearDown();  // tq_destroy stops the workers
     }
 };
@@ -88,7 +93,7 @@ double process_cpu_seconds() {
 // caller sleeps; sleeping ones burn nothing.
 TEST_F(Threads, IdleWorkersUseNoProcessorTime) {
     tq_set_thread_count(8);
-    tq::raster::band_limit = {1, 1};  // the flush goes to the workers
+    tq::raster::rs.band_limit = {1, 1};  // the flush goes to the workers
     draw({screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48), screen_vertex(0, 48)});
     tq_finish();
     const double before = process_cpu_seconds();
@@ -179,13 +184,13 @@ frame_words draw_sequence(int threads, int width, int height, bool each_polygon 
         tq_draw_polygon(p.data(), static_cast<int>(p.size()));
         if (!each_polygon) continue;
         tq_finish();
-        f.left.insert(f.left.end(), tq::raster::left_edge, tq::raster::left_edge + rows);
-        f.right.insert(f.right.end(), tq::raster::right_edge, tq::raster::right_edge + rows);
+        f.left.insert(f.left.end(), tq::raster::rs.left, tq::raster::rs.left + rows);
+        f.right.insert(f.right.end(), tq::raster::rs.right, tq::raster::rs.right + rows);
     }
     tq_finish();
     if (!each_polygon) {
-        f.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
-        f.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
+        f.left.assign(tq::raster::rs.left, tq::raster::rs.left + rows);
+        f.right.assign(tq::raster::rs.right, tq::raster::rs.right + rows);
     }
     f.colour.assign(state.fb.pixels, state.fb.pixels + words);
     f.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
@@ -198,7 +203,7 @@ bool same_entries(const std::vector<edge_entry> &a, const std::vector<edge_entry
 
 TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
     const frame_words one = draw_sequence(1, width, height);
-    tq::raster::band_limit = {1, 1};  // cut every polygon of two rows or more
+    tq::raster::rs.band_limit = {1, 1};  // cut every polygon of two rows or more
     for (int threads : {2, 3, 7}) {
         tq_rasterizer_setup(&state.fb);  // zeroed tables, as for the first run
         const frame_words many = draw_sequence(threads, width, height);
@@ -212,7 +217,7 @@ TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
 // The whole sequence queued and drawn in one flush, in bands of one row.
 TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
     const frame_words one = draw_sequence(1, width, height, false);
-    tq::raster::band_limit = {1, 1};
+    tq::raster::rs.band_limit = {1, 1};
     for (int threads : {2, 7}) {
         tq_rasterizer_setup(&state.fb);
         const frame_words many = draw_sequence(threads, width, height, false);
@@ -239,10 +244,10 @@ void capture(drawn_words &d) {
     const std::size_t words = rows * static_cast<std::size_t>(state.fb.width);
     d.colour.assign(state.fb.pixels, state.fb.pixels + words);
     d.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
-    d.left.assign(tq::raster::left_edge, tq::raster::left_edge + rows);
-    d.right.assign(tq::raster::right_edge, tq::raster::right_edge + rows);
-    d.precise_left.assign(tq::raster::precise_left, tq::raster::precise_left + rows);
-    d.precise_right.assign(tq::raster::precise_right, tq::raster::precise_right + rows);
+    d.left.assign(tq::raster::rs.left, tq::raster::rs.left + rows);
+    d.right.assign(tq::raster::rs.right, tq::raster::rs.right + rows);
+    d.precise_left.assign(tq::raster::rs.centre_left, tq::raster::rs.centre_left + rows);
+    d.precise_right.assign(tq::raster::rs.centre_right, tq::raster::rs.centre_right + rows);
 }
 
 template <typename T>
@@ -276,113 +281,99 @@ void after_flush() {
                coloured(35, 45, 0.3, 0.2, 0.9, 0.5, 0.7)});
 }
 
-// Per-pixel lighting with a visible specular term, one polygon before the
-// change, one after.
-void lit_around(void (*change)()) {
-    const float specular[4] = {0.6f, 0.5f, 0.4f, 1.0f};
-    tq_materialv(TQ_SPECULAR, specular);
-    tq_enable(TQ_LIGHTING);
-    tq_enable(TQ_LIGHT0);
-    tq_enable(TQ_PHONG);
-    draw_list({lit(4, 4), lit(44, 10), lit(24, 40)});
-    change();
-    draw_list({lit(30, 5), lit(60, 30), lit(12, 44)});
-    tq_disable(TQ_PHONG);
-    tq_disable(TQ_LIGHTING);
-}
-
 const uint32_t image_a[4] = {0xffffffffu, 0xff8040c0u, 0xff20e060u, 0xffc0c0c0u};
 const uint32_t image_b[4] = {0xff102030u, 0xffffff00u, 0xff00ffffu, 0xff805020u};
 
 struct flush_case {
     const char *name;
+    const char *function;  // the library call whose flush the row shows
     void (*act)(drawn_words &);
 };
 
 const flush_case flush_cases[] = {
-    {"tq_get_pixel_data", [](drawn_words &d) {
+    {"tq_get_pixel_data", "tq_get_pixel_data", [](drawn_words &d) {
          const uint32_t *p = tq_get_pixel_data();
          d.at_flush.assign(p, p + static_cast<std::size_t>(state.fb.width) * state.fb.height);
      }},
-    {"tq_finish", [](drawn_words &d) {
+    {"tq_finish", "tq_finish", [](drawn_words &d) {
          tq_finish();
          d.at_flush.assign(state.fb.pixels, state.fb.pixels + static_cast<std::size_t>(state.fb.width) * state.fb.height);
      }},
-    {"tq_set_thread_count(1)", [](drawn_words &d) {
+    {"tq_set_thread_count(1)", "tq_set_thread_count", [](drawn_words &d) {
          tq_set_thread_count(1);
          d.at_flush.assign(state.fb.pixels, state.fb.pixels + static_cast<std::size_t>(state.fb.width) * state.fb.height);
      }},
-    {"clears between polygons", [](drawn_words &) {
+    {"clears between polygons", "tq_clear", [](drawn_words &) {
          tq_clear_color(0.25f, 0.5f, 0.75f, 1.0f);
          tq_clear(TQ_COLOR_BUFFER_BIT);
          before_flush();
          tq_clear_depth(0.3f);
          tq_clear(1);  // depth only
      }},
-    {"tq_viewport", [](drawn_words &) {
+    {"tq_viewport", "tq_viewport", [](drawn_words &) {
          // Smaller buffers: the queued polygons go to the old ones, and
          // their walks to the old tables.
          tq_viewport(0, 0, 40, 30);
          tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
      }},
-    {"tq_rasterizer_setup", [](drawn_words &) {
+    {"tq_rasterizer_setup", "tq_rasterizer_setup", [](drawn_words &) {
          // Table rows 46 and 47, which nothing drawn later stores: the
          // setup zeroes them after this polygon.
          draw_list({coloured(0, 40, 0.1, 1, 1, 1, 1), coloured(60, 40, 0.1, 1, 1, 1, 1), coloured(30, 48, 0.1, 1, 1, 1, 1)});
          tq_rasterizer_setup(&state.fb);
      }},
-    {"tq_init", [](drawn_words &d) {
+    {"tq_init", "tq_init", [](drawn_words &d) {
          uint32_t *pixels = state.fb.pixels;
          fixed *depth = state.fb.zbuffer;
-         int id = state.bound_tex;
-         texture_object *t = state.textures[id];
-         tq_init();  // forgets the buffers and the texture without releasing them
+         std::vector<texture_object *> textures(std::begin(state.textures), std::end(state.textures));
+         tq_init();  // forgets the buffers and the textures without releasing them
          d.at_flush.assign(pixels, pixels + 64 * 48);
          std::free(pixels);
          std::free(depth);
-         std::free(t->pixels);
-         std::free(t);
+         for (texture_object *t : textures) {
+             if (!t) continue;
+             std::free(t->pixels);
+             std::free(t);
+         }
          tq_viewport(0, 0, 64, 48);
          tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
          tq_disable(TQ_DEPTH_TEST);
          tq_enable(TQ_BLEND);
          tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
      }},
-    {"tq_tex_image", [](drawn_words &) { tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_b); }},
-    {"tq_delete_textures", [](drawn_words &) {
+    {"tq_tex_image of a sampled texture", "tq_tex_image", [](drawn_words &) { tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_b); }},
+    {"tq_delete_textures of a sampled texture", "tq_delete_textures", [](drawn_words &) {
          const int id = state.bound_tex;
          tq_delete_textures(1, &id);
      }},
-    {"tq_light", [](drawn_words &) {
-         lit_around([] {
-             const float direction[4] = {0.3f, -0.4f, -1.0f, 0.0f};
-             tq_light(TQ_LIGHT0, TQ_POSITION, direction);
-         });
+    {"tq_destroy", "tq_destroy", [](drawn_words &) {
+         tq_destroy();  // the queued polygons are drawn before the buffers go
+         tq_viewport(0, 0, 64, 48);
+         tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
      }},
-    {"tq_materialv", [](drawn_words &) {
-         lit_around([] {
-             const float diffuse[4] = {0.9f, 0.1f, 0.2f, 0.5f};
-             tq_materialv(TQ_DIFFUSE, diffuse);
-         });
+    {"a full queue through tq_vertex", "tq_vertex", [](drawn_words &) {
+         tq_matrix_mode(TQ_PROJECTION);
+         tq_load_identity();
+         tq_matrix_mode(TQ_MODELVIEW);
+         tq_load_identity();
+         tq_begin(TQ_TRIANGLES);
+         for (int i = 0; i < tq::raster::queue_items + 100; ++i) {
+             const float x = static_cast<float>(i % 37) / 20 - 0.9f, y = 0.9f - static_cast<float>(i % 29) / 16;
+             tq_color4(static_cast<float>(i % 3) / 2, static_cast<float>(i % 5) / 4, 1, 0.5f);
+             tq_vertex(x, y, 0.5f);
+             tq_vertex(x + 0.2f, y - 0.05f, 0.5f);
+             tq_vertex(x + 0.05f, y - 0.2f, 0.5f);
+         }
+         tq_end();
      }},
-    {"tq_material", [](drawn_words &) { lit_around([] { tq_material(TQ_SHININESS, 9.0f); }); }},
-    {"tq_light_modelv", [](drawn_words &) {
-         lit_around([] {
-             const float ambient[4] = {0.2f, 0.3f, 0.1f, 1.0f};
-             tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
-         });
-     }},
-    {"tq_light_model", [](drawn_words &) { lit_around([] { tq_light_model(TQ_LIGHT_MODEL_LOCAL_VIEWER, 1); }); }},
-    {"tq_disable(TQ_LIGHT0)", [](drawn_words &) { lit_around([] { tq_disable(TQ_LIGHT0); }); }},
-    {"tq_disable(TQ_LIGHTING)", [](drawn_words &) { lit_around([] { tq_disable(TQ_LIGHTING); }); }},
-    {"a full queue", [](drawn_words &) {
+    {"a full queue", "tq_draw_polygon", [](drawn_words &) {
          for (int i = 0; i < tq::raster::queue_items + 100; ++i) {
              const double x = i % 53, y = (i * 7) % 41;
              draw_list({coloured(x, y, 0.5, (i % 3) / 2.0, (i % 5) / 4.0, 1, 0.5),
                         coloured(x + 9, y + 2, 0.5, 1, 0, 0, 0.5), coloured(x + 2, y + 7, 0.5, 0, 1, 0, 0.5)});
          }
      }},
-    {"a full vertex arena", [](drawn_words &) {
+    {"a full vertex arena", "tq_draw_polygon", [](drawn_words &) {
          // Octagons: the arena fills before the item count does.
          for (int i = 0; i < tq::raster::queue_vertices / 8 + 60; ++i) {
              std::vector<raster_vertex> v;
@@ -394,7 +385,7 @@ const flush_case flush_cases[] = {
              tq_draw_polygon(v.data(), static_cast<int>(v.size()));
          }
      }},
-    {"a polygon larger than the arena", [](drawn_words &) {
+    {"a polygon larger than the arena", "tq_draw_polygon", [](drawn_words &) {
          std::vector<raster_vertex> v;
          const int n = tq::raster::queue_vertices + 100;
          for (int k = 0; k < n; ++k) {
@@ -404,7 +395,7 @@ const flush_case flush_cases[] = {
          }
          tq_draw_polygon(v.data(), n);
      }},
-    {"centre-sampled polygons and a clear", [](drawn_words &) {
+    {"centre-sampled polygons and a clear", "tq_clear", [](drawn_words &) {
          tq_enable(TQ_SUBPIXEL_PRECISION);
          tq_enable(TQ_PERSPECTIVE_CORRECTION);
          before_flush();
@@ -416,7 +407,9 @@ const flush_case flush_cases[] = {
      }},
 };
 
-drawn_words run_flush_case(const flush_case &c, int threads) {
+// The set-up of every row: blended, textured, smooth drawing on `threads`
+// threads.
+void start_case(int threads) {
     reset_context();
     tq_viewport(0, 0, 64, 48);
     tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
@@ -424,13 +417,18 @@ drawn_words run_flush_case(const flush_case &c, int threads) {
     tq_shade_model(TQ_SMOOTH);
     tq_enable(TQ_BLEND);
     tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
-    int id = 0;
-    tq_gen_textures(1, &id);
-    tq_bind_texture(0, id);
+    int ids[2] = {};
+    tq_gen_textures(2, ids);
+    tq_bind_texture(0, ids[1]);
+    tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_b);  // a second texture, not sampled until bound
+    tq_bind_texture(0, ids[0]);
     tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_a);
     tq_enable(TQ_TEXTURE_2D);
     tq_set_thread_count(threads);
+}
 
+drawn_words run_flush_case(const flush_case &c, int threads) {
+    start_case(threads);
     drawn_words d;
     before_flush();
     c.act(d);
@@ -440,24 +438,193 @@ drawn_words run_flush_case(const flush_case &c, int threads) {
     return d;
 }
 
+void expect_same(const drawn_words &many, const drawn_words &one, const char *name, int threads) {
+    EXPECT_EQ(many.at_flush, one.at_flush) << name << ", " << threads << " threads: buffer at the call";
+    EXPECT_EQ(many.colour, one.colour) << name << ", " << threads << " threads";
+    EXPECT_EQ(many.depth, one.depth) << name << ", " << threads << " threads";
+    EXPECT_TRUE(same_bytes(many.left, one.left) && same_bytes(many.right, one.right))
+        << name << ", " << threads << " threads: edge tables";
+    EXPECT_TRUE(same_bytes(many.precise_left, one.precise_left) && same_bytes(many.precise_right, one.precise_right))
+        << name << ", " << threads << " threads: centre-sampling tables";
+}
+
 // Each call, made with polygons queued, leaves everything as one thread
 // does, and what it lets the program read is finished.
 TEST_F(Threads, FlushPointsLeaveWhatOneThreadLeaves) {
-    tq::raster::band_limit = {1, 1};  // bands of one row, every flush on the workers
+    tq::raster::rs.band_limit = {1, 1};  // bands of one row, every flush on the workers
     for (const flush_case &c : flush_cases) {
         const drawn_words one = run_flush_case(c, 1);
+        for (int threads : {2, 7}) expect_same(run_flush_case(c, threads), one, c.name, threads);
+    }
+}
+
+// ---- Calls that leave the queue alone --------------------------------------
+
+// State changes between queued polygons, which own what they read (their
+// set-up, their sampler, their lighting record): each must leave the queue
+// as it was and the pixels as one thread draws them.
+struct owned_case {
+    const char *name;
+    void (*change)();
+};
+
+int other_blend[2] = {TQ_ONE, TQ_ONE};
+
+const owned_case owned_cases[] = {
+    {"tq_light", [] {
+         const float direction[4] = {0.3f, -0.4f, -1.0f, 0.0f};
+         tq_light(TQ_LIGHT0, TQ_POSITION, direction);
+     }},
+    {"tq_materialv", [] {
+         const float diffuse[4] = {0.9f, 0.1f, 0.2f, 0.5f};
+         tq_materialv(TQ_DIFFUSE, diffuse);
+     }},
+    {"tq_material", [] { tq_material(TQ_SHININESS, 9.0f); }},
+    {"tq_light_modelv", [] {
+         const float ambient[4] = {0.2f, 0.3f, 0.1f, 1.0f};
+         tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+     }},
+    {"tq_light_model", [] { tq_light_model(TQ_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
+    {"tq_disable(TQ_LIGHT0)", [] { tq_disable(TQ_LIGHT0); }},
+    {"tq_disable(TQ_LIGHTING)", [] { tq_disable(TQ_LIGHTING); }},
+    {"tq_enable(TQ_SUBPIXEL_PRECISION)", [] { tq_enable(TQ_SUBPIXEL_PRECISION); }},
+    {"tq_blend_func", [] { tq_blend_func(TQ_ONE, TQ_ONE); }},
+    {"tq_bind_texture", [] { tq_bind_texture(0, 2); }},
+    {"tq_tex_image of a texture no queued polygon samples", [] {
+         tq_bind_texture(0, 2);
+         tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_a);
+     }},
+    {"tq_delete_textures of a texture no queued polygon samples", [] {
+         const int id = 2;
+         tq_delete_textures(1, &id);
+     }},
+    {"tq_rstate_blend_ptr", [] { tq_rstate_blend_ptr(&other_blend[0], &other_blend[1]); }},
+};
+
+// Per-pixel lighting with a visible specular term, textured and blended,
+// lit polygons before and after the change; `drained` is how many items
+// the change took out of the queue.
+drawn_words run_owned_case(const owned_case &c, int threads, int &drained) {
+    start_case(threads);
+    drawn_words d;
+    before_flush();
+    const float specular[4] = {0.6f, 0.5f, 0.4f, 1.0f};
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_PHONG);
+    draw_list({lit(4, 4), lit(44, 10), lit(24, 40)});
+    const int queued = tq::raster::queued_items();
+    c.change();
+    drained = queued - tq::raster::queued_items();
+    draw_list({lit(30, 5), lit(60, 30), lit(12, 44)});
+    tq_disable(TQ_PHONG);
+    after_flush();
+    tq_finish();
+    capture(d);
+    return d;
+}
+
+TEST_F(Threads, StateChangesLeaveTheQueueAndWhatOneThreadLeaves) {
+    tq::raster::rs.band_limit = {1, 1};
+    for (const owned_case &c : owned_cases) {
+        int drained = 0;
+        const drawn_words one = run_owned_case(c, 1, drained);
         for (int threads : {2, 7}) {
-            const drawn_words many = run_flush_case(c, threads);
-            EXPECT_EQ(many.at_flush, one.at_flush) << c.name << ", " << threads << " threads: buffer at the call";
-            EXPECT_EQ(many.colour, one.colour) << c.name << ", " << threads << " threads";
-            EXPECT_EQ(many.depth, one.depth) << c.name << ", " << threads << " threads";
-            EXPECT_TRUE(same_bytes(many.left, one.left) && same_bytes(many.right, one.right))
-                << c.name << ", " << threads << " threads: edge tables";
-            EXPECT_TRUE(same_bytes(many.precise_left, one.precise_left) &&
-                        same_bytes(many.precise_right, one.precise_right))
-                << c.name << ", " << threads << " threads: centre-sampling tables";
+            expect_same(run_owned_case(c, threads, drained), one, c.name, threads);
+            EXPECT_EQ(drained, 0) << c.name << ", " << threads << " threads: the queue was drawn";
         }
     }
+}
+
+// ---- Every public call decided ---------------------------------------------
+
+// The calls that never draw the queue. With the flush table above, this
+// list decides every function of the public headers: a new one must join
+// one of the two.
+const char *const never_flushes[] = {
+    "fixed_mul",
+    "fixed_sin",
+    "fixed_cos",
+    "tq_enable",
+    "tq_disable",
+    "tq_shade_model",
+    "tq_depth_mask",
+    "tq_blend_func",
+    "tq_light_model",
+    "tq_light_modelv",
+    "tq_material",
+    "tq_materialv",
+    "tq_matrix_mode",
+    "tq_load_identity",
+    "tq_load_matrix",
+    "tq_mult_matrix",
+    "tq_push_matrix",
+    "tq_pop_matrix",
+    "tq_translate",
+    "tq_rotate",
+    "tq_rotate_euler",
+    "tq_scale",
+    "tq_perspective",
+    "tq_clear_color",
+    "tq_clear_depth",
+    "tq_gen_textures",
+    "tq_is_texture",
+    "tq_bind_texture",
+    "tq_begin",
+    "tq_end",
+    "tq_front_face",
+    "tq_cull_face",
+    "tq_clip_plane",
+    "tq_color3",
+    "tq_color4",
+    "tq_normal",
+    "tq_tex_coord",
+    "tq_light",
+    "tq_phong_shade",
+    "tq_get_thread_count",
+    "tq_parallel_rows",
+    "tq_rstate_sptr",
+    "tq_rstate_tptr",
+    "tq_rstate_blend_ptr",
+    "tq_draw_line",
+};
+
+// The functions the public headers declare, one declaration a line
+// starting with TQ_API.
+std::vector<std::string> public_functions() {
+    std::string dir = __FILE__;
+    dir.erase(dir.rfind("tests/raster/"));
+    std::vector<std::string> names;
+    for (const char *header : {"src/tarq/include/tarq/tarq.h", "src/tarq/include/tarq/fixed_point.h"}) {
+        std::ifstream in(dir + header);
+        EXPECT_TRUE(in.good()) << dir + header;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("TQ_API ", 0) != 0) continue;
+            const std::size_t paren = line.find('(');
+            if (paren == std::string::npos) continue;  // a variable
+            std::size_t begin = paren;
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(line[begin - 1])) || line[begin - 1] == '_'))
+                --begin;
+            names.push_back(line.substr(begin, paren - begin));
+        }
+    }
+    return names;
+}
+
+TEST(FlushDecisions, EveryPublicFunctionFlushesByTheTableOrNever) {
+    std::set<std::string> flushing, never(std::begin(never_flushes), std::end(never_flushes));
+    for (const flush_case &c : flush_cases) flushing.insert(c.function);
+    const std::vector<std::string> names = public_functions();
+    EXPECT_GT(names.size(), 50u) << "the headers were not read";
+    for (const std::string &f : names) {
+        const bool in_table = flushing.count(f) > 0, declared = never.count(f) > 0;
+        EXPECT_TRUE(in_table || declared) << f << ": neither in the flush table nor declared never to flush";
+        EXPECT_FALSE(in_table && declared) << f << ": both in the flush table and declared never to flush";
+    }
+    const std::set<std::string> all(names.begin(), names.end());
+    for (const std::string &f : flushing) EXPECT_TRUE(all.count(f)) << f << " is not a public function";
+    for (const std::string &f : never) EXPECT_TRUE(all.count(f)) << f << " is not a public function";
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fresh_context.h"
-#include "raster/raster_state.h"
+#include "raster/rasterizer.h"
 
 namespace {
 
-using tq::raster::left_edge;
-using tq::raster::right_edge;
+edge_entry *const &left_edge = tq::raster::rs.left;
+edge_entry *const &right_edge = tq::raster::rs.right;
 
 using Buffers = FreshContext;
 

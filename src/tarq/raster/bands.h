@@ -13,7 +13,7 @@
 
 #include "../numeric.h"
 #include "../pool.h"
-#include "raster_state.h"
+#include "rasterizer.h"
 
 namespace tq::raster {
 
@@ -41,23 +41,16 @@ inline polygon_rows find_polygon_rows(const raster_vertex *v, int count) {
     return r;
 }
 
-// A band costs a wake-up and a walk of every edge, so a polygon is cut into
-// no more bands than keep each one at least this large, and a small one is
-// drawn on the calling thread alone. The tests lower the limits so that
-// the small polygons of their scenes are cut too.
-struct band_limits {
-    int rows = 8;
-    int64_t pixels = 16384;
-};
-extern band_limits band_limit;
+// A polygon is cut into no more bands than keep each one at least
+// rs.band_limit large (see band_limits).
 // Bands per thread: more than one evens out uneven rows and late wake-ups.
 constexpr int bands_per_thread = 2;
 
 inline int polygon_bands(const polygon_rows &r) {
     const int threads = thread_count();
     if (threads <= 1 || r.first >= r.last) return 1;
-    const int64_t by_rows = (r.last - r.first) / std::max(band_limit.rows, 1);
-    const int64_t by_pixels = r.pixels / std::max<int64_t>(band_limit.pixels, 1);
+    const int64_t by_rows = (r.last - r.first) / std::max(rs.band_limit.rows, 1);
+    const int64_t by_pixels = r.pixels / std::max<int64_t>(rs.band_limit.pixels, 1);
     const int64_t n = std::min<int64_t>({int64_t{threads} * bands_per_thread, by_rows, by_pixels});
     return n > 1 ? static_cast<int>(n) : 1;
 }

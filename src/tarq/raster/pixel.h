@@ -40,15 +40,21 @@ constexpr color_bytes unpack(uint32_t w) {
 
 // A texture's lookup parameters, copied out of the object so that the span
 // loop keeps them in registers (its stores could otherwise alias them).
+// Made when a polygon is set up, so a queued polygon samples the image it
+// was given whatever happens to the texture object later (the texels
+// themselves live until the queue is drawn: see flush_reason::texels).
 struct sampler {
-    const uint32_t *texels;
-    int32_t w8, h8;  // low 16 bits of width and height as signed numbers, << 8
+    const uint32_t *texels;  // null: untextured
+    int32_t w8, h8;          // low 16 bits of width and height as signed numbers, << 8
     int32_t width_mask, height_mask, width_shift;
+    int32_t width, height;
 };
 
 inline sampler make_sampler(const texture_object &t) {
     return {t.pixels, wrap_shl(static_cast<int16_t>(t.width), 8), wrap_shl(static_cast<int16_t>(t.height), 8),
-            t.width_mask, t.height_mask, t.width_shift};
+            t.width_mask, t.height_mask,
+            t.width_shift, t.width,
+            t.height};
 }
 
 // Nearest texel, wrapping in both directions: column ((u >> 8) * (W << 8))
@@ -58,6 +64,14 @@ inline sampler make_sampler(const texture_object &t) {
 inline uint32_t sample(const sampler &t, fixed u, fixed v) {
     const int32_t tx = (wrap_mul(u >> 8, t.w8) >> 16) & t.width_mask;
     const int32_t ty = (wrap_mul(v >> 8, t.h8) >> 16) & t.height_mask;
+    return t.texels[tx + (ty << t.width_shift)];
+}
+
+// The same texel for a position with 16 fraction bits taken at a pixel
+// centre: column ((int64(u) * width) >> 16) & width_mask, row likewise.
+inline uint32_t sample_centre(const sampler &t, fixed u, fixed v) {
+    const int32_t tx = static_cast<int32_t>((static_cast<int64_t>(u) * t.width) >> 16) & t.width_mask;
+    const int32_t ty = static_cast<int32_t>((static_cast<int64_t>(v) * t.height) >> 16) & t.height_mask;
     return t.texels[tx + (ty << t.width_shift)];
 }
 

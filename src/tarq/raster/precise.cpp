@@ -1,38 +1,33 @@
-// The centre-sampling span filler (see precise.h for its arithmetic).
-#include "precise.h"
-
+// The centre-sampling filler (see precise.h for its arithmetic): edges
+// walked at row centres into the float tables, spans evaluated at pixel
+// centres.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 
-#if defined(__SSE2__)
+#include "../numeric.h"
+#include "fillers.h"
+#include "precise.h"
+
+#if TQ_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
-#include "../caps.h"
-#include "../numeric.h"
-#include "raster_state.h"
-
 namespace tq::raster {
-
-precise_end *precise_left = nullptr;
-precise_end *precise_right = nullptr;
-
 namespace {
 
-constexpr unsigned p_persp = 1, p_smooth = 2, p_phong = 4, p_texture = 8;
-constexpr int f_q = 0, f_z = 1, f_u = 2, f_v = 3, f_r = 4, f_g = 5, f_b = 6, f_a = 7, f_n = 8, f_e = 11;
+constexpr int f_q = field_q, f_z = field_of(attr_z), f_u = field_of(attr_u), f_v = field_of(attr_v);
 
-// A vertex's attributes in the order of precise_end::at, divided by w with
-// perspective correction.
+// A vertex's record for the walk: 1/w, then every attribute of the table,
+// divided by w with perspective correction (depth is not divided).
 void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_fields]) {
     const float q = !persp ? 1.0f : (v.w != 0 ? 65536.0f / static_cast<float>(v.w) : 0.0f);
-    const fixed in[precise_fields] = {0, v.z, v.u, v.v, v.r, v.g, v.b, v.a, v.nx, v.ny, v.nz, v.ex, v.ey, v.ez};
     at[f_q] = q;
-    at[f_z] = static_cast<float>(v.z);
-    for (int k = f_u; k < precise_fields; ++k) at[k] = static_cast<float>(in[k]) * q;
+    for (int k = 0; k < attribute_count; ++k) {
+        const float a = static_cast<float>(v.*attributes[k].vertex);
+        at[field_of(k)] = attributes[k].g == group::depth ? a : a * q;
+    }
 }
 
 // Rows [first, last) of a polygon as whole numbers: centres from
@@ -66,13 +61,6 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
     }
 }
 
-// The same texel as sample() for a position with 16 fraction bits.
-inline uint32_t sample_centre(const texture_object &t, fixed u, fixed v) {
-    const int32_t tx = static_cast<int32_t>((static_cast<int64_t>(u) * t.width) >> 16) & t.width_mask;
-    const int32_t ty = static_cast<int32_t>((static_cast<int64_t>(v) * t.height) >> 16) & t.height_mask;
-    return t.pixels[tx + (ty << t.width_shift)];
-}
-
 // trunc_i32 for a float, without the detour through double.
 inline int32_t to_int(float f) {
     if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
@@ -80,17 +68,7 @@ inline int32_t to_int(float f) {
     return f == f ? std::numeric_limits<int32_t>::min() : 0;
 }
 
-// The attributes a filler reads, as bits of precise_end::at indices.
-constexpr unsigned used_fields(unsigned key) {
-    unsigned m = 1u << f_z;
-    if (key & p_persp) m |= 1u << f_q;
-    if (key & p_texture) m |= 1u << f_u | 1u << f_v;
-    if (key & p_phong) m |= 0x3fu << f_n;
-    else if (key & p_smooth) m |= 0xfu << f_r;
-    return m;
-}
-
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
 // trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
 // values out of range, which is right below the range only.
 inline __m128i to_int4(__m128 f) {
@@ -107,17 +85,10 @@ inline __m128i to_int4(__m128 f) {
 // of the scalar loop, lane for lane.
 template <bool Persp>
 void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, const float *a0,
-                           const float *st, const texture_object &t, color_bytes flat) noexcept {
-    uint32_t last_texel = 0, last_word = pack(modulate(flat, 0));
-    auto store = [&](int32_t i, uint32_t texel) {
-        if (texel != last_texel) {
-            last_texel = texel;
-            last_word = pack(modulate(flat, texel));
-        }
-        pixel[i] = last_word;
-    };
+                           const float *st, const sampler &t, texel_cache &cache) noexcept {
+    auto store = [&](int32_t i, uint32_t texel) { pixel[i] = cache.word(texel); };
     int32_t i = 0;
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
     const bool pot = (t.width & (t.width - 1)) == 0 && (t.height & (t.height - 1)) == 0;
     if (pot && n >= 4) {
         int wlog = 0, hlog = 0;
@@ -145,7 +116,7 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
             const __m128i ty = _mm_and_si128(_mm_sra_epi32(to_int4(v), vshift), hmask);
             alignas(16) int32_t index[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, rowshift)));
-            for (int j = 0; j < 4; ++j) store(i + j, t.pixels[index[j]]);
+            for (int j = 0; j < 4; ++j) store(i + j, t.texels[index[j]]);
             if (depth_write)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0, _mm_mul_ps(k, dz))));
         }
@@ -169,7 +140,7 @@ void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, fl
     std::fill_n(pixel, n, word);
     if (!depth_write) return;
     int32_t i = 0;
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
     const __m128 z0v = _mm_set1_ps(z0), dzv = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
     __m128 k = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     for (; i + 4 <= n; i += 4, k = _mm_add_ps(k, four))
@@ -178,119 +149,95 @@ void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, fl
     for (; i < n; ++i) depth[i] = to_int(z0 + static_cast<float>(i) * dz);
 }
 
+// The centre evaluator of a row: each used attribute A at the first centre
+// c0 and its step, A at column c being A0 + float(c - c0) * step; with
+// perspective correction each pixel that passed the depth test divides by
+// the interpolated 1/w once, and every attribute but depth is multiplied
+// by that.
 template <unsigned Key>
-void fill_rows(const precise_polygon &p, int first, int last) {
-    constexpr bool persp = Key & p_persp, smooth = Key & p_smooth, phong = Key & p_phong,
-                   textured = Key & p_texture;
-    constexpr unsigned used = used_fields(Key);
-    const bool depth_test = p.depth_test, depth_write = p.depth_write, blend = p.blend;
-    const int32_t xres = rs.xres;
-    const color_bytes flat = to_bytes(p.setup.flat[0], p.setup.flat[1], p.setup.flat[2], p.setup.flat[3]);
-    const texture_object *tex = p.setup.tex;
-    const blend_pair blending = p.setup.blend;
+class centres {
+public:
+    static constexpr bool persp = Key & key_persp;
+    static constexpr bool has_simd = true;
 
-    float st[precise_fields] = {}, a0[precise_fields] = {};  // steps and first values of a span
-    for (int y = first; y < last; ++y) {
-        const precise_end &l = precise_left[y];
-        const precise_end &r = precise_right[y];
-        if (!(l.x < r.x)) continue;
-        const int c0 = first_centre(l.x, xres), c1 = first_centre(r.x, xres);
-        if (c0 >= c1) continue;
+    int32_t start(int y, int32_t &col) {
+        const precise_end &l = rs.centre_left[y];
+        const precise_end &r = rs.centre_right[y];
+        if (!(l.x < r.x)) return 0;
+        const int c0 = first_centre(l.x, rs.xres), c1 = first_centre(r.x, rs.xres);
+        if (c0 >= c1) return 0;
         const double inv = 1.0 / (r.x - l.x);
         const float d0 = static_cast<float>((c0 + 0.5) - l.x);
-        for (int k = 0; k < precise_fields; ++k) {
-            if (!(used & 1u << k)) continue;
-            st[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
-            a0[k] = l.at[k] + d0 * st[k];
-        }
+        auto set = [&](int k) {
+            st_[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
+            a0_[k] = l.at[k] + d0 * st_[k];
+        };
+        if constexpr (persp) set(f_q);
+        each_index<used>([&](auto a) { set(field_of(a)); });
+        col = c0;
+        return c1 - c0;
+    }
 
-        const int32_t index = rs.scanline_offset[y] + c0;
-        uint32_t *pixel = rs.fb->pixels + index;
-        fixed *depth = rs.fb->zbuffer + index;
-        if constexpr (!smooth && !phong) {
-            if (!depth_test && !blend) {
-                if constexpr (textured) flat_textured_centres<persp>(pixel, depth, c1 - c0, depth_write, a0, st, *tex, flat);
-                else flat_centres(pixel, depth, c1 - c0, depth_write, a0[f_z], st[f_z], pack(flat));
-                continue;
-            }
-        }
-        for (int c = c0; c < c1; ++c, ++pixel, ++depth) {
-            const float i = static_cast<float>(c - c0);
-            auto at = [&](int k) { return a0[k] + i * st[k]; };
-            const fixed z = to_int(at(f_z));
-            if (depth_test && !(static_cast<uint32_t>(z) < static_cast<uint32_t>(*depth))) continue;
-            float rq = 1.0f;
-            if constexpr (persp) {
-                const float q = at(f_q);
-                rq = q != 0.0f ? 1.0f / q : 0.0f;
-            }
-            auto value = [&](int k) { return to_int(at(k) * rq); };
-            color_bytes colour;
-            if constexpr (phong) {
-                fixed lr, lg, lb, la;
-                tq_phong_shade(value(f_n), value(f_n + 1), value(f_n + 2), value(f_e), value(f_e + 1),
-                               value(f_e + 2), &lr, &lg, &lb, &la);
-                colour = to_bytes(lr, lg, lb, la);
-            } else if constexpr (smooth) {
-                colour = to_bytes(value(f_r), value(f_g), value(f_b), value(f_a));
-            } else {
-                colour = flat;
-            }
-            if constexpr (textured) colour = modulate(colour, sample_centre(*tex, value(f_u), value(f_v)));
-            if (blend) colour = blend_bytes(blending, colour, *pixel);
-            *pixel = pack(colour);
-            if (depth_write) *depth = z;
+    fixed depth() const { return to_int(at(f_z)); }
+    void at_pixel() {
+        if constexpr (persp) {
+            const float q = at(f_q);
+            rq_ = q != 0.0f ? 1.0f / q : 0.0f;
         }
     }
-}
+    fixed value(int a) const { return to_int(at(field_of(a)) * rq_); }
+    uint32_t texel(const sampler &t) const { return sample_centre(t, value(attr_u), value(attr_v)); }
+    void next() { ++i_; }
 
-using row_filler = void (*)(const precise_polygon &, int, int);
-template <unsigned... Keys>
-constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
-    return std::array<row_filler, sizeof...(Keys)>{&fill_rows<Keys>...};
-}
-constexpr auto row_fillers = make_fillers(std::make_integer_sequence<unsigned, 16>{});
+    void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
+        constexpr bool depth_write = Key & key_depth_write;
+        if constexpr (Key & key_texture) {
+            texel_cache cache(p.flat);
+            flat_textured_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, cache);
+        } else {
+            flat_centres(pixel, depth, n, depth_write, a0_[f_z], st_[f_z], pack(p.flat));
+        }
+    }
+
+private:
+    static constexpr auto used = attributes_in<span_groups(Key)>();
+    float at(int k) const { return a0_[k] + static_cast<float>(i_) * st_[k]; }
+
+    float st_[precise_fields] = {}, a0_[precise_fields] = {};  // steps and first values of the used fields
+    int32_t i_ = 0;                                            // the pixel: column - c0
+    float rq_ = 1.0f;
+};
+
+constexpr auto &centre_fillers = fillers<centres, centre_keys>;
 
 }  // namespace
 
-bool precise_begin(precise_polygon &p, const raster_vertex *v, int count, uint32_t flags, const polygon_setup &s,
-                   bool smooth, bool phong, bool blend) {
-    if (!precise_left || !precise_right) return false;
-    p.v = v;
-    p.count = count;
-    p.setup = s;
-    p.depth_test = flags & depth_test_bit;
-    p.depth_write = flags & depth_write_bit;
-    p.blend = blend;
-    const bool uses_w = s.tex || smooth || phong;  // flat untextured spans have nothing to correct
-    p.key = ((flags & perspective_bit) && uses_w ? p_persp : 0) | (smooth ? p_smooth : 0) | (phong ? p_phong : 0) |
-            (s.tex ? p_texture : 0);
+void centre_rows(const raster_vertex *v, int count, int &first, int &last) {
     fixed top = v[0].y, bottom = v[0].y;
     for (int i = 1; i < count; ++i) {
         top = std::min(top, v[i].y);
         bottom = std::max(bottom, v[i].y);
     }
-    p.first = first_centre(top / 65536.0, rs.yres);
-    p.last = first_centre(bottom / 65536.0, rs.yres);
-    return p.first < p.last;
+    first = first_centre(top / 65536.0, rs.yres);
+    last = first_centre(bottom / 65536.0, rs.yres);
 }
 
 // Rows of the band that no edge reaches are left empty (left end right of
 // the right end), so that nothing from an earlier polygon is drawn.
-void precise_draw_rows(const precise_polygon &p, int first, int last) {
+void centre_walk(const raster_vertex *v, int count, bool persp, int first, int last) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     for (int y = first; y < last; ++y) {
-        precise_left[y].x = inf;
-        precise_right[y].x = -inf;
+        rs.centre_left[y].x = inf;
+        rs.centre_right[y].x = -inf;
     }
-    const bool persp = p.key & p_persp;
-    for (int i = 0; i < p.count; ++i) {
-        const raster_vertex &a = p.v[i];
-        const raster_vertex &b = p.v[i + 1 < p.count ? i + 1 : 0];
-        if (a.y <= b.y) walk_edge(precise_right, a, b, persp, first, last);
-        else walk_edge(precise_left, b, a, persp, first, last);
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i];
+        const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
+        if (a.y <= b.y) walk_edge(rs.centre_right, a, b, persp, first, last);
+        else walk_edge(rs.centre_left, b, a, persp, first, last);
     }
-    row_fillers[p.key](p, first, last);
 }
+
+row_filler centre_filler(unsigned key) { return centre_fillers[key % centre_keys]; }
 
 }  // namespace tq::raster

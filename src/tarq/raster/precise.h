@@ -26,46 +26,20 @@
 #ifndef TARQ_RASTER_PRECISE_H
 #define TARQ_RASTER_PRECISE_H
 
-#include "pixel.h"
-#include "tarq_rasterizer.h"
+#include "attributes.h"
 
 namespace tq::raster {
 
-// Everything that shapes the spans of one polygon, resolved before the
-// first row.
-struct polygon_setup {
-    fixed flat[4];              // r, g, b, a of vertex 0, for flat shading
-    const texture_object *tex;  // null: untextured
-    blend_pair blend;
-};
+// The attributes of a row end: 1/w, then each attribute of the table
+// (attributes.h) in its order.
+constexpr int precise_fields = attribute_count + 1;
+constexpr int field_q = 0;
+constexpr int field_of(int attribute) { return attribute + 1; }
 
-// The attributes of a row end: 1/w, depth, texture coordinate, colour,
-// normal and eye position, in this order.
-constexpr int precise_fields = 14;
 struct precise_end {
     double x;
     float at[precise_fields];
 };
-
-extern precise_end *precise_left;
-extern precise_end *precise_right;
-
-// One polygon for the centre-sampling filler: set up on the calling thread,
-// then drawn a band of rows at a time (each band walks the edges but stores
-// and fills only its own rows of the tables).
-struct precise_polygon {
-    const raster_vertex *v;
-    int count;
-    polygon_setup setup;
-    unsigned key;  // which attributes the spans use
-    bool depth_test, depth_write, blend;
-    int first, last;  // the rows to draw
-};
-
-// false when the polygon covers no row of the buffer.
-bool precise_begin(precise_polygon &p, const raster_vertex *v, int count, uint32_t flags, const polygon_setup &s,
-                   bool smooth, bool phong, bool blend);
-void precise_draw_rows(const precise_polygon &p, int first, int last);
 
 }  // namespace tq::raster
 

@@ -1,16 +1,17 @@
-// Deferred drawing on the worker threads.
+// Deferred drawing on the worker threads, as the rest of the library sees
+// it.
 //
-// With more than one thread, tq_draw_polygon resolves a polygon's settings
-// on the calling thread and appends it, with a copy of its vertices, to a
-// queue; tq_clear may append a clear. flush() draws the queue: the buffer's
-// rows are cut into fixed bands, and each band takes every queued item in
-// submission order, walking its edges but storing only the band's own rows
-// of the edge tables, then filling its spans in those rows. Per pixel the
-// order is the submission order, so the buffers and the tables end exactly
-// as one thread leaves them.
-//
-// Everything that reads or frees what a queued item uses, or reads what it
-// draws, flushes first.
+// With more than one thread, tq_draw_polygon sets a polygon up on the
+// calling thread and appends it to a queue, and tq_clear may append a
+// clear. A queued polygon owns everything it reads: a copy of its vertices,
+// its resolved set-up (flags, blend factors), the sampler of its texture
+// and, lit per pixel, a record of the lighting. So no state change has to
+// wait for it. flush() draws the queue: the buffer's rows are cut into
+// fixed bands, and each band takes every queued item in submission order,
+// walking its edges but storing only the band's own rows of the edge
+// tables, then filling its spans in those rows. Per pixel the order is the
+// submission order, so the buffers and the tables end exactly as one
+// thread leaves them.
 #ifndef TARQ_RASTER_QUEUE_H
 #define TARQ_RASTER_QUEUE_H
 
@@ -19,28 +20,36 @@
 
 namespace tq::raster {
 
-// Fixed capacities, allocated once: items, and vertices of all of them.
-// A full queue is flushed before the next item; a polygon of more vertices
-// than the arena holds is drawn at once, after a flush.
-constexpr int queue_items = 1024;
-constexpr int queue_vertices = 4096;
-
-// Allocates the queue if it is not there yet; false if that failed (the
-// polygons are then drawn at once, as with one thread).
-bool reserve_queue();
+// Why the queue is drawn before a call goes on: the whole list. Nothing
+// else flushes; every other call of the library leaves the queue alone.
+enum class flush_reason {
+    read_back,  // tq_get_pixel_data, tq_finish: the program reads the buffers
+    buffers,    // tq_viewport, tq_rasterizer_setup, tq_destroy, and tq_clear
+                // when it cannot be queued: buffers or tables change or go
+    pool,       // tq_set_thread_count, tq_init, tq_destroy: the threads change
+    texels,     // tq_tex_image, tq_delete_textures of a texture a queued
+                // polygon samples: its texels are freed
+    room,       // a full queue, or a polygon larger than the vertex arena
+};
 
 // Draws everything queued, and returns when it is in the buffers.
-void flush();
+void flush(flush_reason why);
 
-// Flushes if a queued polygon is lit per pixel: its spans read the lights,
-// the material and the light flags while they are filled.
-void flush_if_lit();
+// Flushes if a queued polygon samples texture `id`, whose texels are about
+// to be freed.
+void release_texels(int id);
 
-// Queues a clear of whole buffers of `words` words (colour and depth, each
-// null when it is not cleared); false if it must be done at once instead
-// (one thread, or buffers the rasterizer does not draw into), after a
-// flush().
-bool queue_clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words);
+// Items queued and not yet drawn (for the tests).
+int queued_items();
+
+// Clears whole buffers of `words` words (colour and depth, each null when
+// it is not cleared): queued behind the polygons when it can be, else at
+// once after a flush.
+void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words);
+
+// Draws the queue, then makes the pool `count` threads (clamped to
+// 1..256) and, with more than one, allocates the queue once.
+void resize_pool(int count);
 
 }  // namespace tq::raster
 

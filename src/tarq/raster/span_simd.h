@@ -4,9 +4,9 @@
 #ifndef TARQ_RASTER_SPAN_SIMD_H
 #define TARQ_RASTER_SPAN_SIMD_H
 
-#include "pixel.h"
+#include "span.h"
 
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -17,7 +17,7 @@ struct ramp {
     fixed value, step;
 };
 
-#if defined(__SSE2__)
+#if TQ_HAVE_SSE2
 
 // Low 32 bits of the lane-wise products, i.e. the wrapping 32-bit product.
 inline __m128i mul_lo32(__m128i a, __m128i b) {
@@ -44,7 +44,7 @@ inline __m128i lanes(ramp r) {
 #endif
 
 // Fills n pixels from `pixel` (and their depths when DepthWrite) with the
-// flat colour c modulated by the nearest texel; u, v and z are advanced
+// cache's flat colour c modulated by the nearest texel; u, v and z are advanced
 // past the span.
 //
 // Only the low 8 bits of each modulated byte reach the stored word, and
@@ -52,8 +52,8 @@ inline __m128i lanes(ramp r) {
 // products are formed in 16-bit lanes: exact for colour bytes of any range.
 template <bool DepthWrite>
 void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp &v, ramp &z, const sampler &t,
-                        color_bytes c, uint32_t &last_texel, uint32_t &last_word) {
-#if defined(__SSE2__)
+                        texel_cache &cache) {
+#if TQ_HAVE_SSE2
     if (n >= 8) {
         __m128i uu = lanes(u), vv = lanes(v), zz = lanes(z);
         const __m128i du = _mm_set1_epi32(wrap_mul(u.step, 4)), dv = _mm_set1_epi32(wrap_mul(v.step, 4));
@@ -68,6 +68,7 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
             return sh >= 0 ? _mm_sll_epi32(x, _mm_cvtsi32_si128(sh)) : mul_lo32(x, m);
         };
         const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
+        const color_bytes c = cache.colour();
         const __m128i colour = _mm_set_epi16(lane16(c.a), lane16(c.r), lane16(c.g), lane16(c.b), lane16(c.a),
                                              lane16(c.r), lane16(c.g), lane16(c.b));
         const __m128i zero = _mm_setzero_si128();
@@ -98,12 +99,7 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
     }
 #endif
     for (; n > 0; --n, ++pixel, ++depth) {
-        const uint32_t texel = sample(t, u.value, v.value);
-        if (texel != last_texel) {
-            last_texel = texel;
-            last_word = pack(modulate(c, texel));
-        }
-        *pixel = last_word;
+        *pixel = cache.word(sample(t, u.value, v.value));
         if constexpr (DepthWrite) *depth = z.value;
         u.value = wrap_add(u.value, u.step);
         v.value = wrap_add(v.value, v.step);

@@ -1,9 +1,9 @@
 // The rasterizer's private records and tables.
 //
-// The rasterizer keeps no copy of the context: tq_init hands it pointers to
-// the flags, the texture table with the bound id, and the blend codes, and
-// tq_viewport the frame_buffer block; it reads through them while it draws,
-// so a state change reaches the next polygon without any further call.
+// tq_init hands the rasterizer pointers to the flags, the texture table with
+// the bound id, and the blend codes, and tq_viewport the frame_buffer block;
+// it reads through them when each polygon is set up, so a state change
+// reaches the next polygon without any further call.
 #ifndef TARQ_RASTER_TARQ_RASTERIZER_H
 #define TARQ_RASTER_TARQ_RASTERIZER_H
 
@@ -27,16 +27,5 @@ typedef struct edge_entry {
 #ifdef __cplusplus
 }
 #endif
-
-namespace tq::raster {
-
-// Per-row left and right span ends of the polygon being drawn, `yres`
-// entries each; rows a polygon does not cover keep older values. They live
-// in the library's namespace so that a program's own globals of the same
-// name do not clash with them.
-extern edge_entry *left_edge;
-extern edge_entry *right_edge;
-
-}  // namespace tq::raster
 
 #endif

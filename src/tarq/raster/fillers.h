@@ -1,0 +1,49 @@
+// The two fillers as the polygon set-up and the queue see them: an edge
+// walk into the filler's tables and a table of span loops by key.
+#ifndef TARQ_RASTER_FILLERS_H
+#define TARQ_RASTER_FILLERS_H
+
+#include "bands.h"
+#include "span.h"
+
+namespace tq::raster {
+
+// The 16.16 filler (ramps.cpp): walks every edge into rs.left and rs.right,
+// storing rows [lo, hi) only.
+using edge_walker = void (*)(const raster_vertex *v, int count, int lo, int hi);
+edge_walker fixed_walker(bool smooth, bool phong);
+row_filler fixed_filler(unsigned key);  // key < fixed_keys
+
+// The centre-sampling filler (precise.cpp): the rows whose centres the
+// polygon covers, [first, last) within the buffer; a walk that resets and
+// stores rows [first, last) of rs.centre_left and rs.centre_right.
+void centre_rows(const raster_vertex *v, int count, int &first, int &last);
+void centre_walk(const raster_vertex *v, int count, bool persp, int first, int last);
+row_filler centre_filler(unsigned key);  // key < centre_keys
+
+// One polygon set up on the calling thread, drawn at once or queued: it
+// owns what it reads, but for `v` and `setup.shading`, which the queue
+// copies into its arenas.
+struct polygon_job {
+    const raster_vertex *v;
+    int count;
+    polygon_setup setup;
+    row_filler fill;
+    edge_walker walk;   // null: the centre filler's walk
+    bool persp;         // the centre walk divides by w
+    polygon_rows rows;  // the rows filled
+    item_rows stored;   // the rows whose tables or pixels it writes
+    int texture;        // the id it samples, 0 for none
+};
+
+// Draws rows [lo, hi) of a polygon, its 16.16 walk storing table rows
+// [stored.lo, stored.hi) (the centre walk stores the rows it fills).
+void draw_rows(const polygon_job &j, int lo, int hi, band_rows stored);
+
+// Queues the polygon, or draws it at once (one thread, or more vertices
+// than the arena holds).
+void submit(const polygon_job &job);
+
+}  // namespace tq::raster
+
+#endif

@@ -1,0 +1,239 @@
+// The queue of deferred drawing, its flush, and the library's one clear.
+#include "queue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "../fill.h"
+#include "../pool.h"
+#include "fillers.h"
+
+namespace tq::raster {
+
+struct clear_item {
+    uint32_t *colour, *depth;  // null: not cleared
+    uint32_t colour_word, depth_word;
+    bool streaming;  // buffers too large for the cache
+};
+
+enum class item_kind : uint8_t { polygon,
+                                 clear };
+
+struct queued_item {
+    item_kind kind;
+    union {
+        polygon_job polygon;
+        clear_item clear;
+    };
+};
+
+namespace {
+
+draw_queue &queue = rs.queue;
+
+bool deferring() { return thread_count() > 1 && rs.queue.items; }
+
+bool allocate_queue() {
+    if (queue.items) return true;
+    auto *items = static_cast<queued_item *>(std::calloc(queue_items, sizeof(queued_item)));
+    auto *rows = static_cast<item_rows *>(std::calloc(queue_items, sizeof(item_rows)));
+    auto *vertices = static_cast<raster_vertex *>(std::calloc(queue_vertices, sizeof(raster_vertex)));
+    auto *shadings = static_cast<shading_state *>(std::calloc(queue_items, sizeof(shading_state)));
+    if (!items || !rows || !vertices || !shadings) {
+        std::free(items);
+        std::free(rows);
+        std::free(vertices);
+        std::free(shadings);
+        return false;
+    }
+    queue.items = items;
+    queue.rows = rows;
+    queue.vertices = vertices;
+    queue.shadings = shadings;
+    return true;
+}
+
+// The queue has room for one more item when this is called.
+queued_item &append(item_kind kind, item_rows rows, int64_t work) {
+    queued_item &it = queue.items[queue.size];
+    queue.rows[queue.size] = rows;
+    ++queue.size;
+    it.kind = kind;
+    queue.work += work;
+    return it;
+}
+
+// A copy of the vertices in the arena, flushing first when they or the
+// item do not fit; null when they never would.
+const raster_vertex *keep_vertices(const raster_vertex *v, int count) {
+    if (count > queue_vertices) return nullptr;
+    if (queue.size == queue_items || queue.used_vertices + count > queue_vertices) flush(flush_reason::room);
+    raster_vertex *copy = queue.vertices + queue.used_vertices;
+    std::memcpy(copy, v, static_cast<std::size_t>(count) * sizeof(raster_vertex));
+    queue.used_vertices += count;
+    return copy;
+}
+
+// The lighting record in the arena: the last one stored while it is the
+// same, else a new one (at most one per item, so there is always room).
+const shading_state *keep_shading(const shading_state &s) {
+    if (queue.used_shadings > 0 &&
+        std::memcmp(&queue.shadings[queue.used_shadings - 1], &s, sizeof(shading_state)) == 0)
+        return &queue.shadings[queue.used_shadings - 1];
+    queue.shadings[queue.used_shadings] = s;
+    return &queue.shadings[queue.used_shadings++];
+}
+
+void mark_texture(int id) { queue.textures[id / 64] |= uint64_t{1} << (id % 64); }
+
+bool marked_texture(int id) {
+    return id >= 0 && id < TQ_MAX_TEXTURES && (queue.textures[id / 64] >> (id % 64) & 1u) != 0;
+}
+
+// Words [begin, end) of a clear's buffers. Streaming stores skip reading
+// the lines they overwrite but leave them out of the cache, so a queued
+// clear uses them only on rows that no other item draws into or clears:
+// the others find the lines in the cache.
+void clear_words(const clear_item &c, std::size_t begin, std::size_t end, bool streaming) {
+    if (c.colour) fill_words(c.colour + begin, end - begin, c.colour_word, streaming);
+    if (c.depth) fill_words(c.depth + begin, end - begin, c.depth_word, streaming);
+}
+
+bool alone_on_rows(int index, int lo, int hi) {
+    for (int i = 0; i < queue.size; ++i)
+        if (i != index && queue.rows[i].hi > lo && queue.rows[i].lo < hi) return false;
+    return true;
+}
+
+void clear_rows(int index, int lo, int hi) {
+    const clear_item &c = queue.items[index].clear;
+    const std::size_t begin = static_cast<std::size_t>(rs.scanline_offset[lo]);
+    const std::size_t end = hi < rs.yres ? static_cast<std::size_t>(rs.scanline_offset[hi])
+                                         : static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
+    clear_words(c, begin, end, c.streaming && alone_on_rows(index, lo, hi));
+}
+
+// One band of a flush: every queued item in submission order, the tables
+// stored and the spans filled on rows [lo, hi) only.
+void flush_band(void *, int lo, int hi) {
+    for (int i = 0; i < queue.size; ++i) {
+        const item_rows r = queue.rows[i];
+        if (r.hi <= lo || r.lo >= hi) continue;
+        const queued_item &it = queue.items[i];
+        switch (it.kind) {
+        case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
+        case item_kind::clear: clear_rows(i, lo, hi); break;
+        }
+    }
+}
+
+void draw_band(void *ctx, int lo, int hi) {
+    const polygon_job &j = *static_cast<const polygon_job *>(ctx);
+    draw_rows(j, lo, hi, stored_rows(j.rows, lo, hi));
+}
+
+void draw_now(const polygon_job &job) {
+    const int bands = polygon_bands(job.rows);
+    if (bands <= 1) draw_band(const_cast<polygon_job *>(&job), job.rows.first, job.rows.last);
+    else run_rows(job.rows.first, job.rows.last, bands, &draw_band, const_cast<polygon_job *>(&job));
+}
+
+// A clear done at once is cut into blocks of this many words, shared out
+// among the threads in runs of at least blocks_per_band whole blocks (1 MiB,
+// worth a wake-up); a smaller buffer is filled in place.
+constexpr std::size_t clear_block = 16384;
+constexpr std::size_t blocks_per_band = 16;
+
+struct clear_job {
+    clear_item c;
+    std::size_t words;
+};
+
+void clear_blocks(void *ctx, int lo, int hi) {
+    const clear_job &j = *static_cast<const clear_job *>(ctx);
+    const std::size_t begin = static_cast<std::size_t>(lo) * clear_block;
+    clear_words(j.c, begin, std::min(j.words, static_cast<std::size_t>(hi) * clear_block), j.c.streaming);
+}
+
+}  // namespace
+
+void draw_rows(const polygon_job &j, int lo, int hi, band_rows stored) {
+    const int first = std::max(j.rows.first, lo), last = std::min(j.rows.last, hi);
+    if (j.walk) j.walk(j.v, j.count, stored.lo, stored.hi);
+    else if (first < last) centre_walk(j.v, j.count, j.persp, first, last);
+    if (first < last) j.fill(j.setup, first, last);
+}
+
+void submit(const polygon_job &job) {
+    if (job.stored.lo >= job.stored.hi) return;
+    if (deferring()) {
+        if (const raster_vertex *kept = keep_vertices(job.v, job.count)) {
+            queued_item &it = append(item_kind::polygon, job.stored, job.rows.pixels);
+            it.polygon = job;
+            it.polygon.v = kept;
+            if (job.setup.shading) it.polygon.setup.shading = keep_shading(*job.setup.shading);
+            if (job.texture) mark_texture(job.texture);
+            return;
+        }
+        flush(flush_reason::room);
+    }
+    draw_now(job);
+}
+
+// The bands are the same for every thread count: at least band_limit.pixels
+// pixels each, whole rows. A queue with little to draw is drawn as one band
+// on the calling thread, which leaves the same words.
+void flush(flush_reason) {
+    if (queue.size == 0) return;
+    if (tables_ready()) {
+        const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
+        const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
+        const int bands = (rs.yres + band_rows - 1) / band_rows;
+        if (queue.work < 2 * per_band) flush_band(nullptr, 0, rs.yres);
+        else run_rows(0, rs.yres, bands, &flush_band, nullptr);
+    }
+    queue.size = 0;
+    queue.used_vertices = 0;
+    queue.used_shadings = 0;
+    queue.work = 0;
+    std::fill(std::begin(queue.textures), std::end(queue.textures), 0);
+}
+
+void release_texels(int id) {
+    if (marked_texture(id)) flush(flush_reason::texels);
+}
+
+int queued_items() { return queue.size; }
+
+void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words) {
+    if (!colour && !depth) return;
+    const clear_item c{colour, depth, colour_word, depth_word, streaming_size(words)};
+    // With several threads the clear joins the queued polygons: each band
+    // of rows clears its own rows, in order, then draws what follows.
+    const bool whole_buffers = ready() && (!colour || colour == rs.fb->pixels) &&
+                               (!depth || depth == reinterpret_cast<uint32_t *>(rs.fb->zbuffer)) &&
+                               words == static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
+    if (deferring() && whole_buffers) {
+        if (queue.size == queue_items) flush(flush_reason::room);
+        append(item_kind::clear, {0, rs.yres}, static_cast<int64_t>(words)).clear = c;
+        return;
+    }
+    flush(flush_reason::buffers);
+    clear_job job{c, words};
+    const std::size_t blocks = (words + clear_block - 1) / clear_block;
+    const std::size_t bands = std::min<std::size_t>(static_cast<std::size_t>(thread_count()), blocks / blocks_per_band);
+    run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), &clear_blocks, &job);
+}
+
+void resize_pool(int count) {
+    flush(flush_reason::pool);
+    resize_workers(count);
+    // The queue is allocated once, here rather than while drawing; without
+    // it polygons are drawn at once.
+    if (thread_count() > 1) allocate_queue();
+}
+
+}  // namespace tq::raster
+
+void tq_finish(void) { tq::raster::flush(tq::raster::flush_reason::read_back); }

@@ -1,0 +1,132 @@
+// The 16.16 filler: edges walked into the per-row tables with wrapping
+// ramps, spans stepped from their left end.
+#include <algorithm>
+#include <array>
+
+#include "../numeric.h"
+#include "fillers.h"
+#include "span_simd.h"
+
+namespace tq::raster {
+namespace {
+
+// The attribute groups the edge walk stores besides x: depth and texture
+// coordinates always, the colour under smooth shading, the normal and eye
+// position under per-pixel lighting.
+constexpr unsigned walked_groups(bool smooth, bool phong) {
+    return group_bit(group::depth) | group_bit(group::texture) | (smooth ? group_bit(group::colour) : 0) |
+           (phong ? group_bit(group::lighting) : 0);
+}
+
+// Walks one edge from its upper end to its lower end into `table`. `x` is
+// stored on rows F .. F+N-1 and every other attribute on rows F .. F+N (one
+// row more), rows outside the buffer or outside [lo, hi) being stepped but
+// not stored. Stepping k rows at once is k wrapping additions, so the walk
+// starts at the first row it stores, and a band of rows gets exactly the
+// words a walk over all rows would store there.
+template <unsigned Groups>
+void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex &bottom, int lo, int hi) {
+    const int32_t first_row = round_fixed(top.y);
+    const int32_t rows = round_fixed(bottom.y) - first_row;
+    if (rows <= 0) return;
+    const int64_t height = static_cast<int64_t>(bottom.y) - top.y;  // > 0 whenever rows > 0
+
+    const int32_t k_begin = std::max<int32_t>(first_row < 0 ? -first_row : 0, lo - first_row);
+    const int32_t k_last = std::min<int32_t>({rows, rs.yres - 1 - first_row, hi - 1 - first_row});
+    if (k_begin > k_last) return;
+
+    auto start = [&](fixed from, fixed to) {
+        const fixed step = gradient(from, to, height);
+        return ramp{wrap_add(from, wrap_mul(step, k_begin)), step};
+    };
+    static constexpr auto fields = attributes_in<Groups>();
+    ramp x = start(top.x, bottom.x);
+    std::array<ramp, attribute_count> at;
+    each_index<fields>([&](auto a) { at[a] = start(top.*attributes[a].vertex, bottom.*attributes[a].vertex); });
+
+    for (int32_t k = k_begin; k <= k_last; ++k) {
+        edge_entry &e = table[first_row + k];
+        if (k < rows) e.x = round_fixed(x.value);
+        x.value = wrap_add(x.value, x.step);
+        each_index<fields>([&](auto a) {
+            e.*attributes[a].edge = at[a].value;
+            at[a].value = wrap_add(at[a].value, at[a].step);
+        });
+    }
+}
+
+// Walks every edge in vertex order (0 to 1, ..., count-1 back to 0),
+// storing rows [lo, hi) only: an edge running down the screen bounds the
+// span on the right, one running up on the left, so a counter-clockwise
+// polygon gets empty spans.
+template <bool Smooth, bool Phong>
+void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
+    constexpr unsigned groups = walked_groups(Smooth, Phong);
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i];
+        const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
+        if (a.y <= b.y) walk_edge<groups>(rs.right, a, b, lo, hi);
+        else walk_edge<groups>(rs.left, b, a, lo, hi);
+    }
+}
+
+// The 16.16 evaluator of a row. Per row: the running values start at the
+// left entry, the gradients are ((right - left) * 65536) / (W * 65536) with
+// the divisor in 32 bits, and a span that starts left of column 0 is
+// advanced by whole gradients so that column 0 gets exactly its unclipped
+// values. Every pixel of the span advances, drawn or rejected; attributes a
+// key does not use are neither loaded nor stepped, which changes no output.
+template <unsigned Key>
+class ramps {
+public:
+    static constexpr bool has_simd = Key & key_texture;
+
+    int32_t start(int y, int32_t &col) {
+        const edge_entry &l = rs.left[y];
+        const edge_entry &r = rs.right[y];
+        const int32_t col_begin = std::max(l.x, 0);
+        const int32_t col_end = std::min(rs.xres, r.x);
+        if (col_begin >= col_end) return 0;
+        const int64_t span = wrap_shl(r.x - l.x, 16);
+        const int32_t skip = l.x < 0 ? -l.x : 0;
+        each_index<used>([&](auto a) {
+            const fixed from = l.*attributes[a].edge, to = r.*attributes[a].edge;
+            const fixed step = gradient(from, to, span);
+            at_[a] = {wrap_add(from, wrap_mul(step, skip)), step};
+        });
+        col = col_begin;
+        return col_end - col_begin;
+    }
+
+    fixed depth() const { return at_[attr_z].value; }
+    void at_pixel() const {}
+    fixed value(int a) const { return at_[a].value; }
+    uint32_t texel(const sampler &t) const { return sample(t, at_[attr_u].value, at_[attr_v].value); }
+    void next() {
+        each_index<used>([&](auto a) { at_[a].value = wrap_add(at_[a].value, at_[a].step); });
+    }
+
+    void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
+        texel_cache cache(p.flat);
+        flat_textured_span<bool(Key & key_depth_write)>(pixel, depth, n, at_[attr_u], at_[attr_v], at_[attr_z],
+                                                        p.tex, cache);
+    }
+
+private:
+    static constexpr auto used = attributes_in<span_groups(Key)>();
+    std::array<ramp, attribute_count> at_{};
+};
+
+constexpr auto &fixed_fillers = fillers<ramps, fixed_keys>;
+
+}  // namespace
+
+edge_walker fixed_walker(bool smooth, bool phong) {
+    constexpr edge_walker walkers[2][2] = {{&walk_edges<false, false>, &walk_edges<false, true>},
+                                           {&walk_edges<true, false>, &walk_edges<true, true>}};
+    return walkers[smooth][phong];
+}
+
+row_filler fixed_filler(unsigned key) { return fixed_fillers[key % fixed_keys]; }
+
+}  // namespace tq::raster

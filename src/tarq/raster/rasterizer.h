@@ -1,0 +1,91 @@
+// The rasterizer's one record: the bindings to the context, the per-row
+// tables, the queue of deferred drawing and the band limits. Every source
+// file of the rasterizer reaches its state through `rs`; the worker pool is
+// the mechanism underneath (pool.h) and holds no rasterizer state.
+#ifndef TARQ_RASTER_RASTERIZER_H
+#define TARQ_RASTER_RASTERIZER_H
+
+#include <cstdint>
+
+#include "../internal.h"
+#include "tarq_rasterizer.h"
+
+namespace tq::raster {
+
+struct precise_end;
+struct queued_item;
+
+// Rows [lo, hi) whose tables or pixels an item writes, or more: a band
+// outside them skips the item.
+struct item_rows {
+    int lo, hi;
+};
+
+// Fixed capacities, allocated once: items, and vertices of all of them.
+// A full queue is drawn before the next item; a polygon of more vertices
+// than the arena holds is drawn at once, after the queue.
+constexpr int queue_items = 1024;
+constexpr int queue_vertices = 4096;
+
+struct draw_queue {
+    queued_item *items = nullptr;
+    item_rows *rows = nullptr;
+    raster_vertex *vertices = nullptr;
+    shading_state *shadings = nullptr;  // at most one per item
+    int size = 0;
+    int used_vertices = 0;
+    int used_shadings = 0;
+    int64_t work = 0;                                     // pixels, about
+    uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
+};
+
+// A band costs a wake-up and a walk of every edge, so a polygon is cut into
+// no more bands than keep each one at least this large, and a small one is
+// drawn on the calling thread alone. The tests lower the limits so that
+// the small polygons of their scenes are cut too.
+struct band_limits {
+    int rows = 8;
+    int64_t pixels = 16384;
+};
+
+struct rasterizer {
+    // Bindings, read when a polygon is set up (never while it is drawn).
+    const uint32_t *state = nullptr;            // the context's flags word
+    texture_object *const *textures = nullptr;  // the texture table
+    const int *btex = nullptr;                  // the bound texture id
+    const int *src_blend = nullptr;
+    const int *dst_blend = nullptr;
+    frame_buffer *fb = nullptr;
+
+    // Tables sized by the last setup.
+    int xres = 0;
+    int yres = 0;
+    int *scanline_offset = nullptr;  // y * xres for each row
+    // Per-row left and right span ends of the polygon being drawn, `yres`
+    // entries each, for the 16.16 filler and the centre-sampling one; rows
+    // a polygon does not cover keep older values.
+    edge_entry *left = nullptr, *right = nullptr;
+    precise_end *centre_left = nullptr, *centre_right = nullptr;
+
+    draw_queue queue;
+    band_limits band_limit;
+};
+
+extern rasterizer rs;
+
+// True once set up with every table present and a colour buffer: the
+// queue draws only then.
+inline bool tables_ready() {
+    return rs.fb && rs.fb->pixels && rs.fb->zbuffer && rs.left && rs.right && rs.centre_left && rs.centre_right &&
+           rs.scanline_offset && rs.xres > 0 && rs.yres > 0;
+}
+
+// True once bound as well: drawing before that, or after a failed setup,
+// draws nothing.
+inline bool ready() {
+    return rs.state && rs.textures && rs.btex && rs.src_blend && rs.dst_blend && tables_ready();
+}
+
+}  // namespace tq::raster
+
+#endif

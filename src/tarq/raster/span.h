@@ -1,0 +1,166 @@
+// The pixel pipeline, shared by both fillers.
+//
+// A filler is an attribute evaluator: the 16.16 one (ramps.cpp) steps
+// wrapping ramps from the left end of a row, the centre-sampling one
+// (precise.cpp) evaluates floats at pixel centres and divides by the
+// interpolated 1/w. Either one hands each pixel's depth, attributes and
+// texel to shade_pixels below, which runs the stages in order:
+//   depth test, colour (flat, smooth or lit per pixel), texture, blending,
+//   store, depth write.
+// A new per-pixel stage is one more step there, reading its parameters from
+// polygon_setup (resolved when the polygon is set up, so queued polygons
+// own them), and, where skipping it must cost nothing, one more key bit.
+// Each key is compiled into its own loop, so every bit doubles the loops:
+// a stage with many values (a comparison function, say) is better a run-time
+// choice behind one "stage on" bit. make_fillers builds the table of loops
+// and maps the keys that have a vectorised span to it.
+#ifndef TARQ_RASTER_SPAN_H
+#define TARQ_RASTER_SPAN_H
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "../internal.h"
+#include "attributes.h"
+#include "pixel.h"
+#include "rasterizer.h"
+
+namespace tq::raster {
+
+// Everything that shapes the spans of one polygon, resolved when it is set
+// up and owned by it: nothing here points into the context.
+struct polygon_setup {
+    color_bytes flat;  // vertex 0's colour as bytes, for flat shading
+    sampler tex;       // texels null: untextured
+    blend_pair blend;
+    const shading_state *shading;  // per-pixel lighting only
+};
+
+// The key of a span loop: one bit per setting that shapes it.
+constexpr unsigned key_smooth = 1, key_phong = 2, key_texture = 4, key_depth_test = 8, key_depth_write = 16,
+                   key_blend = 32;
+constexpr unsigned key_persp = 64;  // centre filler only: divide by the interpolated 1/w
+constexpr unsigned fixed_keys = 64, centre_keys = 128;
+
+// The attribute groups a span loop of key `Key` reads.
+constexpr unsigned span_groups(unsigned key) {
+    unsigned g = 0;
+    if (key & (key_depth_test | key_depth_write)) g |= group_bit(group::depth);
+    if (key & key_texture) g |= group_bit(group::texture);
+    if (key & key_phong) g |= group_bit(group::lighting);
+    else if (key & key_smooth) g |= group_bit(group::colour);
+    return g;
+}
+
+// The keys that have a vectorised span: flat colour, no depth test, no
+// blending (the floors and the backgrounds). A filler may leave some of
+// them to the pipeline (its `simd` is false for those).
+constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
+
+// Calls f(std::integral_constant<int, i>) for each i of the constant array
+// `Indices`, unrolled.
+template <const auto &Indices, class F, std::size_t... I>
+inline void each_index(F &&f, std::index_sequence<I...>) {
+    (f(std::integral_constant<int, Indices[I]>{}), ...);
+}
+template <const auto &Indices, class F>
+inline void each_index(F &&f) {
+    each_index<Indices>(f, std::make_index_sequence<Indices.size()>{});
+}
+
+// A flat colour modulated by a texel depends on the texel alone, and
+// magnified textures repeat a texel over many pixels: the last result is
+// kept.
+class texel_cache {
+public:
+    explicit texel_cache(color_bytes c) : colour_(c), word_(pack(modulate(c, 0))) {}
+    color_bytes colour() const { return colour_; }
+    uint32_t word(uint32_t texel) {
+        if (texel != texel_) {
+            texel_ = texel;
+            word_ = pack(modulate(colour_, texel));
+        }
+        return word_;
+    }
+
+private:
+    color_bytes colour_;
+    uint32_t texel_ = 0, word_;
+};
+
+// The pipeline over n pixels from `pixel` and `depth`. The evaluator s
+// gives the depth of the current pixel (depth()), prepares the others once
+// it passed the depth test (at_pixel()), then gives each attribute
+// (value(index into attributes)) and the texel (texel()); next() moves it
+// one pixel on, drawn or rejected.
+template <unsigned Key, class Span>
+inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed *depth, int32_t n) {
+    constexpr bool smooth = Key & key_smooth, phong = Key & key_phong, textured = Key & key_texture;
+    constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
+    constexpr bool flat_texture = textured && !smooth && !phong && !blend;
+    texel_cache cache(p.flat);
+    for (; n > 0; --n, ++pixel, ++depth, s.next()) {
+        fixed z = 0;
+        if constexpr (depth_test || depth_write) z = s.depth();
+        if constexpr (depth_test)
+            if (!(static_cast<uint32_t>(z) < static_cast<uint32_t>(*depth))) continue;
+        s.at_pixel();
+        uint32_t word;
+        if constexpr (flat_texture) {
+            word = cache.word(s.texel(p.tex));
+        } else {
+            color_bytes c;
+            if constexpr (phong) {
+                const fixed ne[6] = {s.value(attr_nx), s.value(attr_nx + 1), s.value(attr_nx + 2),
+                                     s.value(attr_nx + 3), s.value(attr_nx + 4), s.value(attr_nx + 5)};
+                fixed rgba[4];
+                phong_shade(*p.shading, ne, rgba);
+                c = to_bytes(rgba[0], rgba[1], rgba[2], rgba[3]);
+            } else if constexpr (smooth) {
+                c = to_bytes(s.value(attr_r), s.value(attr_g), s.value(attr_b), s.value(attr_a));
+            } else {
+                c = p.flat;
+            }
+            if constexpr (textured) c = modulate(c, s.texel(p.tex));
+            if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
+            word = pack(c);
+        }
+        *pixel = word;
+        if constexpr (depth_write) *depth = z;
+    }
+}
+
+using row_filler = void (*)(const polygon_setup &, int first, int last);
+
+// Fills rows [first, last) with the evaluator Span<Key>: its start(y, col)
+// sets the row's first column and returns how many pixels it draws, then
+// either its vectorised span or the pipeline draws them.
+template <template <unsigned> class Span, unsigned Key, bool Simd>
+void fill_rows(const polygon_setup &p, int first, int last) {
+    for (int y = first; y < last; ++y) {
+        Span<Key> s;
+        int32_t col = 0;
+        const int32_t n = s.start(y, col);
+        if (n <= 0) continue;
+        const int32_t index = rs.scanline_offset[y] + col;
+        uint32_t *pixel = rs.fb->pixels + index;
+        fixed *depth = rs.fb->zbuffer + index;
+        if constexpr (Simd) s.simd(p, pixel, depth, n);
+        else shade_pixels<Key>(p, s, pixel, depth, n);
+    }
+}
+
+template <template <unsigned> class Span, unsigned... Keys>
+constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
+    return std::array<row_filler, sizeof...(Keys)>{
+        &fill_rows < Span, Keys, simd_key(Keys) && Span<Keys>::has_simd > ...};
+}
+
+// The table of a filler's span loops, indexed by key.
+template <template <unsigned> class Span, unsigned Count>
+inline constexpr auto fillers = make_fillers<Span>(std::make_integer_sequence<unsigned, Count>{});
+
+}  // namespace tq::raster
+
+#endif

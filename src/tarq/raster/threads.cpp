@@ -1,0 +1,26 @@
+// The public thread entry points over the worker pool.
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+
+#include <tarq/tarq.h>
+
+#include "../pool.h"
+#include "queue.h"
+
+void tq_set_thread_count(int count) {
+    if (tq::inside_task()) return;
+    if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
+    tq::raster::resize_pool(count);
+}
+
+int tq_get_thread_count(void) { return tq::thread_count(); }
+
+void tq_parallel_rows(int first, int last, int grain, void (*fn)(void *ctx, int first, int last), void *ctx) {
+    if (first >= last) return;
+    // Enough bands for the threads to even out, none below the grain.
+    const int64_t rows = static_cast<int64_t>(last) - first;
+    const int64_t by_grain = rows / (grain > 1 ? grain : 1);
+    const int64_t bands = std::min<int64_t>(int64_t{tq::thread_count()} * 4, by_grain);
+    tq::run_rows(first, last, static_cast<int>(std::max<int64_t>(bands, 1)), fn, ctx);
+}
