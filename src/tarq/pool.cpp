@@ -184,7 +184,11 @@ void run_rows(int first, int last, int bands, row_task task, void *ctx) {
     const int64_t rows = static_cast<int64_t>(last) - first;
     if (bands > rows) bands = static_cast<int>(rows);
     if (bands <= 1 || workers.size() == 1 || in_task) {
+        // A run_rows from inside the task runs in place here too.
+        const bool outer = in_task;
+        in_task = true;
         task(ctx, first, last);
+        in_task = outer;
         return;
     }
     workers.run(first, last, bands, task, ctx);
