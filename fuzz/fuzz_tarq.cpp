@@ -168,6 +168,18 @@ void release_all() {
     tq_destroy();
 }
 
+// tq_viewport leaves the new buffers' words undefined; the program gives
+// them known ones (it may write them after a flush point), so that both
+// runs of an input start from the same words.
+void fill_buffers() {
+    if (!state.fb.pixels || !state.fb.zbuffer) return;
+    const size_t n = static_cast<size_t>(state.fb.width) * static_cast<size_t>(state.fb.height);
+    for (size_t i = 0; i < n; ++i) {
+        state.fb.pixels[i] = 0x5a000000u ^ static_cast<uint32_t>(i * 2654435761u);
+        state.fb.zbuffer[i] = static_cast<fixed>(0x7f000000u - static_cast<uint32_t>(i) * 977u);
+    }
+}
+
 void fresh_context(reader &in) {
     release_all();
     state = render_state{};
@@ -175,6 +187,7 @@ void fresh_context(reader &in) {
     const int w = 1 + in.byte() % 96;
     const int h = 1 + in.byte() % 96;
     tq_viewport(0, 0, w, h);
+    fill_buffers();
 }
 
 // The colour buffer agrees with the recorded size, and its last word is
@@ -235,7 +248,9 @@ void texture_image(reader &in) {
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
-    flushed();
+    // It draws the queue when it replaces an image; with no texture bound
+    // it does nothing, and need not.
+    if (had_texture) flushed();
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -261,7 +276,7 @@ void textures(reader &in) {
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
         tq_delete_textures(n, null_ids ? nullptr : ids);
-        flushed();
+        if (!null_ids) flushed();  // a null list is ignored without a flush
         break;
     }
     case 2: {
@@ -354,6 +369,7 @@ void buffers(reader &in) {
         tq_viewport(x, in.integer(0, 4), w, h);
         // Sides in 1..TQ_MAX_SIZE give buffers (these are small enough that
         // the allocation does not fail), any other leaves none.
+        fill_buffers();
         flushed();
         require((tq_get_pixel_data() != nullptr) == (accepted_side(w) && accepted_side(h)));
         require(state.fb.width == w && state.fb.height == h);
