@@ -77,6 +77,11 @@ def tris(k):
 
 light0 = [1, 9] + real(0) + real(0) + real(1) + real(0) + [0, 1, 0, 1, 1]
 
+
+def lit_tris(k):  # wholly in front of the eye: drawn without the clipper too
+    return prim(1, [nrm(0, 0.5, 1), col(1, 0.5, 0), vtx(-2, -1, -1.5 - 0.25 * k), nrm(0.5, 0, 1), col(0, 1, 0),
+                    vtx(0, 1.5, -1.5), nrm(-0.5, 0, 1), col(0, 0, 1), vtx(2, -1, -1.5 - 0.25 * k)])
+
 polys = [64, 48] + bands(0) + threads(3) + persp + texture + clear_depth
 for k in range(4):
     polys += quads(k, -1 - k * 0.5)
@@ -94,8 +99,8 @@ clears += finish() + clear(300) + readback()
 
 phong = [48, 48] + bands(0) + threads(3) + persp + enable(1) + enable(2) + enable(14) + clear_depth
 for k in range(3):
-    phong += tris(k) + light0 + tris(k) + enable(11) + disable(11)
-phong += disable(1) + tris(0) + readback()
+    phong += lit_tris(k) + light0 + lit_tris(k) + enable(11) + lit_tris(k) + disable(11)
+phong += lit_tris(0) + disable(1) + tris(0) + readback()
 
 # Thread counts changed between and inside frames, with items queued.
 changes = [64, 64] + bands(0) + persp + clear_depth
