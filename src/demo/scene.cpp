@@ -109,7 +109,9 @@ std::string title_path(void) {
     if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return here;
     std::string installed(exe, static_cast<std::size_t>(n));
     installed = installed.substr(0, installed.rfind('/') + 1) + OMBRIX_TITLE_FROM_BIN;
-    if (access(installed.c_str(), R_OK) == 0) return installed;
+    // Present is enough: an unreadable copy is the one to report, with the
+    // open's own reason, rather than the missing title.ppm here.
+    if (access(installed.c_str(), F_OK) == 0) return installed;
 #endif
     return here;
 }

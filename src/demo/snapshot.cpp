@@ -355,8 +355,14 @@ int main(int argc, char **argv) {
     if (!is_rgb_layout(fbsurf->format)) rgb.resize(static_cast<std::size_t>(fbsurf->w) * fbsurf->h);
 
     progress.on = !o.quiet && isatty(STDERR_FILENO);
-    if (const char *d = std::getenv("OMBRIX_PROGRESS_DELAY_MS"); d != nullptr && *d >= '0' && *d <= '9')
-        progress.delay = std::chrono::milliseconds(std::strtol(d, nullptr, 10));
+    // Clamped while it is read, before any arithmetic: a day is as good as
+    // never, and keeps every later conversion of the delay in range.
+    if (const char *d = std::getenv("OMBRIX_PROGRESS_DELAY_MS"); d != nullptr && *d >= '0' && *d <= '9') {
+        constexpr long most = 24L * 60 * 60 * 1000;
+        long ms = 0;
+        for (; *d >= '0' && *d <= '9'; ++d) ms = std::min(most, ms * 10 + (*d - '0'));
+        progress.delay = std::chrono::milliseconds(ms);
+    }
     progress.start = std::chrono::steady_clock::now();
     const unsigned total = o.frames.back() + 1;
     int report_error = 0;  // errno of the first report line that could not be written

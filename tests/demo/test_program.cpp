@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,8 @@ std::string slurp(const std::string &path) {
 struct run_setting {
     int signal = 0;
     rlim_t address_space = RLIM_INFINITY;
+    std::string program = OMBRIX_BIN;  // a copy elsewhere, for an installed tree
+    bool unprivileged = false;         // run as nobody when the test runs as root
 };
 
 // Runs the program in directory `dir` with SDL_VIDEODRIVER=driver and no
@@ -103,10 +106,11 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
         setenv("LSAN_OPTIONS", (lsan + "print_suppressions=0").c_str(), 1);
         const struct rlimit limit = {how.address_space, how.address_space};
         if (how.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-        std::vector<char *> argv{const_cast<char *>(OMBRIX_BIN)};
+        if (how.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        std::vector<char *> argv{const_cast<char *>(how.program.c_str())};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(OMBRIX_BIN, argv.data());
+        execv(how.program.c_str(), argv.data());
         _exit(127);
     }
     run_result res;
@@ -165,6 +169,55 @@ TEST_F(Program, missing_title_says_where_to_run_from) {
     EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in " + dir +
                          "; run from the directory that holds the demo's title picture\n");
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
+}
+
+// A title picture that is a FIFO blocks no more: here or installed (a copy
+// of the program in a private prefix, run from an empty folder), it is
+// refused at once; an installed copy that cannot be read is reported with
+// that reason, not as a missing title.ppm. run_ombrix fails a run that
+// does not end within 30 s.
+TEST_F(Program, title_that_is_a_fifo_or_unreadable_is_refused_at_once) {
+    const std::string not_regular = ": not a regular file (a pipe, a device or a socket)\n";
+    ASSERT_EQ(mkfifo((dir + "/title.ppm").c_str(), 0644), 0);
+    run_result r = run_ombrix(dir, "dummy", {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open title.ppm" + not_regular);
+    std::remove((dir + "/title.ppm").c_str());
+
+    // PREFIX/bin/ombrix and PREFIX/share/ombrix/title.ppm, readable by nobody.
+    chmod(dir.c_str(), 0755);
+    const std::string prefix = dir + "/prefix", bin = prefix + "/bin/ombrix";
+    const std::string title = prefix + "/share/ombrix/title.ppm";
+    for (const std::string &d : {prefix, prefix + "/bin", prefix + "/share", prefix + "/share/ombrix"})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    {
+        std::ifstream in(OMBRIX_BIN, std::ios::binary);
+        std::ofstream out(bin, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(chmod(bin.c_str(), 0755), 0);
+    run_setting installed;
+    installed.program = bin;
+    const std::string seen = prefix + "/bin/../share/ombrix/title.ppm";  // as the program finds it
+    ASSERT_EQ(mkfifo(title.c_str(), 0644), 0);
+    r = run_ombrix(dir, "dummy", {}, installed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open " + seen + not_regular);
+    std::remove(title.c_str());
+
+    {
+        std::ofstream out(title, std::ios::binary);
+        out << "P6\n1 1\n255\n\x01\x02\x03";
+    }
+    ASSERT_EQ(chmod(title.c_str(), 0), 0);
+    installed.unprivileged = true;
+    r = run_ombrix(dir, "dummy", {}, installed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open " + seen + ": Permission denied\n");
+    std::remove(title.c_str());
+    std::remove(bin.c_str());
+    for (const std::string &d : {prefix + "/share/ombrix", prefix + "/share", prefix + "/bin", prefix})
+        rmdir(d.c_str());
 }
 
 TEST_F(Program, video_mode_failure) {

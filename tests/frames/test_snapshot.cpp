@@ -159,6 +159,14 @@ TEST(SnapshotOutput, unwritable_places_end_with_status_1) {
     run_result r = snapshot({"-s", "64x48", "-o", dir + "/stdout/f.png"}, SOURCE_DIR, dir);
     EXPECT_EQ(r.err, "ombrix-snapshot: cannot write into directory '" + dir + "/stdout': Not a directory\n");
     EXPECT_EQ(r.out, "");
+    // A file of a folder where nothing can be made: its own reason (as root,
+    // who may open it, that the folder makes no files), not a missing file.
+    if (exists("/proc/version")) {
+        r = snapshot({"-q", "-s", "64x48", "-o", "/proc/version"}, SOURCE_DIR, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, geteuid() == 0 ? "ombrix-snapshot: cannot write /proc/version: Operation not supported\n"
+                                        : "ombrix-snapshot: cannot write into directory '/proc': Permission denied\n");
+    }
     if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     r = snapshot({"-q", "-s", "64x48", "-o", "/dev/full"}, SOURCE_DIR, dir);
     EXPECT_EQ(r.status, 1);
@@ -196,6 +204,36 @@ TEST(SnapshotTitle, missing_or_broken_picture_ends_with_status_1) {
             << c.name;
         EXPECT_EQ(r.out, "") << c.name;
         EXPECT_FALSE(exists(dir + "/f-0.png")) << c.name;
+    }
+}
+
+// A title.ppm that is a FIFO, a folder or a device is refused at once with
+// what it is; one that cannot be read, with the open's reason. SIGALRM
+// ends a run that blocks, which fails the status check.
+TEST(SnapshotTitle, fifo_folder_or_unreadable_picture_is_refused_at_once) {
+    const std::string tool = "ombrix-snapshot: cannot read title.ppm in ";
+    const std::string hint = "; run from the directory that holds the demo's title picture\n";
+    struct {
+        const char *name;
+        int (*make)(const char *path);
+        const char *loader;
+    } cases[] = {
+        {"fifo", [](const char *p) { return mkfifo(p, 0644); },
+         "failed to open title.ppm: not a regular file (a pipe, a device or a socket)\n"},
+        {"folder", [](const char *p) { return mkdir(p, 0755); }, "failed to open title.ppm: Is a directory\n"},
+        {"device", [](const char *p) { return symlink("/dev/zero", p); },
+         "failed to open title.ppm: not a regular file (a pipe, a device or a socket)\n"},
+        {"loop", [](const char *p) { return symlink("title.ppm", p); },
+         "failed to open title.ppm: Too many levels of symbolic links\n"},
+    };
+    for (const auto &c : cases) {
+        std::string dir = fresh_dir(std::string("title-") + c.name);
+        ASSERT_EQ(c.make((dir + "/title.ppm").c_str()), 0) << c.name;
+        run_setting how;
+        how.alarm_seconds = 20;
+        run_result r = snapshot({"-s", "64x48", "-o", dir + "/f-%d.png"}, dir, dir, how);
+        EXPECT_EQ(r.status, 1) << c.name << " (-1: it blocked)";
+        EXPECT_EQ(r.err, std::string(c.loader) + tool + dir + hint) << c.name;
     }
 }
 
@@ -367,10 +405,28 @@ std::string bytes_of(const std::string &path) {
     return ss.str();
 }
 
+// True while process pid holds a file it is writing in dir: an unnamed one
+// (O_TMPFILE, shown as "DIR/#INODE (deleted)") or a ".f.png." temporary.
+bool writing_into(pid_t pid, const std::string &dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool found = false;
+    if (DIR *d = opendir(fds.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            char target[4096];
+            const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            if (n <= 0) continue;
+            const std::string t(target, static_cast<std::size_t>(n));
+            found |= t.rfind(dir + "/#", 0) == 0 || t.rfind(dir + "/.f.png.", 0) == 0;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
 // Rewriting f.png with a tall frame (a long write) and killing the tool
-// once its temporary file exists: f.png keeps its old bytes; SIGTERM also
-// takes the temporary file away, SIGKILL cannot.
-TEST(SnapshotFiles, a_kill_during_a_write_leaves_the_old_file) {
+// while it writes: f.png keeps its old bytes and nothing else is left, also
+// after SIGKILL, since the new picture has no name until it is complete.
+TEST(SnapshotFiles, a_kill_during_a_write_leaves_the_old_file_and_nothing_else) {
     std::string dir = fresh_dir("killed");
     const std::string path = dir + "/f.png";
     ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
@@ -387,24 +443,43 @@ TEST(SnapshotFiles, a_kill_during_a_write_leaves_the_old_file) {
         bool writing = false;
         int st = 0;
         for (int tries = 0; tries < 60000 && !writing; ++tries) {
-            for (const std::string &n : pictures_in(dir)) writing |= n.rfind(".f.png.", 0) == 0;
+            writing = writing_into(pid, dir);
             if (!writing && waitpid(pid, &st, WNOHANG) == pid) break;
             if (!writing) usleep(1000);
         }
-        ASSERT_TRUE(writing) << "no temporary file appeared, signal " << sig;
+        ASSERT_TRUE(writing) << "no file being written appeared, signal " << sig;
         kill(pid, sig);
         ASSERT_EQ(waitpid(pid, &st, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig;
         EXPECT_EQ(bytes_of(path) == old, true) << "f.png changed, signal " << sig;
-        std::vector<std::string> left = pictures_in(dir);
-        if (sig == SIGKILL) {
-            ASSERT_EQ(left.size(), 2u) << "SIGKILL: " << testing::PrintToString(left);
-            EXPECT_EQ(left[0].rfind(".f.png.", 0), 0u);
-            std::remove((dir + "/" + left[0]).c_str());
-        } else {
-            EXPECT_EQ(left, std::vector<std::string>{"f.png"}) << sig;
-        }
+        EXPECT_EQ(pictures_in(dir), std::vector<std::string>{"f.png"}) << sig;
     }
+}
+
+// A temporary that a killed run left (as one where the system has no
+// unnamed files does) is removed by the next write of that name once its
+// process is gone; a live process's, and another name's, are left alone.
+TEST(SnapshotFiles, a_dead_runs_temporary_is_removed_by_the_next_write) {
+    std::string dir = fresh_dir("stale");
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    int st = 0;
+    ASSERT_EQ(waitpid(dead, &st, 0), dead);
+    const std::string stale = ".f.png." + std::to_string(dead) + "-0.tmp";
+    const std::string live = ".f.png." + std::to_string(getpid()) + "-0.tmp";
+    const std::string other = ".g.png." + std::to_string(dead) + "-0.tmp";
+    const std::string unlike = ".f.png." + std::to_string(dead) + "-x.tmp";
+    for (const std::string &n : {stale, live, other, unlike}) {
+        std::FILE *f = std::fopen((dir + "/" + n).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("partial", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", dir + "/f.png"}, SOURCE_DIR, dir).status, 0);
+    std::vector<std::string> expected = {live, other, unlike, "f.png"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pictures_in(dir), expected);
 }
 
 // A write that fails on a full disk (here a file-size limit, as ulimit -f
@@ -467,6 +542,14 @@ TEST(SnapshotOutput, progress_on_a_terminal_only) {
     run_result r = snapshot(run, SOURCE_DIR, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    // Delays too long for any clock are clamped as they are read (a day):
+    // no overflow (the sanitizer build would stop), and no progress line.
+    for (const char *huge : {"9223372036855", "99999999999999999999999999", "86400001"}) {
+        setenv("OMBRIX_PROGRESS_DELAY_MS", huge, 1);
+        EXPECT_EQ(on_terminal(run, dir), "") << huge;
+        const std::string report = slurp(dir + "/stdout");
+        EXPECT_NE(report.find("p7.png: frame 7 at 189 ms\n"), std::string::npos) << huge << ": " << report;
+    }
     unsetenv("OMBRIX_PROGRESS_DELAY_MS");
 }
 

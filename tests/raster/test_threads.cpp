@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sched.h>
 #include <time.h>
 
 #include <chrono>
@@ -27,8 +28,11 @@
 
 namespace {
 
+// The processors this process may run on: what a count of 0 means.
 int cores() {
-    const int n = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
     return n > 0 ? n : 1;
 }
 
