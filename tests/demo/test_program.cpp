@@ -181,7 +181,8 @@ TEST_F(Program, title_that_is_a_fifo_or_unreadable_is_refused_at_once) {
     ASSERT_EQ(mkfifo((dir + "/title.ppm").c_str(), 0644), 0);
     run_result r = run_ombrix(dir, "dummy", {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open title.ppm" + not_regular);
+    EXPECT_EQ(r.err, "failed to open title.ppm" + not_regular + "ombrix: cannot read title.ppm in " + dir +
+                         "; run from the directory that holds the demo's title picture\n");
     std::remove((dir + "/title.ppm").c_str());
 
     // PREFIX/bin/ombrix and PREFIX/share/ombrix/title.ppm, readable by nobody.
@@ -202,7 +203,7 @@ TEST_F(Program, title_that_is_a_fifo_or_unreadable_is_refused_at_once) {
     ASSERT_EQ(mkfifo(title.c_str(), 0644), 0);
     r = run_ombrix(dir, "dummy", {}, installed);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open " + seen + not_regular);
+    EXPECT_EQ(r.err, "failed to open " + seen + not_regular + "ombrix: cannot read " + seen + "\n");
     std::remove(title.c_str());
 
     {
@@ -213,7 +214,7 @@ TEST_F(Program, title_that_is_a_fifo_or_unreadable_is_refused_at_once) {
     installed.unprivileged = true;
     r = run_ombrix(dir, "dummy", {}, installed);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open " + seen + ": Permission denied\n");
+    EXPECT_EQ(r.err, "failed to open " + seen + ": Permission denied\nombrix: cannot read " + seen + "\n");
     std::remove(title.c_str());
     std::remove(bin.c_str());
     for (const std::string &d : {prefix + "/share/ombrix", prefix + "/share", prefix + "/bin", prefix})

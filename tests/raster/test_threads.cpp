@@ -547,6 +547,7 @@ TEST_F(Threads, StateChangesLeaveTheQueueAndWhatOneThreadLeaves) {
 // list decides every function of the public headers: a new one must join
 // one of the two.
 const char *const never_flushes[] = {
+    "tq_version",
     "fixed_mul",
     "fixed_sin",
     "fixed_cos",
