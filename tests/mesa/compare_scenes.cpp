@@ -230,6 +230,7 @@ scene lines_scene(float aspect, const char *name, float width) {
     scene s{name, {}, {}, false, true, {}};
     s.line_width = width;
     s.max_difference = 3.0;
+    s.min_iou = 0.995;
     matrices(s, 60.0f, aspect, 0.3f, 40.0f, [] {
         tq_rotate(18, 1, 0, 0);
         tq_rotate(25, 0, 1, 0);
@@ -262,11 +263,48 @@ scene lines_scene(float aspect, const char *name, float width) {
     return s;
 }
 
+// The thin wireframe stippled, dash and dot (21 pixels on, 9 off, 9 on,
+// 9 off), as separate segments: each starts the pattern afresh.
+scene stippled_lines_scene(float aspect) {
+    scene s = lines_scene(aspect, "lines_stipple", 1);
+    s.stipple_factor = 3;
+    s.stipple_pattern = 0x1c7f;
+    s.min_iou = 0.96;
+    std::vector<polygon> segments;
+    for (const polygon &q : s.polygons) {
+        polygon list{{}, TQ_LINES};
+        const std::size_t n = q.p.size();
+        if (q.mode == TQ_LINES) list.p = q.p;
+        for (std::size_t i = 0; q.mode != TQ_LINES && i + 1 < n + (q.mode == TQ_LINE_LOOP); ++i) {
+            list.p.push_back(q.p[i]);
+            list.p.push_back(q.p[(i + 1) % n]);
+        }
+        segments.push_back(list);
+    }
+    s.polygons = segments;
+    return s;
+}
+
+// The wireframe 3 pixels wide, textured with the checker: coordinates x
+// and z over 4, offset by half a texel so that no grid line runs along a
+// texel edge.
+scene textured_lines_scene(float aspect) {
+    scene s = lines_scene(aspect, "lines_textured", 3);
+    s.textured = true;
+    for (polygon &q : s.polygons)
+        for (point &p : q.p) {
+            p.u = p.x * 0.25f + 0.0625f;
+            p.v = p.z * 0.25f + 0.0625f;
+        }
+    return s;
+}
+
 // Points of `size` pixels on a grid in space, depth tested.
 scene points_scene(float aspect, float size) {
     scene s{"points", {}, {}, false, true, {}};
     s.point_size = size;
     s.max_difference = 3.0;
+    s.min_iou = 0.999;
     matrices(s, 60.0f, aspect, 0.3f, 40.0f, [] {
         tq_rotate(15, 1, 0, 0);
         tq_rotate(-20, 0, 1, 0);
@@ -297,6 +335,8 @@ std::vector<scene> scenes(float aspect) {
             clip_plane_scene(aspect),
             lines_scene(aspect, "lines_thin", 1),
             lines_scene(aspect, "lines_wide", 5),
+            stippled_lines_scene(aspect),
+            textured_lines_scene(aspect),
             points_scene(aspect, 6)};
 }
 
@@ -324,6 +364,10 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     if (!s.culling) tq_disable(TQ_CULL_FACE);
     if (s.line_width > 0) tq_line_width(s.line_width);
     if (s.point_size > 0) tq_point_size(s.point_size);
+    if (s.stipple_factor > 0) {
+        tq_line_stipple(s.stipple_factor, s.stipple_pattern);
+        tq_enable(TQ_LINE_STIPPLE);
+    }
     if (precise) {
         tq_enable(TQ_CLIPPING);
         tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -406,6 +450,10 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     if (s.culling) glEnable(GL_CULL_FACE);
     if (s.line_width > 0) glLineWidth(s.line_width);
     if (s.point_size > 0) glPointSize(s.point_size);
+    if (s.stipple_factor > 0) {
+        glLineStipple(s.stipple_factor, static_cast<GLushort>(s.stipple_pattern));
+        glEnable(GL_LINE_STIPPLE);
+    }
     GLuint tex = 0;
     if (s.textured) {
         glGenTextures(1, &tex);

@@ -41,6 +41,9 @@ struct scene {
     std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
     double max_difference = 5.0;                       // the mean colour difference allowed
     float line_width = 0, point_size = 0;              // lines and points: the width and size set (0: not set)
+    int stipple_factor = 0;                            // > 0: lines stippled with this factor and pattern
+    unsigned stipple_pattern = 0xffff;
+    double min_iou = 0.99;  // the coverage agreement required
 };
 
 // The scenes for a buffer of the given aspect ratio.

@@ -201,6 +201,34 @@ TEST_F(Lines, DepthTestedAgainstPolygons) {
     EXPECT_EQ(red, 64 - 10 + 9);  // the quad hides ten columns; the point is in front of nothing
 }
 
+// Under perspective correction colour and texture follow the segment in
+// space (here 1/w falls from 1 to 1/4 along it) and depth stays linear on
+// the screen; without it all three are linear on the screen.
+TEST_F(Lines, AttributesButDepthFollowPerspective) {
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear_depth(1.0f);
+    tq_shade_model(TQ_SMOOTH);
+    raster_vertex v[2] = {screen_vertex(0.5, 10.5), screen_vertex(40.5, 10.5)};
+    v[0].r = 0, v[1].r = 65536;
+    v[0].z = 0, v[1].z = 65536;
+    v[0].w = 65536, v[1].w = 4 * 65536;
+    // Halfway on the screen (pixel 20) is a fifth of the way in space:
+    // 0.5 * 1/4 / (0.5 * 1 + 0.5 * 1/4).
+    const struct {
+        bool persp;
+        uint32_t red;
+    } cases[] = {{false, 0x7f}, {true, 0x32}};  // 255 * 32768 and 255 * 13107 over 65536
+    for (const auto &c : cases) {
+        if (c.persp) tq_enable(TQ_PERSPECTIVE_CORRECTION);
+        else tq_disable(TQ_PERSPECTIVE_CORRECTION);
+        tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+        tq_draw_line(v);
+        EXPECT_EQ(pixel(20, 10) >> 16 & 0xff, c.red) << c.persp;
+        EXPECT_EQ(depth(20, 10), 32768) << c.persp;
+        EXPECT_EQ(pixel(0, 10) >> 16 & 0xff, 0u) << c.persp;
+    }
+}
+
 TEST_F(Lines, ClippedToTheViewVolumeAndUserPlanes) {
     tq_enable(TQ_CLIPPING);
     tq_color3(1, 1, 1);

@@ -4,6 +4,7 @@
 #include "reference_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "numeric.h"
@@ -34,11 +35,27 @@ fixed between(fixed from, fixed to, std::int64_t t) {
     return static_cast<fixed>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(from + floored(d * t, 65536))));
 }
 
-values between(const raster_vertex &a, const raster_vertex &b, std::int64_t t) {
-    return {between(a.z, b.z, t), between(a.u, b.u, t), between(a.v, b.v, t), between(a.r, b.r, t),
-            between(a.g, b.g, t), between(a.b, b.b, t), between(a.a, b.a, t), between(a.nx, b.nx, t),
-            between(a.ny, b.ny, t), between(a.nz, b.nz, t), between(a.ex, b.ex, t), between(a.ey, b.ey, t),
-            between(a.ez, b.ez, t)};
+// Depth at the screen fraction t; the rest at `s`, t corrected for
+// perspective (or t again).
+values between(const raster_vertex &a, const raster_vertex &b, std::int64_t t, std::int64_t s) {
+    return {between(a.z, b.z, t), between(a.u, b.u, s), between(a.v, b.v, s), between(a.r, b.r, s),
+            between(a.g, b.g, s), between(a.b, b.b, s), between(a.a, b.a, s), between(a.nx, b.nx, s),
+            between(a.ny, b.ny, s), between(a.nz, b.nz, s), between(a.ex, b.ex, s), between(a.ey, b.ey, s),
+            between(a.ez, b.ez, s)};
+}
+
+// The fraction t of the way along the screen as a fraction of the way along
+// the segment before projection, from the ends' 1/w (65536 / w in floats).
+std::int64_t in_space(std::int64_t t, fixed wa, fixed wb) {
+    const float qa = wa == 0 ? 0.0f : 65536.0f / static_cast<float>(wa);
+    const float qb = wb == 0 ? 0.0f : 65536.0f / static_cast<float>(wb);
+    const float towards_b = static_cast<float>(t) * qb;
+    const float total = static_cast<float>(65536 - t) * qa + towards_b;
+    if (total == 0.0f) return t;
+    const float share = towards_b / total;
+    if (std::isnan(share) || share <= 0.0f) return 0;
+    if (share >= 1.0f) return 65536;
+    return static_cast<std::int64_t>(share * 65536.0f);
 }
 
 // One fragment at (x, y): depth test, colour (per-pixel lighting, smooth,
@@ -116,7 +133,9 @@ void reference_segment(const tq::drawn_line &l, const ref_target &t) {
                 const std::uint32_t bit = ((l.stipple + step) / static_cast<std::uint32_t>(factor)) % 16;
                 if (!((l.pattern >> bit) & 1u)) continue;
             }
-            shade(t, x, y, between(l.a, l.b, (off * 65536) / dp), l.b);
+            const std::int64_t screen = (off * 65536) / dp;
+            const bool persp = *t.flags & (1u << TQ_PERSPECTIVE_CORRECTION);
+            shade(t, x, y, between(l.a, l.b, screen, persp ? in_space(screen, l.a.w, l.b.w) : screen), l.b);
         }
     }
 }

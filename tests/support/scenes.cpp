@@ -1009,6 +1009,14 @@ void lines_depth(int width, int height) {
         vertex(sq[i][0], sq[i][1], -4);
     }
     end();
+    // Receding from the camera: its checker squares shrink with distance.
+    tq_line_width(2);
+    tq_begin(TQ_LINES);
+    tq_tex_coord(0, 0.1f);
+    vertex(-1.6f, -0.9f, -1.6f);
+    tq_tex_coord(6, 0.1f);
+    vertex(-0.1f, 0.8f, -14);
+    end();
     tq_disable(TQ_TEXTURE_2D);
     tq_enable(TQ_LIGHTING);
     tq_enable(TQ_PHONG);
@@ -1095,7 +1103,7 @@ const std::vector<scene> &scenes() {
         {"clip_planes_textured_lit", 128, 96, {0, 0, 0, 1}, 1, clip_planes_textured_lit, "Three user clip planes in a turned object space cut a textured polygon lit per pixel, with clipping and precision on."},
         {"lines_thin", 128, 96, {0, 0, 0, 1}, 0, lines_thin, "Thin smooth lines in every direction, a strip, a flat loop, lines far off the buffer; TQ_LINES draws once a width is set."},
         {"lines_wide_stipple", 128, 96, {0, 0, 0, 1}, 0, lines_wide_stipple, "Lines 1 to 7 pixels wide both ways, stipple patterns and factors, a stippled wide strip, a width clamped to 64."},
-        {"lines_depth", 128, 96, {0, 0, 0, 1}, 1, lines_depth, "Lines with depth through a tilted quad, a strip through the near plane, a textured loop, lines lit per pixel cut by a user plane."},
+        {"lines_depth", 128, 96, {0, 0, 0, 1}, 1, lines_depth, "Lines with depth through a tilted quad, a strip through the near plane, a textured loop, a textured line receding, lines lit per pixel cut by a user plane."},
         {"points", 128, 96, {0, 0, 0, 1}, 1, points, "Points of sizes 1 to 8 depth-tested against a quad, blended points, one behind the camera dropped, a size clamped to 64."},
     };
     return table;

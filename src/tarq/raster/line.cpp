@@ -55,6 +55,24 @@ geometry segment_geometry(const raster_vertex &a, const raster_vertex &b) {
     return g;
 }
 
+// A vertex's 1/w as the centre filler takes it: 65536 / w in single
+// precision, 0 for a w of 0.
+float inverse_w(fixed w) { return w == 0 ? 0.0f : 65536.0f / static_cast<float>(w); }
+
+// The screen fraction t (of 65536) taken back to the segment in space:
+// t qB / ((65536 - t) qA + t qB), in single precision, as a fraction of
+// 65536 truncated and kept within 0..65536 (0 for NaN); t itself when the
+// divisor is 0.
+int64_t corrected_fraction(int64_t t, float qa, float qb) {
+    const float num = static_cast<float>(t) * qb;
+    const float den = static_cast<float>(65536 - t) * qa + num;
+    if (den == 0.0f) return t;
+    const float f = num / den;
+    if (f >= 1.0f) return 65536;
+    if (!(f > 0.0f)) return 0;
+    return static_cast<int64_t>(f * 65536.0f);
+}
+
 // The steps i in [0, count) whose pixel first + dir * i lies in [lo, hi).
 std::pair<int64_t, int64_t> steps_within(const geometry &g, int64_t lo, int64_t hi) {
     int64_t begin, end;
@@ -115,6 +133,7 @@ void fill_segment(const line_job &j, int lo, int hi) {
     const auto [begin, end] = g.x_major ? steps_within(g, 0, rs.xres) : steps_within(g, lo, hi);
     const bool wide = (g.dp >= (int64_t{1} << 31)) || (g.dp <= -(int64_t{1} << 31));
     const int shift = wide ? 1 : 0;
+    const float qa = inverse_w(j.a().w), qb = inverse_w(j.b().w);
     fragment<Key> f;
     for (int64_t i = begin; i < end; ++i) {
         if (j.style.stippled) {
@@ -127,9 +146,10 @@ void fill_segment(const line_job &j, int lo, int hi) {
         const int64_t m = floor_pixel(q - (w - 1) * half);
         if (g.x_major && (m >= hi || m + w <= lo)) continue;
         const int64_t t = (off * 65536) / g.dp;
+        const int64_t tc = j.persp ? corrected_fraction(t, qa, qb) : t;
         each_index<used>([&](auto a) {
             const int64_t from = j.a().*attributes[a].vertex, to = j.b().*attributes[a].vertex;
-            const int64_t v = from + floor_pixel((to - from) * t);
+            const int64_t v = from + floor_pixel((to - from) * (attributes[a].g == group::depth ? t : tc));
             f.at[a] = static_cast<fixed>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
         });
         if (g.x_major) {
@@ -170,6 +190,7 @@ bool set_up(line_job &job, const raster_vertex &colour, shading_state &shading) 
     const uint32_t flags = *rs.state;
     unsigned key = resolve_pixels(flags, colour, job.setup, job.texture, shading);
     if (flags & precise_raster_bits) key |= key_persp;
+    job.persp = (flags & perspective_bit) != 0;
     job.fill = line_fillers[key % centre_keys];
     return true;
 }

@@ -20,7 +20,13 @@
 //           the pixels whose centres lie within width/2 of q.
 //   values: t = ((C - pA) * 65536) / dp, truncated (0 <= t < 65536); every
 //           attribute a is aA + floor(((aB - aA) * t) / 65536), the
-//           difference in 64 bits, the result's low 32 bits kept.
+//           difference in 64 bits, the result's low 32 bits kept. Under
+//           TQ_PERSPECTIVE_CORRECTION every attribute but depth takes t
+//           back to the segment in space instead: with qA = 65536.0f /
+//           float(wA) (0 for a w of 0), qB likewise, n = float(t) * qB and
+//           s = float(65536 - t) * qA + n in single precision, t becomes
+//           trunc((n / s) * 65536) kept within 0..65536 (0 for NaN; t
+//           itself when s is 0). Depth stays linear on the screen.
 //   stipple: step i (i = |c - first step|) is lit when bit
 //           ((counter + i) / factor) % 16 of the pattern is set, counter
 //           being the job's stipple count at its first step (32 bits,
@@ -64,6 +70,7 @@ struct line_job {
     line_style style;
     uint32_t stipple;  // the stipple count at the first step
     bool point;
+    bool persp;        // attributes but depth corrected for perspective
     item_rows stored;  // rows it may light
     int64_t pixels;    // about
     int texture;       // the id it samples, 0 for none
