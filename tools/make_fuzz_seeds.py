@@ -116,3 +116,37 @@ for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threa
                    'threads_phong': phong, 'threads_count_changes': changes, 'threads_program_rows': program_rows}.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes(data))
+
+
+# Lines and points (operation 17): widths, sizes, stipple, every mode with
+# colours, and segments handed straight to the rasterizer, queued on three
+# threads in one-row bands, with the precision capabilities on.
+def line_op(case, args): return [17, case] + args
+def width(w): return line_op(0, real(w) + [1])
+def size(s): return line_op(1, real(s / 64) + [0])  # s / 64, times 64: s even
+def stipple(factor, pattern): return line_op(2, [0, factor + 2] + list(pattern.to_bytes(4, 'big')))
+def stippled(on): return line_op(3, [1 if on else 0])
+
+
+def lines(mode, points):  # mode: 0 lines, 1 points, 2 strip, 3 loop
+    body = []
+    for k, (x, y, z) in enumerate(points):
+        body += real(x) + real(y) + real(z + 2) + ([0] + real(0.5 + 0.1 * k) if k % 2 == 0 else [1])
+    return line_op(4, [mode, len(points)] + body + [1])
+
+
+def raw_segment(x0, y0, x1, y1):  # in pixels, near a buffer of 48: extent 48
+    def fx(v): return [0, int(v) + 48, 0x80]
+    ends = []
+    for x, y in ((x0, y0), (x1, y1)):
+        ends += fx(x) + fx(y) + sum((fx(0.5) for _ in range(14)), [])
+    return line_op(5, ends + [1])
+
+
+ring = [(1.5 * (k % 3) - 1.5, 0.4 * k - 1.2, -0.5 - 0.25 * k) for k in range(7)]
+line_seed = [48, 40] + bands(0) + threads(3) + caps + persp + texture + clear_depth + width(3) + lines(0, ring[:6])
+line_seed += stipple(3, 0x1c7f) + stippled(True) + lines(2, ring) + width(1) + lines(3, ring[1:6]) + stippled(False)
+line_seed += size(6) + lines(1, ring) + quads(1, -1.5) + raw_segment(2, 3, 40, 30) + raw_segment(10, 45, 12, 1)
+line_seed += threads(1) + lines(2, ring[::-1]) + readback()
+with open(os.path.join(out, 'threads_lines_points'), 'wb') as f:
+    f.write(bytes(line_seed))
