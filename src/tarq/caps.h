@@ -26,6 +26,9 @@ constexpr uint32_t phong_bit = cap_bit(TQ_PHONG);
 constexpr uint32_t clipping_bit = cap_bit(TQ_CLIPPING);
 constexpr uint32_t perspective_bit = cap_bit(TQ_PERSPECTIVE_CORRECTION);
 constexpr uint32_t subpixel_bit = cap_bit(TQ_SUBPIXEL_PRECISION);
+constexpr uint32_t alpha_test_bit = cap_bit(TQ_ALPHA_TEST);
+constexpr uint32_t scissor_bit = cap_bit(TQ_SCISSOR_TEST);
+constexpr uint32_t fog_bit = cap_bit(TQ_FOG);
 // The bits the lighting equation reads: lighting, the four lights and the
 // local viewer.
 constexpr uint32_t shading_bits = lighting_bit | cap_bit(TQ_LIGHT0) | cap_bit(TQ_LIGHT1) | cap_bit(TQ_LIGHT2) |

@@ -188,6 +188,7 @@ public:
     fixed value(int a) const { return to_int(at(field_of(a)) * rq_); }
     uint32_t texel(const sampler &t) const { return sample_centre(t, value(attr_u), value(attr_v)); }
     void next() { ++i_; }
+    void skip(int32_t k) { i_ += k; }
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
