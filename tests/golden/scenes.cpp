@@ -590,7 +590,6 @@ void wide_band(int width, int height) {
     tq_end();
 }
 
-
 // ---- Scenes of the pixel tests and fog ---------------------------------------
 
 // One column per depth function, NEVER to ALWAYS: a grey quad at depth 0.5
@@ -608,8 +607,7 @@ void depth_function_columns(bool precise) {
         rect(x0 + 0.03f, 0.8f, x1 - 0.03f, -0.8f, 0.5f, 0.5f, 0.5f, 0.5f, 1);
         tq_depth_func(TQ_NEVER + i);
         rect(x0 + 0.01f, 0.9f, x1 - 0.01f, 0.05f, 0.5f, 1, 0.2f, 0.2f, 1);
-        quad({{x0 + 0.01f, -0.05f, 0.2f, 0.2f, 1, 0.3f, 1}, {x1 - 0.01f, -0.05f, 0.8f, 0.2f, 0.3f, 1, 1},
-              {x1 - 0.01f, -0.95f, 0.8f, 1, 1, 0.3f, 1}, {x0 + 0.01f, -0.95f, 0.2f, 0.2f, 1, 1, 1}});
+        quad({{x0 + 0.01f, -0.05f, 0.2f, 0.2f, 1, 0.3f, 1}, {x1 - 0.01f, -0.05f, 0.8f, 0.2f, 0.3f, 1, 1}, {x1 - 0.01f, -0.95f, 0.8f, 1, 1, 0.3f, 1}, {x0 + 0.01f, -0.95f, 0.2f, 0.2f, 1, 1, 1}});
     }
 }
 void depth_functions(int, int) { depth_function_columns(false); }
@@ -662,8 +660,7 @@ void scissor_rects(bool precise, int width, int height) {
     tq_scissor(w / 3, h / 4, w / 3, h / 2);
     tq_enable(TQ_TEXTURE_2D);
     upload(8, 8, checker(0xffffffffu, 0xff2040a0u));
-    quad({{-1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 0, 0}, {1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 2, 0},
-          {1.5f, -1.2f, -3.5f, 0.5f, 1, 1, 1, 2, 2}, {-1.5f, -1.2f, -3.5f, 1, 0.5f, 1, 1, 0, 2}});
+    quad({{-1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 0, 0}, {1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 2, 0}, {1.5f, -1.2f, -3.5f, 0.5f, 1, 1, 1, 2, 2}, {-1.5f, -1.2f, -3.5f, 1, 0.5f, 1, 1, 0, 2}});
     tq_disable(TQ_TEXTURE_2D);
     tq_scissor(w / 2, h / 2, w, h);
     tq_enable(TQ_LIGHTING);
@@ -698,8 +695,7 @@ void alpha_columns(bool precise) {
     for (int i = 0; i < 8; ++i) {
         const float x0 = -1.0f + 0.25f * i, x1 = x0 + 0.25f;
         tq_alpha_func(TQ_NEVER + i, 0.5f);
-        quad({{x0 + 0.02f, 0.9f, 0.3f, 1, 0.8f, 0.2f, 1}, {x1 - 0.02f, 0.9f, 0.3f, 1, 0.4f, 0.2f, 1},
-              {x1 - 0.02f, -0.9f, 0.3f, 0.4f, 1, 0.2f, 0}, {x0 + 0.02f, -0.9f, 0.3f, 0.2f, 1, 0.6f, 0}});
+        quad({{x0 + 0.02f, 0.9f, 0.3f, 1, 0.8f, 0.2f, 1}, {x1 - 0.02f, 0.9f, 0.3f, 1, 0.4f, 0.2f, 1}, {x1 - 0.02f, -0.9f, 0.3f, 0.4f, 1, 0.2f, 0}, {x0 + 0.02f, -0.9f, 0.3f, 0.2f, 1, 0.6f, 0}});
     }
     tq_alpha_func(TQ_GEQUAL, 0.25f);
     rect(-0.95f, 0.3f, 0.95f, -0.3f, 0.6f, 0.2f, 0.3f, 1, 1);
@@ -796,8 +792,7 @@ void fog_blend_alpha(int width, int height) {
     for (int k = 0; k < 4; ++k) {
         if (k == 3) tq_color_mask(1, 1, 0, 1);
         const float x = -2.5f + 1.7f * k, z = 0.5f - 3.5f * k;
-        quad({{x - 1.2f, 2.0f, z, 1, 0.4f, 0.3f, 0.6f, 0, 0}, {x + 1.2f, 2.0f, z - 1.5f, 0.3f, 0.4f, 1, 0.6f, 1, 0},
-              {x + 1.2f, 0.0f, z - 1.5f, 0.3f, 1, 0.4f, 0.6f, 1, 1}, {x - 1.2f, 0.0f, z, 1, 1, 0.3f, 0.6f, 0, 1}});
+        quad({{x - 1.2f, 2.0f, z, 1, 0.4f, 0.3f, 0.6f, 0, 0}, {x + 1.2f, 2.0f, z - 1.5f, 0.3f, 0.4f, 1, 0.6f, 1, 0}, {x + 1.2f, 0.0f, z - 1.5f, 0.3f, 1, 0.4f, 0.6f, 1, 1}, {x - 1.2f, 0.0f, z, 1, 1, 0.3f, 0.6f, 0, 1}});
     }
 }
 }  // namespace
