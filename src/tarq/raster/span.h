@@ -110,11 +110,18 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
     constexpr bool tests = Key & key_tests;
     constexpr bool flat_texture = textured && !smooth && !phong && !blend && !tests;
     texel_cache cache(p.flat);
+    // The pixel tests' settings and the sampler as locals, which the stores
+    // below cannot alias, so that they stay in registers; a flat colour
+    // modulated by the last texel is kept, as texel_cache keeps its word.
+    [[maybe_unused]] const pixel_tests t = tests ? p.tests : pixel_tests{};
+    [[maybe_unused]] const sampler tex = tests ? p.tex : sampler{};
+    [[maybe_unused]] uint32_t last_texel = 0;
+    [[maybe_unused]] color_bytes last_modulated = modulate(p.flat, 0);
     for (; n > 0; --n, ++pixel, ++depth, s.next()) {
         fixed z = 0;
         if constexpr (depth_test || depth_write) z = s.depth();
         if constexpr (depth_test && tests) {
-            if (!compare(p.tests.depth_func, static_cast<uint32_t>(z), static_cast<uint32_t>(*depth))) continue;
+            if (!compare(t.depth_func, static_cast<uint32_t>(z), static_cast<uint32_t>(*depth))) continue;
         } else if constexpr (depth_test) {
             if (!(static_cast<uint32_t>(z) < static_cast<uint32_t>(*depth))) continue;
         }
@@ -135,14 +142,23 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
             } else {
                 c = p.flat;
             }
-            if constexpr (textured) c = modulate(c, s.texel(p.tex));
+            if constexpr (textured && tests && !smooth && !phong) {
+                const uint32_t texel = s.texel(tex);
+                if (texel != last_texel) {
+                    last_texel = texel;
+                    last_modulated = modulate(c, texel);
+                }
+                c = last_modulated;
+            } else if constexpr (textured) {
+                c = modulate(c, s.texel(p.tex));
+            }
             if constexpr (tests) {
-                if (p.tests.fog) c = apply_fog(p.tests.fog_p, c, fog_factor(p.tests.fog_p, s.value(attr_w)));
-                if (!alpha_passes(p.tests.alpha_func, c.a, p.tests.alpha_ref)) continue;
+                if (t.fog) c = apply_fog(t.fog_p, c, fog_factor(t.fog_p, s.value(attr_w)));
+                if (!alpha_passes(t.alpha_func, c.a, t.alpha_ref)) continue;
             }
             if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
             word = pack(c);
-            if constexpr (tests) word = (word & ~p.tests.keep) | (*pixel & p.tests.keep);
+            if constexpr (tests) word = (word & ~t.keep) | (*pixel & t.keep);
         }
         *pixel = word;
         if constexpr (depth_write) *depth = z;

@@ -214,6 +214,15 @@ TQ_API void tq_disable(int cap);                        /* clears bit cap; cap o
 TQ_API void tq_shade_model(int mode);                   /* TQ_SMOOTH or TQ_FLAT; other values ignored */
 TQ_API void tq_depth_mask(int write);                   /* any non-zero value enables depth writes */
 TQ_API void tq_blend_func(int src, int dst);            /* stored unchecked; codes outside 500..509 act as TQ_ZERO */
+TQ_API void tq_light_model(int pname, int value);       /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
+TQ_API void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
+/* TQ_SHININESS only, others ignored; any value is stored (a negative or NaN
+ * exponent makes the specular term infinite or NaN: see tq_phong_shade). */
+TQ_API void tq_material(int pname, float value);
+/* TQ_AMBIENT, _DIFFUSE, _AMBIENT_AND_DIFFUSE, _SPECULAR from 4 floats; other
+ * codes (TQ_SHININESS included) and a null v are ignored. */
+TQ_API void tq_materialv(int pname, const float *v);
+
 /* The pixel tests and fog. Each setting is read when a polygon is set up
  * (a queued polygon keeps what it read), so none of these calls waits for
  * the threads. Per pixel, in this order: the scissor rectangle, the depth
@@ -254,14 +263,6 @@ TQ_API void tq_fog_mode(int mode);
 TQ_API void tq_fog_range(float start, float end);
 TQ_API void tq_fog_density(float density);
 TQ_API void tq_fog_color(float r, float g, float b, float a);
-TQ_API void tq_light_model(int pname, int value);       /* TQ_LIGHT_MODEL_LOCAL_VIEWER only, others ignored; non-zero is on */
-TQ_API void tq_light_modelv(int pname, const float *v); /* TQ_LIGHT_MODEL_AMBIENT only; v: 4 floats; others or null v ignored */
-/* TQ_SHININESS only, others ignored; any value is stored (a negative or NaN
- * exponent makes the specular term infinite or NaN: see tq_phong_shade). */
-TQ_API void tq_material(int pname, float value);
-/* TQ_AMBIENT, _DIFFUSE, _AMBIENT_AND_DIFFUSE, _SPECULAR from 4 floats; other
- * codes (TQ_SHININESS included) and a null v are ignored. */
-TQ_API void tq_materialv(int pname, const float *v);
 
 /* ---- Matrices ---------------------------------------------------------- */
 
