@@ -123,16 +123,21 @@ scene thin_scene(float aspect) {
 
 // ---- The pixel tests and fog ----
 
-// The floor with alpha rising from 0 to 1 across each quad (affine on it),
-// cut by the alpha test GREATER 0.5.
-scene alpha_scene(float aspect) {
-    scene s = floor_scene(aspect);
-    s.name = "alpha_test";
-    s.colour_limit = 3.0;
+// Alpha rising from 0 to 1 across each 5-unit floor quad (affine on it).
+void alpha_across_quads(scene &s) {
     for (polygon &q : s.polygons) {
         const float x0 = q.p[0].x;
         for (point &p : q.p) p.a = (p.x - x0) / 5.0f;
     }
+}
+
+// The floor with alpha rising across each quad, cut by the alpha test
+// GREATER 0.5.
+scene alpha_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "alpha_test";
+    s.colour_limit = 3.0;
+    alpha_across_quads(s);
     s.ops.alpha_func = 4;
     s.ops.alpha_ref = 0.5f;
     return s;
@@ -202,10 +207,7 @@ scene mask_scene(float aspect) {
 scene fog_blend_alpha_scene(float aspect) {
     scene s = fog_scene(aspect, 0);
     s.name = "fog_blend_alpha";
-    for (polygon &q : s.polygons) {
-        const float x0 = q.p[0].x;
-        for (point &p : q.p) p.a = (p.x - x0) / 5.0f;
-    }
+    alpha_across_quads(s);
     s.ops.alpha_func = 4;
     s.ops.alpha_ref = 0.25f;
     s.ops.blend = true;
