@@ -81,6 +81,9 @@ int32_t clamp_to(int64_t v, int32_t hi) { return static_cast<int32_t>(v < 0 ? 0 
 pixel_tests resolve_pixel_tests(uint32_t flags, int xres, int yres, bool &active) {
     const pixel_settings &s = pixel_state;
     pixel_tests t{};
+    active = ((flags & depth_test_bit) && s.depth_func != TQ_LESS) ||
+             (flags & (alpha_test_bit | scissor_bit | fog_bit)) || s.colour_keep != 0;
+    if (!active) return t;  // read under key_tests only
     t.depth_func = s.depth_func;
     t.alpha_func = (flags & alpha_test_bit) ? s.alpha_func : TQ_ALWAYS;
     t.alpha_ref = unit_to(s.alpha_ref, 255.0 * 256.0);
@@ -109,8 +112,6 @@ pixel_tests resolve_pixel_tests(uint32_t flags, int xres, int yres, bool &active
         f.scale = f.range > 0 ? (int64_t{1} << 32) / f.range : 0;
         f.density = to_fixed(s.fog_density);
     }
-    active = ((flags & depth_test_bit) && t.depth_func != TQ_LESS) || t.alpha_func != TQ_ALWAYS || scissor ||
-             t.keep != 0 || t.fog;
     return t;
 }
 
