@@ -237,8 +237,8 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (cells_.empty()) return;
-        static const char *const parts[] = {"frame",     "frame_precise", "frame_fog_alpha", "floor_pass",
-                                            "cube_pass", "band_copy",     "compositor",      "clear"};
+        static const char *const parts[] = {"frame", "frame_precise", "frame_fog_alpha", "floor_pass",
+                                            "cube_pass", "band_copy", "compositor", "clear"};
         const std::vector<int> counts = thread_counts();
         std::printf("\nparts, ms per call (median when repeated); budget %.0f ms per frame\n", frame_budget_ms);
         std::printf("%-10s %7s", "window", "threads");

@@ -48,6 +48,7 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     const bool blend = (flags & blend_bit) && !job.setup.blend.is_replace;
     bool tests = false;
     job.setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
+    job.tests = tests;
     unsigned key = (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (job.texture ? key_texture : 0) |
                    ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
                    (blend ? key_blend : 0) | (tests ? key_tests : 0);
