@@ -154,11 +154,12 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
             }
             if constexpr (tests) {
                 if (t.fog) c = apply_fog(t.fog_p, c, fog_factor(t.fog_p, s.value(attr_w)));
-                if (!alpha_passes(t.alpha_func, c.a, t.alpha_ref)) continue;
+                if (t.alpha_func != TQ_ALWAYS && !alpha_passes(t.alpha_func, c.a, t.alpha_ref)) continue;
             }
             if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
             word = pack(c);
-            if constexpr (tests) word = (word & ~t.keep) | (*pixel & t.keep);
+            if constexpr (tests)
+                if (t.keep) word = (word & ~t.keep) | (*pixel & t.keep);
         }
         *pixel = word;
         if constexpr (depth_write) *depth = z;
