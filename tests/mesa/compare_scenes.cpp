@@ -136,7 +136,7 @@ void alpha_across_quads(scene &s) {
 scene alpha_scene(float aspect) {
     scene s = floor_scene(aspect);
     s.name = "alpha_test";
-    s.colour_limit = 3.0;
+    s.max_difference = 3.0;
     alpha_across_quads(s);
     s.ops.alpha_func = 4;
     s.ops.alpha_ref = 0.5f;
@@ -147,7 +147,7 @@ scene alpha_scene(float aspect) {
 scene scissor_scene(float aspect) {
     scene s = box_scene(aspect);
     s.name = "scissor";
-    s.colour_limit = 3.0;
+    s.max_difference = 3.0;
     s.ops.scissor = true;
     const float box[4] = {0.2f, 0.15f, 0.55f, 0.6f};
     for (int i = 0; i < 4; ++i) s.ops.scissor_box[i] = box[i];
@@ -173,7 +173,7 @@ scene fog_scene(float aspect, int mode) {
     s.polygons = ahead;
     static const char *names[3] = {"fog_linear", "fog_exp", "fog_exp2"};
     s.name = names[mode];
-    s.colour_limit = 3.0;
+    s.max_difference = 3.0;
     s.ops.fog = mode;
     s.ops.fog_start = 1.0f;
     s.ops.fog_end = 22.0f;
@@ -188,7 +188,7 @@ scene fog_scene(float aspect, int mode) {
 scene greater_scene(float aspect) {
     scene s = planks_scene(aspect);
     s.name = "depth_greater";
-    s.colour_limit = 3.0;
+    s.max_difference = 3.0;
     s.ops.depth_func = 4;
     s.ops.clear_depth = 0.0f;
     return s;
@@ -198,7 +198,7 @@ scene greater_scene(float aspect) {
 scene mask_scene(float aspect) {
     scene s = floor_scene(aspect);
     s.name = "colour_mask";
-    s.colour_limit = 3.0;
+    s.max_difference = 3.0;
     s.ops.colour_mask[1] = false;
     return s;
 }
@@ -214,12 +214,129 @@ scene fog_blend_alpha_scene(float aspect) {
     return s;
 }
 
+// ---- Strips and fans, culling, user clip planes ---------------------------
+
+// A colour and texture coordinate that are affine functions of the
+// position, or with `index` >= 0 a colour of its own for flat shading.
+point shaded(float x, float y, float z, int index = -1) {
+    if (index < 0)
+        return {x, y, z, 0.55f + 0.12f * x, 0.5f + 0.2f * y, 0.7f + 0.04f * z, 0.5f * x + 0.3f * z, 0.5f * y - 0.2f * z};
+    const float t = static_cast<float>(index) * 0.61803f;
+    const float f = t - std::floor(t);
+    return {x, y, z, 0.2f + 0.7f * f, 0.9f - 0.6f * f, f < 0.5f ? 0.8f : 0.3f, 0, 0};
+}
+
+// A triangle-strip ribbon on the ground from behind the camera far ahead, a
+// quad-strip tube beside it closed by a fan, and a polygon standing on the
+// left, all clockwise seen from where they face the camera. Flat, each
+// vertex has its own colour, so the provoking vertex shows.
+scene strip_scene(float aspect, bool flat) {
+    scene s{flat ? "strips_flat" : "strips_fans", {}, {}, !flat, true, {}};
+    s.flat = flat;
+    s.max_difference = 3.0;
+    matrices(s, 60.0f, aspect, 0.2f, 40.0f, [] { tq_rotate(8, 1, 0, 0); });
+    int index = 0;
+    auto at = [&](float x, float y, float z) { return shaded(x, y, z, flat ? index++ : -1); };
+    polygon ribbon{{}, TQ_TRIANGLE_STRIP};
+    for (int k = 0; k < 30; ++k) {
+        const float z = 1.0f - 0.9f * static_cast<float>(k / 2);
+        ribbon.p.push_back(at(k % 2 ? -2.2f : 0.3f, -0.7f, z));
+    }
+    s.polygons.push_back(ribbon);
+    constexpr int sides = 20;
+    const float cx = 1.0f, cy = 0.1f, r = 0.45f;
+    polygon tube{{}, TQ_QUAD_STRIP};
+    for (int k = 0; k <= sides; ++k) {
+        const double a = 2 * 3.141592653589793 * k / sides;
+        const float x = cx + r * static_cast<float>(std::cos(a)), y = cy + r * static_cast<float>(std::sin(a));
+        tube.p.push_back(at(x, y, -9.0f));
+        tube.p.push_back(at(x, y, 0.6f));
+    }
+    s.polygons.push_back(tube);
+    polygon cap{{at(cx, cy, -9.0f)}, TQ_TRIANGLE_FAN};
+    for (int k = 0; k <= sides; ++k) {
+        const double a = -2 * 3.141592653589793 * k / sides;
+        cap.p.push_back(at(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a)), -9.0f));
+    }
+    s.polygons.push_back(cap);
+    polygon sign{{}, TQ_POLYGON};
+    for (int k = 0; k < 7; ++k) {
+        const double a = 3.141592653589793 * (0.5 - 2.0 * k / 7);
+        sign.p.push_back(at(-1.4f + 0.6f * static_cast<float>(std::cos(a)), 0.5f + 0.6f * static_cast<float>(std::sin(a)), -5.0f));
+    }
+    s.polygons.push_back(sign);
+    return s;
+}
+
+// Cubes wound counter-clockwise seen from outside, as GL programs wind
+// them, going away from the camera, the first one cut by the near plane.
+std::vector<polygon> gl_cubes() {
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const float centres[4][2] = {{0.9f, -0.5f}, {-0.8f, -2.5f}, {0.4f, -4.5f}, {-0.3f, -7.0f}};
+    std::vector<polygon> out;
+    for (const auto &centre : centres) {
+        const float x0 = centre[0], z0 = centre[1], h = 0.5f;
+        // Corners 0-3 on the near face (z0 + h) counter-clockwise seen from
+        // the front, 4-7 behind them.
+        const float corner[8][3] = {{x0 - h, -h, z0 + h}, {x0 + h, -h, z0 + h}, {x0 + h, h, z0 + h}, {x0 - h, h, z0 + h}, {x0 - h, -h, z0 - h}, {x0 + h, -h, z0 - h}, {x0 + h, h, z0 - h}, {x0 - h, h, z0 - h}};
+        for (const auto &f : faces) {
+            polygon q;
+            for (int k : f) q.p.push_back(shaded(corner[k][0], corner[k][1], corner[k][2]));
+            out.push_back(q);
+        }
+    }
+    return out;
+}
+
+scene cull_scene(float aspect, const char *name, int cull, bool culling) {
+    scene s{name, {}, {}, false, true, gl_cubes()};
+    s.front_face = TQ_CCW;
+    s.cull_face = cull;
+    s.culling = culling;
+    s.max_difference = 3.0;
+    matrices(s, 60.0f, aspect, 0.3f, 30.0f, [] {
+        tq_rotate(10, 1, 0, 0);
+        tq_rotate(-12, 0, 1, 0);
+        tq_translate(0, -0.3f, 0);
+    });
+    return s;
+}
+
+// The textured floor of the first scene with the cubes on it, cut by three
+// user planes given in the turned object space.
+scene clip_plane_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "clip_planes";
+    s.depth_test = true;
+    s.front_face = TQ_CCW;
+    s.max_difference = 3.0;
+    for (polygon &q : s.polygons) std::swap(q.p[1], q.p[3]);  // counter-clockwise, as the cubes
+    for (const polygon &q : gl_cubes()) s.polygons.push_back(q);
+    s.clip_planes = {{-1, 0, -0.3f, 2.5f}, {0.4f, 0, 1, 6}, {0, -1, 0.1f, 0.9f}};
+    return s;
+}
+
 }  // namespace
 
 std::vector<scene> scenes(float aspect) {
-    return {floor_scene(aspect), box_scene(aspect), planks_scene(aspect), thin_scene(aspect),
-            alpha_scene(aspect), scissor_scene(aspect), fog_scene(aspect, 0), fog_scene(aspect, 1),
-            fog_scene(aspect, 2), greater_scene(aspect), mask_scene(aspect), fog_blend_alpha_scene(aspect)};
+    return {floor_scene(aspect),
+            box_scene(aspect),
+            planks_scene(aspect),
+            thin_scene(aspect),
+            strip_scene(aspect, false),
+            strip_scene(aspect, true),
+            cull_scene(aspect, "cull_ccw_back", TQ_BACK, true),
+            cull_scene(aspect, "cull_front", TQ_FRONT, true),
+            cull_scene(aspect, "cull_off", TQ_BACK, false),
+            clip_plane_scene(aspect),
+            alpha_scene(aspect),
+            scissor_scene(aspect),
+            fog_scene(aspect, 0),
+            fog_scene(aspect, 1),
+            fog_scene(aspect, 2),
+            greater_scene(aspect),
+            mask_scene(aspect),
+            fog_blend_alpha_scene(aspect)};
 }
 
 const std::vector<std::uint32_t> &checker() {
@@ -263,7 +380,10 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     }
     if (s.depth_test) tq_enable(TQ_DEPTH_TEST);
     else tq_disable(TQ_DEPTH_TEST);
-    tq_shade_model(TQ_SMOOTH);
+    tq_shade_model(s.flat ? TQ_FLAT : TQ_SMOOTH);
+    tq_front_face(s.front_face);
+    tq_cull_face(s.cull_face);
+    if (!s.culling) tq_disable(TQ_CULL_FACE);
     if (precise) {
         tq_enable(TQ_CLIPPING);
         tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -280,8 +400,13 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_load_matrix(s.projection);
     tq_matrix_mode(TQ_MODELVIEW);
     tq_load_matrix(s.modelview);
+    for (std::size_t i = 0; i < s.clip_planes.size(); ++i) {
+        tq_clip_plane(TQ_CLIP_PLANE0 + static_cast<int>(i), s.clip_planes[i].data());
+        tq_enable(TQ_CLIP_PLANE0 + static_cast<int>(i));
+    }
     for (const polygon &q : s.polygons) {
-        tq_begin(q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES);
+        const int list = q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES;
+        tq_begin(q.mode ? q.mode : list);
         for (const point &p : q.p) {
             tq_color4(p.r, p.g, p.b, p.a);
             tq_tex_coord(p.u, p.v);
@@ -298,6 +423,18 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_destroy();
     return out;
 }
+
+namespace {
+GLenum gl_mode(const polygon &q) {
+    switch (q.mode) {
+    case TQ_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+    case TQ_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+    case TQ_QUAD_STRIP: return GL_QUAD_STRIP;
+    case TQ_POLYGON: return GL_POLYGON;
+    default: return q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES;
+    }
+}
+}  // namespace
 
 bool draw_mesa(const scene &s, int width, int height, picture &out, std::string &error) {
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
@@ -344,10 +481,12 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glShadeModel(GL_SMOOTH);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
+    glShadeModel(s.flat ? GL_FLAT : GL_SMOOTH);
+    glFrontFace(s.front_face == TQ_CCW ? GL_CCW : GL_CW);
+    if (s.cull_face == TQ_FRONT) glCullFace(GL_FRONT);
+    else if (s.cull_face == TQ_FRONT_AND_BACK) glCullFace(GL_FRONT_AND_BACK);
+    else glCullFace(GL_BACK);
+    if (s.culling) glEnable(GL_CULL_FACE);
     GLuint tex = 0;
     if (s.textured) {
         glGenTextures(1, &tex);
@@ -365,8 +504,14 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     glLoadTransposeMatrixf(s.projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadTransposeMatrixf(s.modelview);
+    for (std::size_t i = 0; i < s.clip_planes.size(); ++i) {
+        const std::vector<float> &e = s.clip_planes[i];
+        const GLdouble eq[4] = {e[0], e[1], e[2], e[3]};
+        glClipPlane(GL_CLIP_PLANE0 + static_cast<GLenum>(i), eq);
+        glEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i));
+    }
     for (const polygon &q : s.polygons) {
-        glBegin(q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES);
+        glBegin(gl_mode(q));
         for (const point &p : q.p) {
             glColor4f(p.r, p.g, p.b, p.a);
             glTexCoord2f(p.u, p.v);

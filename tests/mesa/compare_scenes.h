@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <tarq/tarq.h>
+
 namespace compare {
 
 struct point {
@@ -38,7 +40,10 @@ struct pixel_ops {
 };
 
 struct polygon {
-    std::vector<point> p;  // 3 or 4 corners, clockwise as seen
+    std::vector<point> p;  // 3 or 4 corners, clockwise as seen, or a list of `mode`
+    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan or
+    // polygon of every point.
+    int mode = 0;
 };
 
 struct scene {
@@ -47,7 +52,11 @@ struct scene {
     bool textured, depth_test;
     std::vector<polygon> polygons;
     pixel_ops ops = {};
-    double colour_limit = 5.0;  // the mean difference allowed with the capabilities on
+    bool flat = false;
+    int front_face = TQ_CW, cull_face = TQ_BACK;
+    bool culling = true;
+    std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
+    double max_difference = 5.0;                       // the mean colour difference allowed
 };
 
 // The scenes for a buffer of the given aspect ratio.

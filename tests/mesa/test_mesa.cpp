@@ -3,8 +3,8 @@
 // polygons crossing the near plane at many angles, slivers): with the
 // capabilities on, the pictures must cover the same pixels (IoU at least
 // 0.99) with close colours (mean difference at most 5 levels where both
-// draw; at most 3 on the scenes of the pixel tests and fog). The figures
-// with them off are printed beside, for comparison.
+// draw; 3 for the strips and fans, culling modes, clip planes, pixel tests
+// and fog). The figures with them off are printed beside, for comparison.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,7 +33,7 @@ TEST_P(MesaComparison, PreciseDrawingMatchesMesa) {
         std::printf("%-15s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
                     s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
         EXPECT_GE(on.iou, 0.99) << s.name;
-        EXPECT_LE(on.mean_difference, s.colour_limit) << s.name;
+        EXPECT_LE(on.mean_difference, s.max_difference) << s.name;
     }
 }
 
