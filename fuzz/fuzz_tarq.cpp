@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "raster/bands.h"
+#include "raster/queue.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ void flushed() {
         for (size_t i = 0; i < n; ++i) mix(uint64_t{state.fb.pixels[i]} << 32 | static_cast<uint32_t>(state.fb.zbuffer[i]));
     }
     run->digests.push_back(h);
+}
+
+// True when a queued polygon samples texture `id` (only with threads).
+bool queued_sampler_of(int id) {
+    const auto &marks = tq::raster::rs.queue.textures;
+    return id >= 0 && id < TQ_MAX_TEXTURES && tq::raster::queued_items() > 0 && (marks[id / 64] >> (id % 64) & 1u);
 }
 
 // The largest buffer and image, in pixels, that an input may really
@@ -247,10 +254,11 @@ void texture_image(reader &in) {
     const int level = in.integer(0, 0);
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
+    const bool sampled = queued_sampler_of(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
-    // It draws the queue when it replaces an image; with no texture bound
-    // it does nothing, and need not.
-    if (had_texture) flushed();
+    // It draws the queue when a queued polygon samples the image it
+    // replaces, and leaves the queue alone otherwise.
+    require(!sampled || tq::raster::queued_items() == 0);
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -275,8 +283,12 @@ void textures(reader &in) {
         const int n = in.integer(0, 4) % (TQ_MAX_TEXTURES + 8);
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
+        bool sampled = false;
+        for (int i = 0; i < n && !null_ids; ++i) sampled = sampled || queued_sampler_of(ids[i]);
         tq_delete_textures(n, null_ids ? nullptr : ids);
-        if (!null_ids) flushed();  // a null list is ignored without a flush
+        // The queue is drawn when a queued polygon samples one of the
+        // textures freed; a null list is ignored.
+        require(!sampled || tq::raster::queued_items() == 0);
         break;
     }
     case 2: {
