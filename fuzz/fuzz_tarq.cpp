@@ -465,6 +465,44 @@ void arithmetic(reader &in) {
     }
 }
 
+// ---- Pixel tests and fog -------------------------------------------------
+// The switches (bits 26 to 28), every comparison and fog mode with codes
+// on both sides of their ranges, scissor rectangles anywhere (ints at their
+// limits included) and any floats for references, ranges, densities and
+// colours.
+void pixel_tests(reader &in) {
+    float v[4];
+    switch (in.byte() % 9) {
+    case 0: tq_enable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 1: tq_disable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 2: tq_depth_func(in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1)); break;
+    case 3: {
+        const int func = in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1);
+        tq_alpha_func(func, in.real());
+        break;
+    }
+    case 4: {
+        int r[4];
+        for (int &k : r) k = (in.byte() % 8) ? in.integer(-40, 140) : static_cast<int>(in.u32());
+        tq_scissor(r[0], r[1], r[2], r[3]);
+        break;
+    }
+    case 5: {
+        const uint8_t m = in.byte();
+        tq_color_mask(m & 1, m & 2, m & 4, m & 8);
+        break;
+    }
+    case 6: tq_fog_mode(in.integer(TQ_FOG_LINEAR - 1, TQ_FOG_EXP2 + 1)); break;
+    case 7:
+        in.reals(v, 2);
+        tq_fog_range(v[0] * 16, v[1] * 16);
+        tq_fog_density(in.real());
+        break;
+    default: in.reals(v, 4), tq_fog_color(v[0], v[1], v[2], v[3]); break;
+    }
+}
+// ---- end of pixel tests and fog -------------------------------------------
+
 // ---- Face culling, strips, fans and polygons, user clip planes ----------
 // (Every call and code of these: the winding and culling settings, valid
 // and not; the culling and clip-plane capabilities; planes of any floats,
@@ -650,7 +688,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
             check_buffers();
             continue;
         }
-        switch (op % 17) {
+        switch (op % 18) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -665,6 +703,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
         case 11: polygon(in); break;
         case 12: arithmetic(in); break;
         case 16: faces_and_planes(in); break;
+        case 17: pixel_tests(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.
             tq_begin(TQ_QUADS);
