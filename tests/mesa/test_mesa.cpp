@@ -1,15 +1,15 @@
 // tarq against Mesa's llvmpipe on scenes that the precision capabilities
 // are for (a floor half behind the camera, the camera inside a box,
-// polygons crossing the near plane at many angles, slivers) and on lines
-// and points: with the capabilities on, the pictures must cover the same
-// pixels (IoU at least 0.99; 0.995 for lines, 0.999 for points, 0.96 for
-// stippled lines) with close colours (mean difference at most 5 levels
-// where both draw; 3 for the strips and fans, culling modes, clip planes,
-// lines and points). The figures with them off are printed beside, for
-// comparison.
+// polygons crossing the near plane at many angles, slivers), pixel tests,
+// fog, lines and points: with the capabilities on, the pictures must cover
+// the same pixels (IoU at least 0.99; 0.995 for lines, 0.999 for points,
+// 0.96 for stippled lines) with close colours (mean difference at most 5
+// levels where both draw; 3 for the strips and fans, culling modes, clip
+// planes, pixel tests and fog, lines and points). The figures with them off
+// are printed beside, for comparison.
 //
-// Lines miss the polygons' 0.99 only where a rule differs: about one end
-// pixel in a thousand segment pixels, where an end lies within llvmpipe's
+// Lines differ from llvmpipe's only where a rule does: about one end pixel
+// in a thousand segment pixels, where an end lies within llvmpipe's
 // sub-pixel grid of a diamond's edge. Stippled lines lose more: llvmpipe
 // cuts a stippled segment into pieces a pixel long measured from its first
 // end and draws each piece as a line of its own, so a dash starts or ends a

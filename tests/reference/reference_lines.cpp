@@ -23,11 +23,11 @@ std::int32_t colour_byte(fixed c) { return tq::mul_fixed(c, 0xff0000) >> 16; }
 
 // The values a fragment carries, in the order of the vertex's fields.
 struct values {
-    fixed z, u, v, r, g, b, a, nx, ny, nz, ex, ey, ez;
+    fixed z, u, v, r, g, b, a, nx, ny, nz, ex, ey, ez, w;
 };
 
 values of(const raster_vertex &p) {
-    return {p.z, p.u, p.v, p.r, p.g, p.b, p.a, p.nx, p.ny, p.nz, p.ex, p.ey, p.ez};
+    return {p.z, p.u, p.v, p.r, p.g, p.b, p.a, p.nx, p.ny, p.nz, p.ex, p.ey, p.ez, p.w};
 }
 
 fixed between(fixed from, fixed to, std::int64_t t) {
@@ -41,7 +41,7 @@ values between(const raster_vertex &a, const raster_vertex &b, std::int64_t t, s
     return {between(a.z, b.z, t), between(a.u, b.u, s), between(a.v, b.v, s), between(a.r, b.r, s),
             between(a.g, b.g, s), between(a.b, b.b, s), between(a.a, b.a, s), between(a.nx, b.nx, s),
             between(a.ny, b.ny, s), between(a.nz, b.nz, s), between(a.ex, b.ex, s), between(a.ey, b.ey, s),
-            between(a.ez, b.ez, s)};
+            between(a.ez, b.ez, s), between(a.w, b.w, s)};
 }
 
 // The fraction t of the way along the screen as a fraction of the way along
@@ -58,14 +58,14 @@ std::int64_t in_space(std::int64_t t, fixed wa, fixed wb) {
     return static_cast<std::int64_t>(share * 65536.0f);
 }
 
-// One fragment at (x, y): depth test, colour (per-pixel lighting, smooth,
-// or `flat`'s colour), texture, blending, store, depth write.
+// One fragment at (x, y): scissor and depth test, colour (per-pixel
+// lighting, smooth, or `flat`'s colour), texture, fog and alpha test,
+// blending, colour mask and store, depth write.
 void shade(const ref_target &t, int x, int y, const values &f, const raster_vertex &flat) {
     const std::uint32_t flags = *t.flags;
     std::uint32_t &pixel = t.pixels[static_cast<std::ptrdiff_t>(y) * t.width + x];
     fixed &depth = t.zbuffer[static_cast<std::ptrdiff_t>(y) * t.width + x];
-    if ((flags & (1u << TQ_DEPTH_TEST)) && !(static_cast<std::uint32_t>(f.z) < static_cast<std::uint32_t>(depth)))
-        return;
+    if (!ref_inside_scissor(t, x, y) || !ref_depth_passes(t, f.z, depth)) return;
     fixed cr = flat.r, cg = flat.g, cb = flat.b, ca = flat.a;
     if ((flags & (1u << TQ_PHONG)) && (flags & (1u << TQ_LIGHTING)))
         tq_phong_shade(f.nx, f.ny, f.nz, f.ex, f.ey, f.ez, &cr, &cg, &cb, &ca);
@@ -93,9 +93,11 @@ void shade(const ref_target &t, int x, int y, const values &f, const raster_vert
         G = static_cast<std::int32_t>((((texel >> 8) & 0xff) * static_cast<std::uint32_t>(G)) >> 8);
         B = static_cast<std::int32_t>(((texel & 0xff) * static_cast<std::uint32_t>(B)) >> 8);
     }
+    if (!ref_fog_and_alpha(t, f.w, A, R, G, B)) return;
     reference_blend(t, A, R, G, B, pixel);
-    pixel = (static_cast<std::uint32_t>(A) << 24) | ((static_cast<std::uint32_t>(R) & 0xff) << 16) |
-            ((static_cast<std::uint32_t>(G) & 0xff) << 8) | (static_cast<std::uint32_t>(B) & 0xff);
+    const std::uint32_t word = (static_cast<std::uint32_t>(A) << 24) | ((static_cast<std::uint32_t>(R) & 0xff) << 16) |
+                               ((static_cast<std::uint32_t>(G) & 0xff) << 8) | (static_cast<std::uint32_t>(B) & 0xff);
+    pixel = ref_colour_mask(t, word, pixel);
     if (flags & (1u << 9)) depth = f.z;
 }
 

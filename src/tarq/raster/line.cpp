@@ -101,11 +101,17 @@ struct fragment {
     void next() {}
 };
 
-// The pipeline over the pixels [x0, x1) of row y, clipped to the buffer.
+// The pipeline over the pixels [x0, x1) of row y, clipped to the buffer
+// and, under the pixel tests, to the scissor rectangle.
 template <unsigned Key>
 void shade_run(const polygon_setup &p, fragment<Key> &f, int64_t y, int64_t x0, int64_t x1) {
-    x0 = std::max<int64_t>(x0, 0);
-    x1 = std::min<int64_t>(x1, rs.xres);
+    int64_t lo = 0, hi = rs.xres;
+    if constexpr (Key & key_tests) {
+        if (y < p.tests.y0 || y >= p.tests.y1) return;
+        lo = p.tests.x0, hi = p.tests.x1;
+    }
+    x0 = std::max(x0, lo);
+    x1 = std::min(x1, hi);
     if (x0 >= x1) return;
     const int32_t index = rs.scanline_offset[y] + static_cast<int32_t>(x0);
     shade_pixels<Key>(p, f, rs.fb->pixels + index, rs.fb->zbuffer + index, static_cast<int32_t>(x1 - x0));

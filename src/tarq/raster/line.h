@@ -38,6 +38,8 @@
 // pixel is lit once, the shared ends included; where an x-major segment
 // meets a y-major one (or one folds back), the joint's pixel may be lit by
 // both.
+// Every fragment goes through the polygons' pixel pipeline (span.h), the
+// pixel tests and fog included, the scissor rectangle cutting each run.
 // Texels are looked up as the polygons of the same settings do: the 16.16
 // lookup, or the centre filler's under TQ_PERSPECTIVE_CORRECTION or
 // TQ_SUBPIXEL_PRECISION. Flat-shaded segments take the second end's colour.

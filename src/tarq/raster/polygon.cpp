@@ -37,9 +37,11 @@ unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, polygon_set
         setup.shading = &shading;
     }
     const bool blend = (flags & blend_bit) && !setup.blend.is_replace;
+    bool tests = false;
+    setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
     return (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (texture ? key_texture : 0) |
            ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
-           (blend ? key_blend : 0);
+           (blend ? key_blend : 0) | (tests ? key_tests : 0);
 }
 
 }  // namespace tq::raster
@@ -61,18 +63,19 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     job.count = count;
     shading_state shading;
     unsigned key = resolve_pixels(flags, v[0], job.setup, job.texture, shading);
+    job.tests = (key & key_tests) != 0;
     job.rows = find_polygon_rows(v, count);
 
     if (flags & precise_raster_bits) {
-        // Flat untextured spans have nothing to correct.
-        job.persp = (flags & perspective_bit) && (job.texture || smooth || phong);
+        // Flat untextured spans without fog have nothing to correct.
+        job.persp = (flags & perspective_bit) && (job.texture || smooth || phong || job.setup.tests.fog);
         key |= job.persp ? key_persp : 0;
         job.fill = centre_filler(key);
         centre_rows(v, count, job.rows.first, job.rows.last);
         job.stored = {job.rows.first, job.rows.last};
     } else {
         job.fill = fixed_filler(key);
-        job.walk = fixed_walker(smooth, phong);
+        job.walk = fixed_walker(smooth, phong, job.tests);
         // The edges store rows from the first filled one down to the one
         // below the last (attributes only), nothing outside the buffer.
         job.stored = {job.rows.first, std::min(job.rows.last + 1, rs.yres)};
