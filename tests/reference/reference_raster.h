@@ -25,6 +25,7 @@ struct ref_target {
     const int *bound_tex = nullptr;
     const int *src_blend = nullptr;
     const int *dst_blend = nullptr;
+    const int *tex_env = nullptr;  // the texture function; null: TQ_MODULATE
 };
 
 // A target reading the global context `state` and drawing into the given

@@ -22,14 +22,16 @@
 #include "attributes.h"
 #include "pixel.h"
 #include "rasterizer.h"
+#include "texture_stage.h"
 
 namespace tq::raster {
 
 // Everything that shapes the spans of one polygon, resolved when it is set
 // up and owned by it: nothing here points into the context.
 struct polygon_setup {
-    color_bytes flat;  // vertex 0's colour as bytes, for flat shading
-    sampler tex;       // texels null: untextured
+    color_bytes flat;     // vertex 0's colour as bytes, for flat shading
+    sampler tex;          // texels null: untextured
+    texture_stage stage;  // key_texture_full only
     blend_pair blend;
     const shading_state *shading;  // per-pixel lighting only
 };
@@ -37,8 +39,15 @@ struct polygon_setup {
 // The key of a span loop: one bit per setting that shapes it.
 constexpr unsigned key_smooth = 1, key_phong = 2, key_texture = 4, key_depth_test = 8, key_depth_write = 16,
                    key_blend = 32;
-constexpr unsigned key_persp = 64;  // centre filler only: divide by the interpolated 1/w
-constexpr unsigned fixed_keys = 64, centre_keys = 128;
+// Textured through the full stage (filters, wraps, formats, functions);
+// only with key_texture, and a key without it is drawn by the loop of the
+// key without this bit.
+constexpr unsigned key_texture_full = 64;
+constexpr unsigned key_persp = 128;  // centre filler only: divide by the interpolated 1/w
+constexpr unsigned fixed_keys = 128, centre_keys = 256;
+
+// The key whose loop draws `key`.
+constexpr unsigned loop_key(unsigned key) { return key & key_texture ? key : key & ~key_texture_full; }
 
 // The attribute groups a span loop of key `Key` reads.
 constexpr unsigned span_groups(unsigned key) {
@@ -53,7 +62,9 @@ constexpr unsigned span_groups(unsigned key) {
 // The keys that have a vectorised span: flat colour, no depth test, no
 // blending (the floors and the backgrounds). A filler may leave some of
 // them to the pipeline (its `simd` is false for those).
-constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
+constexpr bool simd_key(unsigned key) {
+    return !(key & (key_smooth | key_phong | key_depth_test | key_blend | key_texture_full));
+}
 
 // Calls f(std::integral_constant<int, i>) for each i of the constant array
 // `Indices`, unrolled.
@@ -95,7 +106,8 @@ template <unsigned Key, class Span>
 inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed *depth, int32_t n) {
     constexpr bool smooth = Key & key_smooth, phong = Key & key_phong, textured = Key & key_texture;
     constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
-    constexpr bool flat_texture = textured && !smooth && !phong && !blend;
+    constexpr bool full_texture = textured && (Key & key_texture_full);
+    constexpr bool flat_texture = textured && !full_texture && !smooth && !phong && !blend;
     texel_cache cache(p.flat);
     for (; n > 0; --n, ++pixel, ++depth, s.next()) {
         fixed z = 0;
@@ -119,7 +131,10 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
             } else {
                 c = p.flat;
             }
-            if constexpr (textured) c = modulate(c, s.texel(p.tex));
+            if constexpr (full_texture)
+                c = apply_texture(p.stage, c, filtered_texel(p.tex, p.stage, s.value(attr_u), s.value(attr_v)));
+            else if constexpr (textured)
+                c = modulate(c, s.texel(p.tex));
             if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
             word = pack(c);
         }
@@ -151,7 +166,7 @@ void fill_rows(const polygon_setup &p, int first, int last) {
 template <template <unsigned> class Span, unsigned... Keys>
 constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
     return std::array<row_filler, sizeof...(Keys)>{
-        &fill_rows < Span, Keys, simd_key(Keys) && Span<Keys>::has_simd > ...};
+        &fill_rows < Span, loop_key(Keys), simd_key(loop_key(Keys)) && Span<loop_key(Keys)>::has_simd > ...};
 }
 
 // The table of a filler's span loops, indexed by key.
