@@ -36,6 +36,25 @@ TEST_P(MesaComparison, PreciseDrawingMatchesMesa) {
     }
 }
 
+// Filtered, clamped and formatted textures under the texture functions:
+// with the capabilities on, IoU at least 0.99 and a mean difference of at
+// most 3 levels.
+TEST_P(MesaComparison, TexturesMatchMesa) {
+    const size sz = GetParam();
+    for (const compare::scene &s :
+         compare::texture_scenes(static_cast<float>(sz.width) / static_cast<float>(sz.height))) {
+        compare::picture mesa;
+        std::string error;
+        ASSERT_TRUE(compare::draw_mesa(s, sz.width, sz.height, mesa, error)) << error;
+        const compare::agreement on = compare::compare(compare::draw_tarq(s, sz.width, sz.height, true), mesa);
+        const compare::agreement off = compare::compare(compare::draw_tarq(s, sz.width, sz.height, false), mesa);
+        std::printf("%-17s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
+                    s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
+        EXPECT_GE(on.iou, 0.99) << s.name;
+        EXPECT_LE(on.mean_difference, 3.0) << s.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MesaComparison, ::testing::Values(size{1280, 720}, size{3840, 2160}),
                          [](const auto &info) { return std::to_string(info.param.width); });
 
