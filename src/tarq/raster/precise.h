@@ -30,8 +30,8 @@
 
 namespace tq::raster {
 
-// The attributes of a row end: 1/w, then each attribute of the table in
-// its order (depth, texture coordinate, colour, normal and eye position).
+// The attributes of a row end: 1/w, then each attribute of the table
+// (attributes.h) in its order.
 constexpr int precise_fields = attribute_count + 1;
 constexpr int field_q = 0;
 constexpr int field_of(int attribute) { return attribute + 1; }

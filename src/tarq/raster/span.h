@@ -7,10 +7,13 @@
 // texel to shade_pixels below, which runs the stages in order:
 //   depth test, colour (flat, smooth or lit per pixel), texture, blending,
 //   store, depth write.
-// A new per-pixel stage is one more step there and, when it has a setting,
-// one more key bit. Every stage's setting is a bit of the key, so each
-// combination is compiled into its own loop; make_fillers builds the table
-// of them and maps the keys that have a vectorised span to it.
+// A new per-pixel stage is one more step there, reading its parameters from
+// polygon_setup (resolved when the polygon is set up, so queued polygons
+// own them), and, where skipping it must cost nothing, one more key bit.
+// Each key is compiled into its own loop, so every bit doubles the loops:
+// a stage with many values (a comparison function, say) is better a run-time
+// choice behind one "stage on" bit. make_fillers builds the table of loops
+// and maps the keys that have a vectorised span to it.
 #ifndef TARQ_RASTER_SPAN_H
 #define TARQ_RASTER_SPAN_H
 
