@@ -203,6 +203,55 @@ void texture_image(reader &in) {
     }
 }
 
+// ---- Texture formats, sub-images, filters, wraps and functions -------------
+// Every call of the texture stage with codes in and around its ranges,
+// sides of every class and rectangles anywhere; the image of an accepted
+// upload must have the size given.
+void texture_stage_calls(reader &in) {
+    const int formats[] = {TQ_RGB, TQ_RGBA, TQ_LUMINANCE, TQ_ALPHA, TQ_LUMINANCE_ALPHA, 0, TQ_RGB - 1, 835};
+    const int format = formats[in.byte() % 8];
+    switch (in.byte() % 6) {
+    case 0: {
+        int w = (in.byte() & 1) ? side(in) : in.integer(-3, 9), h = (in.byte() & 1) ? side(in) : in.integer(-3, 9);
+        keep_modest(w, h);
+        const int align = 8;  // enough bytes for any alignment tq_pixel_store accepts
+        std::vector<unsigned char> bytes;
+        if (accepted_side(w) && accepted_side(h))
+            bytes.resize((static_cast<size_t>(w) * 4 + align) * static_cast<size_t>(h), static_cast<unsigned char>(in.byte()));
+        const bool null_data = bytes.empty() || in.byte() % 8 == 0;
+        const int bound = state.bound_tex;
+        tq_tex_image_format(w, h, format, null_data ? nullptr : bytes.data());
+        if (tq_is_texture(bound) && format >= TQ_RGB && format <= TQ_LUMINANCE_ALPHA) {
+            const texture_object *t = state.textures[bound];
+            require(accepted_side(w) && accepted_side(h) ? (!t->pixels || (t->width == w && t->height == h)) : !t->pixels);
+        }
+        break;
+    }
+    case 1: {
+        const int x = (in.byte() & 1) ? in.integer(-2, 70) : static_cast<int>(in.u32());
+        const int y = (in.byte() & 1) ? in.integer(-2, 70) : static_cast<int>(in.u32());
+        const int w = (in.byte() & 1) ? in.integer(-1, 9) : static_cast<int>(in.u32());
+        const int h = (in.byte() & 1) ? in.integer(-1, 9) : static_cast<int>(in.u32());
+        // Bytes for a rectangle of up to 9 x 9 texels of 4 bytes in rows of
+        // up to 8-byte alignment; larger ones (read only when wholly inside
+        // an image) get no data, which the call must refuse.
+        std::vector<unsigned char> bytes(9 * (9 * 4 + 8), static_cast<unsigned char>(in.byte()));
+        if (w >= 0 && w <= 9 && h >= 0 && h <= 9) tq_tex_sub_image(x, y, w, h, format, bytes.data());
+        else tq_tex_sub_image(x, y, w, h, format, nullptr);
+        break;
+    }
+    case 2: tq_pixel_store(in.integer(TQ_UNPACK_ALIGNMENT - 1, TQ_UNPACK_ALIGNMENT + 1), in.integer(-1, 9)); break;
+    case 3: {
+        const int values[] = {TQ_NEAREST, TQ_LINEAR, TQ_REPEAT, TQ_CLAMP_TO_EDGE, TQ_CLAMP, 0, -1, 812};
+        tq_tex_parameter(in.integer(TQ_TEXTURE_MIN_FILTER - 1, TQ_TEXTURE_WRAP_T + 1), values[in.byte() % 8]);
+        break;
+    }
+    case 4: tq_tex_border_color(in.real(), in.real(), in.real(), in.real()); break;
+    default: tq_tex_env(in.integer(TQ_MODULATE - 1, TQ_DECAL + 1)); break;
+    }
+}
+// ---- end of the texture stage's calls --------------------------------------
+
 void textures(reader &in) {
     static int ids[TQ_MAX_TEXTURES + 8];
     switch (in.byte() % 6) {
@@ -226,6 +275,7 @@ void textures(reader &in) {
         break;
     }
     case 3: require(tq_is_texture(in.integer(-1, 130)) <= 1); break;
+    case 4: texture_stage_calls(in); break;
     default: texture_image(in); break;
     }
 }

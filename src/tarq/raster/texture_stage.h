@@ -29,6 +29,7 @@ struct texture_stage {
     tex_function function;
     bool has_colour, has_alpha;  // of the base format
     uint32_t border;             // the border colour as the base format stores it
+    int32_t mask_s, mask_t;      // side - 1 of a power-of-two side that repeats, else -1
 };
 
 // True when a texture needs the full stage rather than the default path.
@@ -50,12 +51,16 @@ inline texture_stage make_stage(const texture_object &t, int env, bool minified,
             env == TQ_REPLACE ? tex_function::replace : (env == TQ_DECAL ? tex_function::decal : tex_function::modulate),
             format_has_colour(base),
             format_has_alpha(base),
-            base_word(t.border, base)};
+            base_word(t.border, base),
+            wrap_of(t.wrap_s) == wrap_mode::repeat && (t.width & (t.width - 1)) == 0 ? t.width - 1 : -1,
+            wrap_of(t.wrap_t) == wrap_mode::repeat && (t.height & (t.height - 1)) == 0 ? t.height - 1 : -1};
 }
 
-// A texel index along an axis of `size` texels: the index modulo the size,
-// or clamped into the image, or -1 (the border) outside it.
-inline int32_t wrap_index(int64_t i, int32_t size, wrap_mode mode) {
+// A texel index along an axis of `size` texels: the index modulo the size
+// (a mask for a power of two), or clamped into the image, or -1 (the
+// border) outside it.
+inline int32_t wrap_index(int64_t i, int32_t size, wrap_mode mode, int32_t mask) {
+    if (mask >= 0) return static_cast<int32_t>(i & mask);
     switch (mode) {
     case wrap_mode::repeat: {
         const int64_t m = i % size;
@@ -89,26 +94,32 @@ inline uint32_t filtered_texel(const sampler &t, const texture_stage &st, fixed 
     if (!st.linear) {
         const wrap_mode ms = st.wrap_s == wrap_mode::border ? wrap_mode::edge : st.wrap_s;
         const wrap_mode mt = st.wrap_t == wrap_mode::border ? wrap_mode::edge : st.wrap_t;
-        return texel_at(t, st, wrap_index(pu >> 16, t.width, ms), wrap_index(pv >> 16, t.height, mt));
+        return texel_at(t, st, wrap_index(pu >> 16, t.width, ms, st.mask_s),
+                        wrap_index(pv >> 16, t.height, mt, st.mask_t));
     }
     const int64_t qu = pu - 0x8000, qv = pv - 0x8000;
     const int64_t iu = qu >> 16, iv = qv >> 16;
     const uint32_t fx = static_cast<uint32_t>(qu >> 8) & 255u, fy = static_cast<uint32_t>(qv >> 8) & 255u;
-    int32_t x0 = wrap_index(iu, t.width, st.wrap_s), x1, y0 = wrap_index(iv, t.height, st.wrap_t), y1;
-    if (st.wrap_s == wrap_mode::repeat) x1 = x0 + 1 == t.width ? 0 : x0 + 1;
-    else x1 = wrap_index(iu + 1, t.width, st.wrap_s);
-    if (st.wrap_t == wrap_mode::repeat) y1 = y0 + 1 == t.height ? 0 : y0 + 1;
-    else y1 = wrap_index(iv + 1, t.height, st.wrap_t);
+    const int32_t x0 = wrap_index(iu, t.width, st.wrap_s, st.mask_s), y0 = wrap_index(iv, t.height, st.wrap_t, st.mask_t);
+    const int32_t x1 = st.wrap_s == wrap_mode::repeat ? (x0 + 1 == t.width ? 0 : x0 + 1)
+                                                      : wrap_index(iu + 1, t.width, st.wrap_s, -1);
+    const int32_t y1 = st.wrap_t == wrap_mode::repeat ? (y0 + 1 == t.height ? 0 : y0 + 1)
+                                                      : wrap_index(iv + 1, t.height, st.wrap_t, -1);
     const uint32_t t00 = texel_at(t, st, x0, y0), t10 = texel_at(t, st, x1, y0);
     const uint32_t t01 = texel_at(t, st, x0, y1), t11 = texel_at(t, st, x1, y1);
     const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = (t00 >> shift & 0xff) * w00 + (t10 >> shift & 0xff) * w10 +
-                             (t01 >> shift & 0xff) * w01 + (t11 >> shift & 0xff) * w11;
-        out |= ((sum + 0x8000) >> 16) << shift;
-    }
-    return out;
+    // Two bytes at a time, 32 bits apart in a 64-bit word: each sum is
+    // below 2^24, so the lanes never carry into each other.
+    auto lanes = [](uint32_t word, int shift) {
+        const uint64_t x = word >> shift;
+        return (x & 0xff) | (x & 0xff0000) << 16;
+    };
+    auto sum = [&](int shift) {
+        const uint64_t total = lanes(t00, shift) * w00 + lanes(t10, shift) * w10 + lanes(t01, shift) * w01 +
+                               lanes(t11, shift) * w11 + 0x0000800000008000u;
+        return static_cast<uint32_t>(total >> 16 & 0xff) | static_cast<uint32_t>(total >> 32 & 0xff0000);
+    };
+    return sum(0) | sum(8) << 8;
 }
 
 // The texture function on colour bytes c and the texel's bytes.
