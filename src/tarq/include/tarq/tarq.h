@@ -286,7 +286,9 @@ TQ_API void tq_bind_texture(int target, int id); /* target ignored; an id naming
  * null image or a failed allocation release the old image and leave none,
  * and a texture without an image draws untextured. Sides that are not
  * powers of two are kept; their lookups overlap rows but stay inside the
- * block. level, components, border, format and type are ignored. */
+ * block (with the default filter and wraps; any other setting takes texels
+ * modulo the side). level, components, border, format and type are
+ * ignored; the texture's base format becomes TQ_RGBA. */
 TQ_API void tq_tex_image(int target, int level, int components, int width, int height,
                          int border, int format, int type, const void *pixels);
 /* Converts a width x height image of bytes into the bound texture, whose
@@ -352,7 +354,7 @@ TQ_API void tq_color4(float r, float g, float b, float a);
 /* Stored in eye space, saturating; with TQ_NORMALIZE a zero-length normal
  * stays (0, 0, 0). */
 TQ_API void tq_normal(float x, float y, float z);
-TQ_API void tq_tex_coord(float u, float v); /* saturating; any value wraps in the texture */
+TQ_API void tq_tex_coord(float u, float v); /* saturating; any value wraps or clamps in the texture */
 
 /* ---- Lights ------------------------------------------------------------ */
 
