@@ -384,10 +384,11 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * together, in bands of rows on all threads, when the queue is full or
  * a call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
  * joins the queue), tq_viewport, tq_rasterizer_setup, tq_init, tq_destroy,
- * tq_set_thread_count, and tq_tex_image or tq_delete_textures of a texture
- * a queued polygon samples. A queued polygon keeps everything it reads
- * (vertices, flags, blend codes, its texture's image, the lighting), so no
- * other call waits for the queue. So the program may read or write the
+ * tq_set_thread_count, and tq_tex_image, tq_tex_image_format,
+ * tq_tex_sub_image or tq_delete_textures of a texture a queued polygon
+ * samples. A queued polygon keeps everything it reads (vertices, flags,
+ * blend codes, its texture's image, filter, wraps and function, the
+ * lighting), so no other call waits for the queue. So the program may read or write the
  * buffers (through tq_get_pixel_data's pointer or state.fb) only after
  * tq_get_pixel_data or tq_finish and before the next drawing call, or at
  * any time with one thread. */
