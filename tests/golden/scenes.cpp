@@ -705,7 +705,7 @@ void texture_clamp(int, int) {
 }
 
 // Linear filtering by the 16.16 filler: a 4 x 4 texture magnified on a
-// turned quad, a 32 x 32 one minified (linear when minified, nearest when
+// turned flat quad, a 32 x 32 one minified (linear when minified, nearest when
 // magnified, so the small quad filters and the large one does not), and a
 // 5 x 3 texture repeated, filtered across its wrap.
 void texture_linear(int, int) {
@@ -714,6 +714,7 @@ void texture_linear(int, int) {
     tq_enable(TQ_TEXTURE_2D);
     upload_bytes(4, 4, TQ_RGBA, pattern(4, 4, 4));
     tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_shade_model(TQ_FLAT);  // flat, repeating powers of two: the vectorised filtered span
     quad({{-0.7f, 0.98f, 0, 1, 1, 1, 1, 0, 0}, {0.02f, 0.6f, 0, 1, 1, 1, 1, 1, 0}, {-0.3f, -0.1f, 0, 1, 1, 1, 1, 1, 1}, {-0.98f, 0.3f, 0, 1, 1, 1, 1, 0, 1}});
     std::vector<unsigned char> fine;
     for (int y = 0; y < 32; ++y)

@@ -191,7 +191,9 @@ public:
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
-        if constexpr (Key & key_texture) {
+        if constexpr (Key & key_texture_full) {
+            shade_pixels<Key>(p, *this, pixel, depth, n);  // the full texture stage has no vectorised span here
+        } else if constexpr (Key & key_texture) {
             texel_cache cache(p.flat);
             flat_textured_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, cache);
         } else {

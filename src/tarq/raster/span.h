@@ -65,9 +65,7 @@ constexpr unsigned span_groups(unsigned key) {
 // The keys that have a vectorised span: flat colour, no depth test, no
 // blending (the floors and the backgrounds). A filler may leave some of
 // them to the pipeline (its `simd` is false for those).
-constexpr bool simd_key(unsigned key) {
-    return !(key & (key_smooth | key_phong | key_depth_test | key_blend | key_texture_full));
-}
+constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
 
 // Calls f(std::integral_constant<int, i>) for each i of the constant array
 // `Indices`, unrolled.
