@@ -82,7 +82,9 @@ bool new_image(texture_object *t, int width, int height) {
 constexpr unsigned char byte_of(float c) {
     if (!(c > 0.0f)) return 0;  // NaN too
     if (c >= 1.0f) return 255;
-    return static_cast<unsigned char>(static_cast<int>(c * 255.0f + 0.5f));
+    // c * 255 rounded half up: twice it truncated (c * 510 is exact
+    // doubling), plus one, halved.
+    return static_cast<unsigned char>((static_cast<int>(c * 510.0f) + 1) / 2);
 }
 
 }  // namespace
