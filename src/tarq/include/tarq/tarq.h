@@ -316,10 +316,12 @@ TQ_API void tq_pixel_store(int pname, int value);
  * exceeds its area in pixels, and filtered by the minifying filter then,
  * else by the magnifying one (no mipmaps).
  * TQ_LINEAR at a position p along an axis (u times the side, 16 fraction
- * bits) takes texels i = (p - 0.5) >> 16 and i + 1 with 8-bit weights
- * f = ((p - 0.5) >> 8) & 255 and 256 - f; per byte the four products are
- * summed and rounded, (sum + 32768) >> 16. TQ_REPEAT takes the index
- * modulo the side, TQ_CLAMP_TO_EDGE clamps it into the image; TQ_CLAMP
+ * bits) takes texel i = (p - 0.5) >> 16 with weight 256 - f and i + 1
+ * with weight f, f = ((p - 0.5) >> 8) & 255; per byte the four texels times
+ * the products of their weights are summed and rounded, (sum + 32768) >>
+ * 16. TQ_NEAREST takes texel p >> 16 (without the precision capabilities p
+ * is (u >> 8) * side << 8, the texel the default path takes). TQ_REPEAT
+ * takes the index modulo the side, TQ_CLAMP_TO_EDGE clamps it into the image; TQ_CLAMP
  * clamps the coordinate to 0..1 first and filters in the border colour for
  * indices outside. A polygon keeps the settings it was drawn with: these
  * calls never wait for the queue. */
