@@ -771,6 +771,30 @@ void texture_linear_clipped(int width, int height) {
             tq_end();
         }
 }
+// Flat-shaded floors filtered linearly by the centre-sampling filler, with
+// and without perspective correction: an RGBA texture repeated on the near
+// floor, an RGB one on a far strip seen with sub-pixel precision alone.
+void texture_linear_centres(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(20, 1, 0, 0);
+    tq_translate(0, -0.6f, 0);
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    tq_enable(TQ_TEXTURE_2D);
+    upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    quad({{-4, 0, -1, 1, 0.9f, 0.8f, 1, -0.3f, -0.3f}, {4, 0, -1, 1, 0.9f, 0.8f, 1, 2.7f, -0.3f}, {4, 0, 6, 1, 0.9f, 0.8f, 1, 2.7f, 2.2f}, {-4, 0, 6, 1, 0.9f, 0.8f, 1, -0.3f, 2.2f}});
+    tq_disable(TQ_PERSPECTIVE_CORRECTION);
+    upload_bytes(4, 4, TQ_RGB, pattern(4, 4, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    quad({{-3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 0}, {3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 0}, {3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 1}, {-3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 1}});
+}
+
 }  // namespace
 
 const std::vector<scene> &scenes() {
@@ -797,6 +821,7 @@ const std::vector<scene> &scenes() {
         {"texture_clamp", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_clamp, "Clamp to edge in s with repeat in t; clamp with a blue border, nearest and linear; clamp to edge, linear."},
         {"texture_linear", 128, 96, {0, 0, 0, 1}, 0, texture_linear, "Linear filtering: a magnified 4x4 texture, a minified 32x32 one beside it unfiltered, a 5x3 one across its wrap."},
         {"texture_linear_clipped", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, texture_linear_clipped, "A linearly filtered floor crossing the near plane, clamped in t, half of it lit per pixel: all precision caps."},
+        {"texture_linear_centres", 128, 96, {0, 0, 0, 1}, 0, texture_linear_centres, "Flat floors filtered linearly by the centre-sampling filler, with perspective correction and without."},
     };
     return table;
 }
