@@ -26,6 +26,9 @@ constexpr uint32_t phong_bit = cap_bit(TQ_PHONG);
 constexpr uint32_t clipping_bit = cap_bit(TQ_CLIPPING);
 constexpr uint32_t perspective_bit = cap_bit(TQ_PERSPECTIVE_CORRECTION);
 constexpr uint32_t subpixel_bit = cap_bit(TQ_SUBPIXEL_PRECISION);
+constexpr uint32_t cull_bit = cap_bit(TQ_CULL_FACE);
+// The user clip planes' bits, TQ_CLIP_PLANE0 upwards.
+constexpr uint32_t user_plane_bits = ((1u << TQ_MAX_CLIP_PLANES) - 1) << TQ_CLIP_PLANE0;
 // The bits the lighting equation reads: lighting, the four lights and the
 // local viewer.
 constexpr uint32_t shading_bits = lighting_bit | cap_bit(TQ_LIGHT0) | cap_bit(TQ_LIGHT1) | cap_bit(TQ_LIGHT2) |
@@ -33,10 +36,10 @@ constexpr uint32_t shading_bits = lighting_bit | cap_bit(TQ_LIGHT0) | cap_bit(TQ
 // The capabilities that draw through the centre-sampling span filler.
 constexpr uint32_t precise_raster_bits = perspective_bit | subpixel_bit;
 
-// The flags word after tq_init: smooth shading, the depth test and depth
-// writes.
-constexpr uint32_t default_flags = smooth_bit | depth_test_bit | depth_write_bit;
-static_assert(default_flags == 0x301);
+// The flags word after tq_init: smooth shading, the depth test, depth
+// writes and face culling.
+constexpr uint32_t default_flags = smooth_bit | depth_test_bit | depth_write_bit | cull_bit;
+static_assert(default_flags == 0x80301);
 
 }  // namespace tq
 

@@ -51,6 +51,10 @@ void tq_init(void) {
     state.mat_shininess = 1.0f;
     state.src_blend = TQ_ONE;
     state.dst_blend = TQ_ZERO;
+    state.front_face = TQ_CW;
+    state.cull_face = TQ_BACK;
+    for (auto &plane : state.clip_plane)
+        for (float &e : plane) e = 0.0f;
 
     state.fb.zbuffer = nullptr;
     state.fb.pixels = nullptr;
@@ -81,6 +85,14 @@ void tq_depth_mask(int write) {
 void tq_blend_func(int src, int dst) {
     state.src_blend = src;
     state.dst_blend = dst;
+}
+
+void tq_front_face(int mode) {
+    if (mode == TQ_CW || mode == TQ_CCW) state.front_face = mode;
+}
+
+void tq_cull_face(int mode) {
+    if (mode == TQ_FRONT || mode == TQ_BACK || mode == TQ_FRONT_AND_BACK) state.cull_face = mode;
 }
 
 void tq_light_model(int pname, int value) {

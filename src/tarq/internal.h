@@ -9,6 +9,12 @@ namespace tq {
 // dst := a x b for row-major 4x4 matrices; dst may alias a or b.
 void mult_matrix(float *dst, const float *a, const float *b);
 
+// dst := plane x inverse(m), the row vector (a, b, c, d) times the inverse
+// of the row-major 4x4 m, in double and rounded to float; (0, 0, 0, 0)
+// when m has no inverse (a determinant of 0, or one that is not finite).
+// dst may not alias plane.
+void plane_times_inverse(float *dst, const float *plane, const float *m);
+
 struct vec4 {
     float x, y, z, w;
 };

@@ -35,6 +35,34 @@ void tq::mult_matrix(float *dst, const float *a, const float *b) {
     for (int i = 0; i < 16; ++i) dst[i] = t[i];
 }
 
+void tq::plane_times_inverse(float *dst, const float *plane, const float *m) {
+    // Cofactors c[r][k] of the 4x4 matrix, in double; the inverse is the
+    // transpose of their matrix divided by the determinant.
+    double c[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            double minor[9];
+            int n = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    if (i != r && j != k) minor[n++] = m[4 * i + j];
+            const double d = minor[0] * (minor[4] * minor[8] - minor[5] * minor[7]) -
+                             minor[1] * (minor[3] * minor[8] - minor[5] * minor[6]) +
+                             minor[2] * (minor[3] * minor[7] - minor[4] * minor[6]);
+            c[r][k] = (r + k) % 2 ? -d : d;
+        }
+    const double det = m[0] * c[0][0] + m[1] * c[0][1] + m[2] * c[0][2] + m[3] * c[0][3];
+    if (det == 0 || !std::isfinite(det)) {
+        for (int j = 0; j < 4; ++j) dst[j] = 0.0f;
+        return;
+    }
+    // (p x inverse)[j] = sum over i of p[i] c[j][i] / det.
+    for (int j = 0; j < 4; ++j) {
+        const double sum = plane[0] * c[j][0] + plane[1] * c[j][1] + plane[2] * c[j][2] + plane[3] * c[j][3];
+        dst[j] = static_cast<float>(sum / det);
+    }
+}
+
 void tq_matrix_mode(int mode) {
     if (mode == TQ_MODELVIEW) state.cur_matrix = state.modelview;
     else if (mode == TQ_PROJECTION) state.cur_matrix = state.projection;

@@ -1,6 +1,9 @@
 // Immediate-mode vertex submission: attribute capture, per-vertex lighting,
 // the clip transform, optional clipping, the perspective divide with the
-// viewport map, and primitive assembly.
+// viewport map, primitive assembly (lists, strips, fans, polygons) and
+// face culling.
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "caps.h"
@@ -11,10 +14,12 @@
 namespace {
 
 using tq::clipping_bit;
+using tq::cull_bit;
 using tq::lighting_bit;
 using tq::normalize_bit;
 using tq::phong_bit;
 using tq::subpixel_bit;
+using tq::user_plane_bits;
 
 using tq::fixed;
 
@@ -28,10 +33,17 @@ int vertices_per_primitive(int prim) {
     }
 }
 
+// The modes whose primitives share vertices, assembled apart from vbuf.
+bool shares_vertices(int prim) {
+    return prim == TQ_TRIANGLE_STRIP || prim == TQ_TRIANGLE_FAN || prim == TQ_QUAD_STRIP || prim == TQ_POLYGON;
+}
+
 // Row i of m applied to the point (x, y, z, 1), single precision left to right.
 float transform_row(const float *m, int i, float x, float y, float z) {
     return m[4 * i] * x + m[4 * i + 1] * y + m[4 * i + 2] * z + m[4 * i + 3];
 }
+
+void begin_primitives();
 
 }  // namespace
 
@@ -42,9 +54,8 @@ void tq_begin(int prim) {
         tq::mult_matrix(state.mvp, state.projection, state.modelview);
         state.mvp_valid = 1;
     }
+    begin_primitives();
 }
-
-void tq_end(void) {}
 
 namespace {
 
@@ -55,8 +66,15 @@ struct clip_vertex {
 };
 clip_vertex clip_buf[4];
 
-// Room for a quad cut by all seven planes of the clipper, with margin.
-constexpr int max_clipped = 16;
+// The planes of the clipper: the view volume's seven, then the user
+// planes.
+constexpr int view_planes = 7;
+constexpr int all_planes = view_planes + TQ_MAX_CLIP_PLANES;
+
+// A convex polygon gains at most one vertex per plane. Room for the largest
+// polygon cut by every plane, with margin; a polygon of up to four
+// vertices keeps the limit of 16 it always had (see clip_polygon).
+constexpr int max_clipped = TQ_MAX_POLYGON_VERTICES + all_planes + 2;
 raster_vertex clipped[max_clipped];
 
 // Colour, normal and texture coordinate from the context; with lighting,
@@ -142,9 +160,35 @@ void project(const clip_vertex &c, raster_vertex &v) {
     else project_snapped(c, v);
 }
 
-// Signed distance of c inside plane p of the view volume: near, far, left,
-// right, bottom, top, and w >= 1/65536 (which keeps the fixed w non-zero).
-constexpr int clip_planes = 7;
+// The user planes in clip space: the eye-space planes times the inverse of
+// the projection, made when first needed after tq_begin or tq_clip_plane.
+float user_planes[TQ_MAX_CLIP_PLANES][4];
+bool user_planes_valid = false;
+
+void update_user_planes() {
+    if (user_planes_valid) return;
+    for (int i = 0; i < TQ_MAX_CLIP_PLANES; ++i)
+        tq::plane_times_inverse(user_planes[i], state.clip_plane[i], state.projection);
+    user_planes_valid = true;
+}
+
+// The planes a polygon is cut against, in this order: the view volume's
+// while TQ_CLIPPING is on, then each enabled user plane. Returns how many.
+int active_planes(uint32_t flags, int (&planes)[all_planes]) {
+    int n = 0;
+    if (flags & clipping_bit)
+        for (int p = 0; p < view_planes; ++p) planes[n++] = p;
+    if (flags & user_plane_bits) {
+        update_user_planes();
+        for (int i = 0; i < TQ_MAX_CLIP_PLANES; ++i)
+            if (flags & tq::cap_bit(TQ_CLIP_PLANE0 + i)) planes[n++] = view_planes + i;
+    }
+    return n;
+}
+
+// Signed distance of c inside plane p: near, far, left, right, bottom, top,
+// w >= 1/65536 (which keeps the fixed w non-zero), then user plane
+// p - view_planes, a x + b y + c z + d w in single precision.
 float plane_distance(const clip_vertex &c, int p) {
     switch (p) {
     case 0: return c.z + c.w;
@@ -153,7 +197,11 @@ float plane_distance(const clip_vertex &c, int p) {
     case 3: return c.w - c.x;
     case 4: return c.y + c.w;
     case 5: return c.w - c.y;
-    default: return c.w - 1.0f / 65536.0f;
+    case 6: return c.w - 1.0f / 65536.0f;
+    default: {
+        const float *e = user_planes[(p - view_planes) % TQ_MAX_CLIP_PLANES];
+        return e[0] * c.x + e[1] * c.y + e[2] * c.z + e[3] * c.w;
+    }
     }
 }
 
@@ -179,23 +227,31 @@ clip_point cut(const clip_point &a, const clip_point &b, float t) {
 }
 
 // Sutherland-Hodgman against each plane in turn. Vertex order, and so the
-// winding the rasterizer culls by, is kept. Returns the vertex count, 0
-// when nothing is left (NaN distances count as outside).
+// winding, is kept. Returns the vertex count, 0 when nothing is left (NaN
+// distances count as outside).
 int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
+    int planes[all_planes];
+    const int count = active_planes(state.flags, planes);
+    // A convex polygon gains at most one vertex per plane (11 for a quad
+    // and the view volume); only a self-intersecting one can grow past the
+    // limit, and it is dropped.
+    const int limit = std::min(max_clipped, std::max(16, n + count + 2));
     clip_point *in = poly, *out = scratch;
-    for (int p = 0; p < clip_planes && n > 0; ++p) {
+    for (int k = 0; k < count && n > 0; ++k) {
+        const int p = planes[k];
         int m = 0;
+        // Each vertex's distance once: an edge's end is the next one's start.
+        const float first = plane_distance(in[0].c, p);
+        float da = first;
         for (int i = 0; i < n; ++i) {
-            // A convex polygon gains at most one vertex per plane (11 at
-            // most); only a self-intersecting one can grow past the buffer,
-            // and it is dropped.
-            if (m + 2 > max_clipped) return 0;
+            if (m + 2 > limit) return 0;
             const clip_point &a = in[i];
             const clip_point &b = in[i + 1 < n ? i + 1 : 0];
-            const float da = plane_distance(a.c, p), db = plane_distance(b.c, p);
+            const float db = i + 1 < n ? plane_distance(b.c, p) : first;
             const bool a_in = da >= 0, b_in = db >= 0;
             if (a_in) out[m++] = a;
             if (a_in != b_in && (a_in || da < 0) && (b_in || db < 0)) out[m++] = cut(a, b, da / (da - db));
+            da = db;
         }
         n = m;
         std::swap(in, out);
@@ -205,53 +261,213 @@ int clip_polygon(clip_point *poly, int n, clip_point *scratch) {
     return n;
 }
 
-// The planes a clip-space position lies outside of, one bit each (NaN
-// distances count as outside, as in the clipper).
-unsigned outcode(const clip_vertex &c) {
+// Twice the signed area of a polygon on the screen, in double from the
+// fixed positions taken relative to the first vertex: positive when it
+// runs clockwise as seen (y grows down), which is the winding the
+// rasterizer draws.
+double screen_area(const raster_vertex *v, int n) {
+    double sum = 0;
+    for (int i = 1; i + 1 < n; ++i) {
+        const double ax = static_cast<double>(v[i].x) - v[0].x, ay = static_cast<double>(v[i].y) - v[0].y;
+        const double bx = static_cast<double>(v[i + 1].x) - v[0].x, by = static_cast<double>(v[i + 1].y) - v[0].y;
+        sum += ax * by - bx * ay;
+    }
+    return sum;
+}
+
+// (v0, vn-1, ..., v1): the other winding, the same first vertex.
+void reverse_winding(raster_vertex *v, int n) {
+    for (int i = 1, j = n - 1; i < j; ++i, --j) std::swap(v[i], v[j]);
+}
+
+// Which of the windings on the screen the culling settings draw.
+enum class facing { clockwise,
+                    counter_clockwise,
+                    both,
+                    none };
+facing drawn_faces() {
+    if (!(state.flags & cull_bit)) return facing::both;
+    if (state.cull_face == TQ_FRONT_AND_BACK) return facing::none;
+    const bool front_ccw = state.front_face == TQ_CCW;
+    const bool draw_ccw = state.cull_face == TQ_FRONT ? !front_ccw : front_ccw;
+    return draw_ccw ? facing::counter_clockwise : facing::clockwise;
+}
+
+// Hands a projected polygon to the rasterizer, which fills polygons that
+// run clockwise on the screen only: one of the winding to be drawn is
+// turned that way when it runs the other. `own` says v may be reordered in
+// place; otherwise a turned copy goes to `clipped`.
+void draw_facing(raster_vertex *v, int n, bool own) {
+    const facing f = drawn_faces();
+    if (f == facing::none) return;
+    if (f == facing::counter_clockwise || (f == facing::both && screen_area(v, n) < 0)) {
+        if (!own) {
+            for (int i = 0; i < n; ++i) clipped[i] = v[i];
+            v = clipped;
+        }
+        reverse_winding(v, n);
+    }
+    tq::last_polygon = {v, n};
+    tq_draw_polygon(v, n);
+}
+
+// Flat shading's colour for every vertex of a primitive from vertex
+// `provoking` (the rasterizer takes vertex 0's).
+void set_flat_colour(raster_vertex *v, int n, const raster_vertex &provoking) {
+    if (state.flags & tq::smooth_bit) return;
+    for (int i = 0; i < n; ++i) {
+        v[i].r = provoking.r;
+        v[i].g = provoking.g;
+        v[i].b = provoking.b;
+        v[i].a = provoking.a;
+    }
+}
+
+// The active planes (planes[0..count)) a clip-space position lies outside
+// of, one bit each; NaN distances count as outside, as in the clipper.
+unsigned outcode(const clip_vertex &c, const int *planes, int count) {
     unsigned code = 0;
-    for (int p = 0; p < clip_planes; ++p)
-        if (!(plane_distance(c, p) >= 0)) code |= 1u << p;
+    for (int k = 0; k < count; ++k)
+        if (!(plane_distance(c, planes[k]) >= 0)) code |= 1u << k;
     return code;
 }
-unsigned clip_codes[4];
 
-// Clips the assembled primitive (n vertices in vbuf and clip_buf), projects
-// what is left into `clipped` and draws it. A primitive wholly outside one
-// plane is dropped at once, and one wholly inside every plane skips the
-// clipper, which would give it back unchanged.
-void draw_clipped(int n) {
+// Clips a primitive of n vertices (v with the clip positions c), projects
+// what is left into `clipped` and draws it; flat-shaded, it takes the
+// colour of v[provoking]. A primitive wholly outside one plane is dropped
+// at once, and one wholly inside every plane skips the clipper, which
+// would give it back unchanged.
+clip_point clip_in[max_clipped], clip_scratch[max_clipped];
+void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking) {
+    int planes[all_planes];
+    const int count = active_planes(state.flags, planes);
     unsigned outside_all = ~0u, outside_any = 0;
     for (int i = 0; i < n; ++i) {
-        outside_all &= clip_codes[i];
-        outside_any |= clip_codes[i];
+        const unsigned code = outcode(c[i], planes, count);
+        outside_all &= code;
+        outside_any |= code;
     }
     if (outside_all != 0) return;
-    clip_point poly[max_clipped], scratch[max_clipped];
     int m = n;
     if (outside_any != 0) {
-        for (int i = 0; i < n; ++i) poly[i] = {clip_buf[i], state.vbuf[i]};
-        m = clip_polygon(poly, n, scratch);
+        for (int i = 0; i < n; ++i) clip_in[i] = {c[i], v[i]};
+        m = clip_polygon(clip_in, n, clip_scratch);
         if (m < 3) return;
     }
     const bool flat = !(state.flags & tq::smooth_bit);
+    const bool view_volume = state.flags & clipping_bit;
+    const raster_vertex colour = v[provoking];
     for (int i = 0; i < m; ++i) {
-        clipped[i] = outside_any ? poly[i].v : state.vbuf[i];
+        clipped[i] = outside_any ? clip_in[i].v : v[i];
         if (flat) {
-            clipped[i].r = state.vbuf[0].r;
-            clipped[i].g = state.vbuf[0].g;
-            clipped[i].b = state.vbuf[0].b;
-            clipped[i].a = state.vbuf[0].a;
+            clipped[i].r = colour.r;
+            clipped[i].g = colour.g;
+            clipped[i].b = colour.b;
+            clipped[i].a = colour.a;
         }
-        project(outside_any ? poly[i].c : clip_buf[i], clipped[i]);
+        project(outside_any ? clip_in[i].c : c[i], clipped[i]);
         if (clipped[i].w == 0) return;
         // Depth -1..1 of the view volume to 0..1, which the unsigned depth
         // test orders front to back (negative depths would compare as the
-        // largest).
-        clipped[i].z = tq::wrap_add(clipped[i].z, fixed_one) >> 1;
+        // largest). Clipped by user planes alone, depth stays as unclipped.
+        if (view_volume) clipped[i].z = tq::wrap_add(clipped[i].z, fixed_one) >> 1;
     }
-    tq::last_polygon = {clipped, m};
-    tq_draw_polygon(clipped, m);
+    draw_facing(clipped, m, true);
 }
+
+bool clipping_on(int prim) { return (state.flags & (clipping_bit | user_plane_bits)) && prim != TQ_LINES; }
+
+// Draws one primitive of n vertices (v, with the clip positions c, which
+// only clipping reads), flat-shaded in the colour of v[provoking]. `own`:
+// v may be changed.
+void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking, bool own) {
+    tq::last_polygon = {nullptr, 0};
+    if (clipping_on(state.prim)) {
+        draw_clipped(v, c, n, provoking);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (v[i].w == 0) return;
+    if (provoking != 0) {
+        const raster_vertex colour = v[provoking];
+        set_flat_colour(v, n, colour);
+    }
+    draw_facing(v, n, own);
+}
+
+// ---- Strips, fans and polygons ------------------------------------------
+
+// Their vertices, projected and with the clip position: a polygon's all,
+// a strip's or fan's the last two or three that the next primitive uses.
+struct kept_vertex {
+    raster_vertex v;
+    clip_vertex c;
+};
+kept_vertex kept[TQ_MAX_POLYGON_VERTICES];
+int kept_count = 0;
+bool odd_triangle = false;  // the strip's next triangle is an odd one
+
+// A new list: nothing kept, and the user planes taken to clip space again
+// (the projection may have changed).
+void begin_primitives() {
+    kept_count = 0;
+    odd_triangle = false;
+    user_planes_valid = false;
+}
+
+// One triangle or quad of kept vertices, in the order given.
+raster_vertex corner_v[4];
+clip_vertex corner_c[4];
+void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking) {
+    int n = 0;
+    for (const kept_vertex *k : corners) {
+        corner_v[n] = k->v;
+        corner_c[n] = k->c;
+        ++n;
+    }
+    draw_primitive(corner_v, corner_c, n, provoking, true);
+}
+
+void assemble(float x, float y, float z) {
+    kept_vertex k{};  // the eye position stays 0 when unlit
+    capture_and_light(k.v, x, y, z);
+    k.c = clip_transform(x, y, z);
+    project(k.c, k.v);
+    switch (state.prim) {
+    case TQ_POLYGON:
+        if (kept_count < TQ_MAX_POLYGON_VERTICES) kept[kept_count++] = k;
+        return;
+    case TQ_QUAD_STRIP:
+        if (kept_count < 3) {
+            kept[kept_count++] = k;
+            return;
+        }
+        draw_kept({&kept[0], &kept[1], &k, &kept[2]}, 2);
+        kept[0] = kept[2];
+        kept[1] = k;
+        kept_count = 2;
+        return;
+    default:  // triangle strip and fan
+        if (kept_count < 2) {
+            kept[kept_count++] = k;
+            return;
+        }
+        if (state.prim == TQ_TRIANGLE_FAN) {
+            draw_kept({&kept[0], &kept[1], &k}, 2);
+        } else {
+            if (odd_triangle) draw_kept({&kept[1], &kept[0], &k}, 2);
+            else draw_kept({&kept[0], &kept[1], &k}, 2);
+            odd_triangle = !odd_triangle;
+            kept[0] = kept[1];
+        }
+        kept[1] = k;
+        return;
+    }
+}
+
+// The polygon's vertices as tq_end draws them.
+raster_vertex polygon_v[TQ_MAX_POLYGON_VERTICES];
+clip_vertex polygon_c[TQ_MAX_POLYGON_VERTICES];
 
 }  // namespace
 
@@ -260,25 +476,25 @@ drawn_polygon last_polygon = {nullptr, 0};
 }
 
 void tq_vertex(float x, float y, float z) {
+    if (shares_vertices(state.prim)) {
+        assemble(x, y, z);
+        return;
+    }
     const int n = vertices_per_primitive(state.prim);
     if (n == 0) return;
     if (state.vcount < 0 || state.vcount >= n) state.vcount = 0;
     raster_vertex &v = state.vbuf[state.vcount];
     capture_and_light(v, x, y, z);
     const clip_vertex c = clip_transform(x, y, z);
-    const bool clipping = (state.flags & clipping_bit) && state.prim != TQ_LINES;
-    if (clipping) {
-        clip_buf[state.vcount] = c;
-        clip_codes[state.vcount] = outcode(c);
-    } else {
-        project(c, v);
-    }
+    const bool clipping = clipping_on(state.prim);
+    if (clipping) clip_buf[state.vcount] = c;
+    else project(c, v);
 
     state.vcount = (state.vcount + 1) % n;
     if (state.vcount != 0) return;
     tq::last_polygon = {nullptr, 0};
     if (clipping) {
-        draw_clipped(n);
+        draw_clipped(state.vbuf, clip_buf, n, 0);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -287,8 +503,28 @@ void tq_vertex(float x, float y, float z) {
         tq_draw_line(state.vbuf);
         return;
     }
-    tq::last_polygon = {state.vbuf, n};
-    tq_draw_polygon(state.vbuf, n);
+    draw_facing(state.vbuf, n, false);
+}
+
+void tq_end(void) {
+    if (state.prim != TQ_POLYGON) return;
+    const int n = kept_count;
+    kept_count = 0;
+    tq::last_polygon = {nullptr, 0};
+    if (n < 3) return;
+    for (int i = 0; i < n; ++i) {
+        polygon_v[i] = kept[i].v;
+        polygon_c[i] = kept[i].c;
+    }
+    draw_primitive(polygon_v, polygon_c, n, 0, true);
+}
+
+void tq_clip_plane(int plane, const float *eq) {
+    if (plane < TQ_CLIP_PLANE0 || plane > TQ_CLIP_PLANE5 || !eq) return;
+    const int i = plane - TQ_CLIP_PLANE0;
+    const float copy[4] = {eq[0], eq[1], eq[2], eq[3]};
+    tq::plane_times_inverse(state.clip_plane[i], copy, state.modelview);
+    user_planes_valid = false;
 }
 
 void tq_color3(float r, float g, float b) {

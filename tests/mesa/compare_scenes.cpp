@@ -127,6 +127,7 @@ scene thin_scene(float aspect) {
 scene filtered_floor_scene(float aspect) {
     scene s = floor_scene(aspect);
     s.name = "filtered_floor";
+    s.max_difference = 3.0;
     texture_setup t;
     t.format = TQ_RGB;
     t.min_filter = t.mag_filter = TQ_LINEAR;
@@ -146,6 +147,7 @@ point wall_point(float x, float y, float z, float u, float v) {
 // border, nearest.
 scene clamped_scene(float aspect) {
     scene s{"clamped_walls", {}, {}, true, true, {}};
+    s.max_difference = 3.0;
     matrices(s, 50.0f, aspect, 0.5f, 40.0f, [] { tq_rotate(-12, 0, 1, 0); });
     const int wraps[4][3] = {{TQ_CLAMP_TO_EDGE, TQ_CLAMP_TO_EDGE, TQ_LINEAR},
                              {TQ_CLAMP, TQ_CLAMP, TQ_LINEAR},
@@ -174,6 +176,7 @@ scene clamped_scene(float aspect) {
 // filtered linearly.
 scene formats_scene(float aspect) {
     scene s{"formats_functions", {}, {}, true, true, {}};
+    s.max_difference = 3.0;
     s.blend = true;
     matrices(s, 50.0f, aspect, 0.5f, 40.0f, [] { tq_rotate(8, 1, 0, 0); });
     s.polygons.push_back({{wall_point(-4, 2.5f, -7, 0, 0), wall_point(4, 2.5f, -7, 0, 0), wall_point(4, -2.5f, -7, 0, 0),
@@ -215,6 +218,108 @@ int gl_code(int tq) {
     }
 }
 
+// ---- Strips and fans, culling, user clip planes ---------------------------
+
+// A colour and texture coordinate that are affine functions of the
+// position, or with `index` >= 0 a colour of its own for flat shading.
+point shaded(float x, float y, float z, int index = -1) {
+    if (index < 0)
+        return {x, y, z, 0.55f + 0.12f * x, 0.5f + 0.2f * y, 0.7f + 0.04f * z, 0.5f * x + 0.3f * z, 0.5f * y - 0.2f * z};
+    const float t = static_cast<float>(index) * 0.61803f;
+    const float f = t - std::floor(t);
+    return {x, y, z, 0.2f + 0.7f * f, 0.9f - 0.6f * f, f < 0.5f ? 0.8f : 0.3f, 0, 0};
+}
+
+// A triangle-strip ribbon on the ground from behind the camera far ahead, a
+// quad-strip tube beside it closed by a fan, and a polygon standing on the
+// left, all clockwise seen from where they face the camera. Flat, each
+// vertex has its own colour, so the provoking vertex shows.
+scene strip_scene(float aspect, bool flat) {
+    scene s{flat ? "strips_flat" : "strips_fans", {}, {}, !flat, true, {}};
+    s.flat = flat;
+    s.max_difference = 3.0;
+    matrices(s, 60.0f, aspect, 0.2f, 40.0f, [] { tq_rotate(8, 1, 0, 0); });
+    int index = 0;
+    auto at = [&](float x, float y, float z) { return shaded(x, y, z, flat ? index++ : -1); };
+    polygon ribbon{{}, 0, TQ_TRIANGLE_STRIP};
+    for (int k = 0; k < 30; ++k) {
+        const float z = 1.0f - 0.9f * static_cast<float>(k / 2);
+        ribbon.p.push_back(at(k % 2 ? -2.2f : 0.3f, -0.7f, z));
+    }
+    s.polygons.push_back(ribbon);
+    constexpr int sides = 20;
+    const float cx = 1.0f, cy = 0.1f, r = 0.45f;
+    polygon tube{{}, 0, TQ_QUAD_STRIP};
+    for (int k = 0; k <= sides; ++k) {
+        const double a = 2 * 3.141592653589793 * k / sides;
+        const float x = cx + r * static_cast<float>(std::cos(a)), y = cy + r * static_cast<float>(std::sin(a));
+        tube.p.push_back(at(x, y, -9.0f));
+        tube.p.push_back(at(x, y, 0.6f));
+    }
+    s.polygons.push_back(tube);
+    polygon cap{{at(cx, cy, -9.0f)}, 0, TQ_TRIANGLE_FAN};
+    for (int k = 0; k <= sides; ++k) {
+        const double a = -2 * 3.141592653589793 * k / sides;
+        cap.p.push_back(at(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a)), -9.0f));
+    }
+    s.polygons.push_back(cap);
+    polygon sign{{}, 0, TQ_POLYGON};
+    for (int k = 0; k < 7; ++k) {
+        const double a = 3.141592653589793 * (0.5 - 2.0 * k / 7);
+        sign.p.push_back(at(-1.4f + 0.6f * static_cast<float>(std::cos(a)), 0.5f + 0.6f * static_cast<float>(std::sin(a)), -5.0f));
+    }
+    s.polygons.push_back(sign);
+    return s;
+}
+
+// Cubes wound counter-clockwise seen from outside, as GL programs wind
+// them, going away from the camera, the first one cut by the near plane.
+std::vector<polygon> gl_cubes() {
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {1, 5, 6, 2}, {4, 0, 3, 7}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const float centres[4][2] = {{0.9f, -0.5f}, {-0.8f, -2.5f}, {0.4f, -4.5f}, {-0.3f, -7.0f}};
+    std::vector<polygon> out;
+    for (const auto &centre : centres) {
+        const float x0 = centre[0], z0 = centre[1], h = 0.5f;
+        // Corners 0-3 on the near face (z0 + h) counter-clockwise seen from
+        // the front, 4-7 behind them.
+        const float corner[8][3] = {{x0 - h, -h, z0 + h}, {x0 + h, -h, z0 + h}, {x0 + h, h, z0 + h}, {x0 - h, h, z0 + h}, {x0 - h, -h, z0 - h}, {x0 + h, -h, z0 - h}, {x0 + h, h, z0 - h}, {x0 - h, h, z0 - h}};
+        for (const auto &f : faces) {
+            polygon q;
+            for (int k : f) q.p.push_back(shaded(corner[k][0], corner[k][1], corner[k][2]));
+            out.push_back(q);
+        }
+    }
+    return out;
+}
+
+scene cull_scene(float aspect, const char *name, int cull, bool culling) {
+    scene s{name, {}, {}, false, true, gl_cubes()};
+    s.front_face = TQ_CCW;
+    s.cull_face = cull;
+    s.culling = culling;
+    s.max_difference = 3.0;
+    matrices(s, 60.0f, aspect, 0.3f, 30.0f, [] {
+        tq_rotate(10, 1, 0, 0);
+        tq_rotate(-12, 0, 1, 0);
+        tq_translate(0, -0.3f, 0);
+    });
+    return s;
+}
+
+// The textured floor of the first scene with the cubes on it, cut by three
+// user planes given in the turned object space.
+scene clip_plane_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "clip_planes";
+    s.depth_test = true;
+    s.front_face = TQ_CCW;
+    s.max_difference = 3.0;
+    for (polygon &q : s.polygons) std::swap(q.p[1], q.p[3]);  // counter-clockwise, as the cubes
+    for (const polygon &q : gl_cubes()) s.polygons.push_back(q);
+    s.clip_planes = {{-1, 0, -0.3f, 2.5f}, {0.4f, 0, 1, 6}, {0, -1, 0.1f, 0.9f}};
+    return s;
+}
+
 }  // namespace
 
 std::vector<unsigned char> texture_bytes(const texture_setup &t) {
@@ -241,7 +346,16 @@ std::vector<scene> texture_scenes(float aspect) {
 }
 
 std::vector<scene> scenes(float aspect) {
-    return {floor_scene(aspect), box_scene(aspect), planks_scene(aspect), thin_scene(aspect)};
+    return {floor_scene(aspect),
+            box_scene(aspect),
+            planks_scene(aspect),
+            thin_scene(aspect),
+            strip_scene(aspect, false),
+            strip_scene(aspect, true),
+            cull_scene(aspect, "cull_ccw_back", TQ_BACK, true),
+            cull_scene(aspect, "cull_front", TQ_FRONT, true),
+            cull_scene(aspect, "cull_off", TQ_BACK, false),
+            clip_plane_scene(aspect)};
 }
 
 const std::vector<std::uint32_t> &checker() {
@@ -262,7 +376,10 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_clear(TQ_COLOR_BUFFER_BIT);
     if (s.depth_test) tq_enable(TQ_DEPTH_TEST);
     else tq_disable(TQ_DEPTH_TEST);
-    tq_shade_model(TQ_SMOOTH);
+    tq_shade_model(s.flat ? TQ_FLAT : TQ_SMOOTH);
+    tq_front_face(s.front_face);
+    tq_cull_face(s.cull_face);
+    if (!s.culling) tq_disable(TQ_CULL_FACE);
     if (precise) {
         tq_enable(TQ_CLIPPING);
         tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -295,6 +412,10 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_load_matrix(s.projection);
     tq_matrix_mode(TQ_MODELVIEW);
     tq_load_matrix(s.modelview);
+    for (std::size_t i = 0; i < s.clip_planes.size(); ++i) {
+        tq_clip_plane(TQ_CLIP_PLANE0 + static_cast<int>(i), s.clip_planes[i].data());
+        tq_enable(TQ_CLIP_PLANE0 + static_cast<int>(i));
+    }
     for (const polygon &q : s.polygons) {
         if (s.textured && q.texture >= 0) {
             tq_enable(TQ_TEXTURE_2D);
@@ -303,7 +424,8 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
         } else {
             tq_disable(TQ_TEXTURE_2D);
         }
-        tq_begin(q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES);
+        const int list = q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES;
+        tq_begin(q.mode ? q.mode : list);
         for (const point &p : q.p) {
             tq_color3(p.r, p.g, p.b);
             tq_tex_coord(p.u, p.v);
@@ -320,6 +442,18 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_destroy();
     return out;
 }
+
+namespace {
+GLenum gl_mode(const polygon &q) {
+    switch (q.mode) {
+    case TQ_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+    case TQ_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+    case TQ_QUAD_STRIP: return GL_QUAD_STRIP;
+    case TQ_POLYGON: return GL_POLYGON;
+    default: return q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES;
+    }
+}
+}  // namespace
 
 bool draw_mesa(const scene &s, int width, int height, picture &out, std::string &error) {
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
@@ -339,10 +473,12 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (s.depth_test) glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glShadeModel(GL_SMOOTH);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
+    glShadeModel(s.flat ? GL_FLAT : GL_SMOOTH);
+    glFrontFace(s.front_face == TQ_CCW ? GL_CCW : GL_CW);
+    if (s.cull_face == TQ_FRONT) glCullFace(GL_FRONT);
+    else if (s.cull_face == TQ_FRONT_AND_BACK) glCullFace(GL_FRONT_AND_BACK);
+    else glCullFace(GL_BACK);
+    if (s.culling) glEnable(GL_CULL_FACE);
     std::vector<GLuint> texs(s.textured ? s.textures.size() : 0);
     if (!texs.empty()) glGenTextures(static_cast<GLsizei>(texs.size()), texs.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -370,6 +506,12 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     glLoadTransposeMatrixf(s.projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadTransposeMatrixf(s.modelview);
+    for (std::size_t i = 0; i < s.clip_planes.size(); ++i) {
+        const std::vector<float> &e = s.clip_planes[i];
+        const GLdouble eq[4] = {e[0], e[1], e[2], e[3]};
+        glClipPlane(GL_CLIP_PLANE0 + static_cast<GLenum>(i), eq);
+        glEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i));
+    }
     for (const polygon &q : s.polygons) {
         if (!texs.empty() && q.texture >= 0) {
             glEnable(GL_TEXTURE_2D);
@@ -378,7 +520,7 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
         } else {
             glDisable(GL_TEXTURE_2D);
         }
-        glBegin(q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES);
+        glBegin(gl_mode(q));
         for (const point &p : q.p) {
             glColor3f(p.r, p.g, p.b);
             glTexCoord2f(p.u, p.v);

@@ -24,8 +24,11 @@ struct point {
 };
 
 struct polygon {
-    std::vector<point> p;  // 3 or 4 corners, clockwise as seen
+    std::vector<point> p;  // 3 or 4 corners, clockwise as seen, or a list of `mode`
     int texture = 0;       // index into the scene's textures, -1: untextured
+    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan or
+    // polygon of every point.
+    int mode = 0;
 };
 
 // A texture as both renderers get it, in tarq's codes (draw_mesa maps them
@@ -52,6 +55,11 @@ struct scene {
     std::vector<polygon> polygons;
     std::vector<texture_setup> textures = {texture_setup{}};  // when textured
     bool blend = false;                                       // source alpha, one minus source alpha
+    bool flat = false;
+    int front_face = TQ_CW, cull_face = TQ_BACK;
+    bool culling = true;
+    std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
+    double max_difference = 5.0;                       // the mean colour difference allowed
 };
 
 // The scenes for a buffer of the given aspect ratio.

@@ -3,7 +3,9 @@
 // polygons crossing the near plane at many angles, slivers): with the
 // capabilities on, the pictures must cover the same pixels (IoU at least
 // 0.99) with close colours (mean difference at most 5 levels where both
-// draw). The figures with them off are printed beside, for comparison.
+// draw; 3 for the strips and fans, culling modes, clip planes and the
+// filtered, clamped and formatted textures). The
+// figures with them off are printed beside, for comparison.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,8 +26,8 @@ class MesaComparison : public ::testing::TestWithParam<size> {};
 
 // Each scene by Mesa and by tarq with the capabilities on and off: on, the
 // pictures must agree to an IoU of 0.99 and a mean difference of at most
-// `max_difference` levels; the figures off are printed beside.
-void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz, double max_difference) {
+// the scene's `max_difference` levels; the figures off are printed beside.
+void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz) {
     for (const compare::scene &s : scenes) {
         compare::picture mesa;
         std::string error;
@@ -35,20 +37,20 @@ void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz, do
         std::printf("%-17s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
                     s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
         EXPECT_GE(on.iou, 0.99) << s.name;
-        EXPECT_LE(on.mean_difference, max_difference) << s.name;
+        EXPECT_LE(on.mean_difference, s.max_difference) << s.name;
     }
 }
 
 float aspect(size sz) { return static_cast<float>(sz.width) / static_cast<float>(sz.height); }
 
 TEST_P(MesaComparison, PreciseDrawingMatchesMesa) {
-    expect_close_to_mesa(compare::scenes(aspect(GetParam())), GetParam(), 5.0);
+    expect_close_to_mesa(compare::scenes(aspect(GetParam())), GetParam());
 }
 
 // Filtered, clamped and formatted textures under the texture functions,
 // within 3 levels.
 TEST_P(MesaComparison, TexturesMatchMesa) {
-    expect_close_to_mesa(compare::texture_scenes(aspect(GetParam())), GetParam(), 3.0);
+    expect_close_to_mesa(compare::texture_scenes(aspect(GetParam())), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MesaComparison, ::testing::Values(size{1280, 720}, size{3840, 2160}),

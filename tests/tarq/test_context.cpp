@@ -30,13 +30,17 @@ TEST_F(Context, InitSetsEveryDefault) {
     std::memset(static_cast<void *>(&state), 0x5a, sizeof state);
     tq_init();
 
-    EXPECT_EQ(state.flags, 0x301u);
+    EXPECT_EQ(state.flags, 0x80301u);
     EXPECT_EQ(state.cur_matrix, state.modelview);
     expect_matrix_eq(state.modelview, identity);
     EXPECT_EQ(state.mvp_valid, 0);
     for (int i = 0; i < TQ_MAX_TEXTURES; ++i) EXPECT_EQ(state.textures[i], nullptr) << "texture " << i;
     EXPECT_EQ(state.bound_tex, 0);
     EXPECT_EQ(state.prim, TQ_TRIANGLES);
+    EXPECT_EQ(state.front_face, TQ_CW);
+    EXPECT_EQ(state.cull_face, TQ_BACK);
+    for (const auto &plane : state.clip_plane)
+        for (float e : plane) EXPECT_EQ(e, 0.0f);
     EXPECT_EQ(state.fb.pixels, nullptr);
     EXPECT_EQ(state.fb.zbuffer, nullptr);
     expect_vec4(state.light_pos[0], 0, 0, -1, 0);
@@ -207,7 +211,7 @@ TEST_F(Context, LightModelAndBlendStore) {
     const float v[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     tq_light_modelv(TQ_LIGHT_MODEL_LOCAL_VIEWER, v);
     expect_vec4(state.ambient, 0, 0, 0, 0);
-    EXPECT_EQ(state.flags, 0x301u);
+    EXPECT_EQ(state.flags, 0x80301u);
     tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, v);
     expect_vec4(state.ambient, 0.1f, 0.2f, 0.3f, 0.4f);
 
@@ -220,3 +224,10 @@ TEST_F(Context, LightModelAndBlendStore) {
 }
 
 }  // namespace
+
+// The run-time version is the one the headers were built with (a program
+// on the shared library compares the two).
+TEST(Version, RunTimeVersionIsTheHeaders) {
+    ASSERT_NE(tq_version(), nullptr);
+    EXPECT_STREQ(tq_version(), TQ_VERSION_STRING);
+}

@@ -30,7 +30,7 @@ int main(void) {
             return 1;
         }
     }
-    if (state.flags != 0x301u || state.fb.width != 4) {
+    if (state.flags != 0x80301u || state.fb.width != 4) {
         fputs("unexpected context record\n", stderr);
         return 1;
     }

@@ -15,7 +15,9 @@
  * - One context per program: the global record `state`. Every tq_ call reads
  *   or changes it; there are no handles. Calls come from one thread at a
  *   time; the library's own worker threads (tq_set_thread_count) run only
- *   inside its calls.
+ *   inside its calls. Only tq_parallel_rows and tq_get_thread_count are
+ *   safe from other threads meanwhile (see Threads); two threads drawing
+ *   at once race on the context.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
  *   pixel, no padding. Depths are 16.16 fixed point (`fixed`, 1.0 = 65536).
  * - Matrices are 16 floats, row-major (element 4*row + column), applied to
@@ -46,9 +48,9 @@
 
 /* The library's version: 0.x releases may change the API between minors. */
 #define TQ_VERSION_MAJOR  0
-#define TQ_VERSION_MINOR  2
+#define TQ_VERSION_MINOR  3
 #define TQ_VERSION_PATCH  0
-#define TQ_VERSION_STRING "0.2.0"
+#define TQ_VERSION_STRING "0.3.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,9 +79,10 @@ extern "C" {
  *   against the six planes of the view volume (and w >= 1/65536); one
  *   wholly outside is dropped, one crossing a plane is cut with colour,
  *   texture coordinate, normal, eye position and depth interpolated at the
- *   cut. Flat-shaded pieces keep the first vertex's colour. Depth is then
- *   (z / w + 1) / 2, from 0 at the near plane to 1.0 at the far one, so that
- *   the depth test orders the whole view volume.
+ *   cut. Flat-shaded pieces keep the colour flat shading takes (see
+ *   tq_begin). Depth is then (z / w + 1) / 2, from 0 at the near plane to
+ *   1.0 at the far one, so that the depth test orders the whole view
+ *   volume.
  * - TQ_PERSPECTIVE_CORRECTION: colours, texture coordinates, normals and
  *   eye positions are interpolated through 1/w, not affinely on screen.
  * - TQ_SUBPIXEL_PRECISION: the viewport map keeps 16 fraction bits of every
@@ -91,6 +94,19 @@ extern "C" {
 #define TQ_CLIPPING                 16
 #define TQ_PERSPECTIVE_CORRECTION   17
 #define TQ_SUBPIXEL_PRECISION       18
+/* Face culling, on after tq_init: polygons of the winding tq_cull_face
+ * names are dropped (see tq_front_face). Off, both windings are drawn. */
+#define TQ_CULL_FACE                19
+/* User clip planes, all off after tq_init: an enabled plane keeps the part
+ * of each polygon on its side (see tq_clip_plane). tq_clip_plane takes the
+ * same codes. */
+#define TQ_CLIP_PLANE0              20
+#define TQ_CLIP_PLANE1              21
+#define TQ_CLIP_PLANE2              22
+#define TQ_CLIP_PLANE3              23
+#define TQ_CLIP_PLANE4              24
+#define TQ_CLIP_PLANE5              25
+#define TQ_MAX_CLIP_PLANES          6
 
 #define TQ_MODELVIEW                100
 #define TQ_PROJECTION               101
@@ -98,6 +114,14 @@ extern "C" {
 #define TQ_LINES                    200
 #define TQ_TRIANGLES                201
 #define TQ_QUADS                    202
+#define TQ_TRIANGLE_STRIP           203
+#define TQ_TRIANGLE_FAN             204
+#define TQ_QUAD_STRIP               205
+#define TQ_POLYGON                  206
+#define TQ_POINTS                   207 /* reserved: collect nothing yet */
+#define TQ_LINE_STRIP               208 /* reserved: collect nothing yet */
+#define TQ_LINE_LOOP                209 /* reserved: collect nothing yet */
+#define TQ_MAX_POLYGON_VERTICES     256 /* TQ_POLYGON keeps the first 256 */
 
 #define TQ_COLOR_BUFFER_BIT         300 /* tested as bit masks: see tq_clear */
 #define TQ_DEPTH_BUFFER_BIT         301
@@ -140,6 +164,12 @@ extern "C" {
 #define TQ_DECAL                    842
 #define TQ_UNPACK_ALIGNMENT         850 /* tq_pixel_store */
 
+#define TQ_CW                       1000 /* tq_front_face */
+#define TQ_CCW                      1001
+#define TQ_FRONT                    1002 /* tq_cull_face */
+#define TQ_BACK                     1003
+#define TQ_FRONT_AND_BACK           1004
+
 #define TQ_MAX_TEXTURES             128   /* ids 1 to 127; 0 means none */
 #define TQ_MAX_SIZE                 32767 /* largest buffer or image side */
 
@@ -180,7 +210,7 @@ typedef struct texture_object {
 } texture_object;
 
 typedef struct render_state {
-    uint32_t flags; /* capability bits, 0x301 after tq_init */
+    uint32_t flags; /* capability bits, 0x80301 after tq_init */
     float modelview[16];
     float projection[16];
     float *cur_matrix;         /* modelview or projection */
@@ -206,9 +236,17 @@ typedef struct render_state {
     fixed texcoord[2];     /* current texture coordinate */
     raster_vertex vbuf[4]; /* the primitive being assembled */
     int vcount;
+    int front_face;                          /* TQ_CW or TQ_CCW; other values act as TQ_CW */
+    int cull_face;                           /* TQ_FRONT, TQ_BACK or TQ_FRONT_AND_BACK; others act as TQ_BACK */
+    float clip_plane[TQ_MAX_CLIP_PLANES][4]; /* eye space, as tq_clip_plane stored them */
 } render_state;
 
 TQ_API extern render_state state;
+
+/* The version of the library the program runs with, "MAJOR.MINOR.PATCH":
+ * the TQ_VERSION_STRING it was built with, which a program linked to the
+ * shared library may see differ from its own. Never null. */
+TQ_API const char *tq_version(void);
 
 /* ---- Context and setters ----------------------------------------------- */
 
@@ -340,11 +378,56 @@ TQ_API void tq_tex_env(int mode);
 
 /* ---- Vertices ---------------------------------------------------------- */
 
-TQ_API void tq_begin(int prim); /* TQ_LINES, TQ_TRIANGLES, TQ_QUADS; others collect nothing */
-TQ_API void tq_end(void);       /* does nothing */
+/* Starts a list of primitives; a partly collected one is dropped. Modes:
+ * - TQ_TRIANGLES, TQ_QUADS: every 3 or 4 vertices; flat shading takes the
+ *   first vertex's colour. TQ_LINES: pairs, accepted and not drawn.
+ * - TQ_TRIANGLE_STRIP: every vertex from the third on ends a triangle;
+ *   triangle i is (v[i], v[i+1], v[i+2]) for even i and (v[i+1], v[i],
+ *   v[i+2]) for odd i, so that all run the same way.
+ * - TQ_TRIANGLE_FAN: triangle i is (v[0], v[i+1], v[i+2]).
+ * - TQ_QUAD_STRIP: every second vertex from the fourth on ends a quad;
+ *   quad i is (v[2i], v[2i+1], v[2i+3], v[2i+2]).
+ * - TQ_POLYGON: one convex polygon of every vertex up to tq_end, which
+ *   draws it (fewer than 3 draw nothing); vertices after the first
+ *   TQ_MAX_POLYGON_VERTICES are ignored.
+ * In the strip and fan modes flat shading takes the colour of the vertex
+ * that ends the triangle or quad (v[i+2], v[2i+3]), in TQ_POLYGON v[0].
+ * TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP and unknown codes collect nothing.
+ * state.vbuf and state.vcount hold the vertices of the three first modes
+ * only. */
+TQ_API void tq_begin(int prim);
+TQ_API void tq_end(void); /* draws a TQ_POLYGON; otherwise does nothing */
+/* The winding of front faces as seen on the screen: TQ_CW (after tq_init:
+ * clockwise as the viewer sees it) or TQ_CCW, GL's default; others ignored.
+ * Under TQ_CULL_FACE the faces tq_cull_face names are dropped: TQ_BACK
+ * (after tq_init), TQ_FRONT, or TQ_FRONT_AND_BACK, which draws no polygon;
+ * others ignored. A polygon to be drawn that runs counter-clockwise goes to
+ * tq_draw_polygon in the reverse order from its first vertex (v0, vn-1, ...,
+ * v1). With TQ_CULL_FACE off a polygon is reversed when its signed area on
+ * the screen, in double precision from the fixed positions, is negative.
+ * The winding is that of the polygon as drawn (after clipping). The
+ * defaults hand every polygon on as tarq always did. */
+TQ_API void tq_front_face(int mode);
+TQ_API void tq_cull_face(int mode);
+/* Plane TQ_CLIP_PLANE0 + i from eq = (a, b, c, d) in object space: it is
+ * multiplied by the inverse of the modelview current at the call (double
+ * precision, the result rounded to float) and kept in eye space, where
+ * a x + b y + c z + d w >= 0 is inside. Other codes and a null eq are
+ * ignored; a modelview without an inverse (determinant 0 or not finite)
+ * stores (0, 0, 0, 0), which keeps everything, and a NaN in the plane
+ * drops every polygon (NaN distances count as outside). While enabled, a
+ * plane cuts every polygon in the clipper of TQ_CLIPPING, whether
+ * TQ_CLIPPING is on or not, after the view volume's planes: it is taken to
+ * clip space through the inverse of the projection the same way (when
+ * first needed after tq_begin or tq_clip_plane), a distance there is
+ * a x + b y + c z + d w of the clip position in single precision, and
+ * every attribute is cut as at the view volume. With TQ_CLIPPING off
+ * depths stay clip z / clip w and nothing else is clipped. Lines are not
+ * clipped. After tq_init every plane is (0, 0, 0, 0). */
+TQ_API void tq_clip_plane(int plane, const float *eq);
 /* Any coordinates: clip and eye positions beyond the 16.16 range saturate
  * (NaN gives 0), the divide and the viewport map wrap, and nothing is
- * clipped unless TQ_CLIPPING is on; the rasterizer keeps every pixel inside
+ * clipped unless TQ_CLIPPING or a user clip plane is on; the rasterizer keeps every pixel inside
  * the buffer. A primitive with a vertex whose clip w converts to 0 is
  * dropped. With TQ_SUBPIXEL_PRECISION the divide and map are done in double
  * precision and saturate instead of wrapping. */
@@ -375,10 +458,12 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
 /* ---- Threads ----------------------------------------------------------- */
 /* Draws with count threads, the calling one included: count - 1 workers are
  * created here, once, and sleep whenever no call is drawing. A count of 0 or
- * less means one per online core, above 256 means 256; the default is 1, no
+ * less means one per processor the process may run on (its CPU affinity,
+ * as taskset or a cpuset sets it), above 256 means 256; the default is 1, no
  * workers. If a thread cannot be created, fewer are used. Call it between
- * frames, any number of times. tq_init and tq_destroy stop the workers, and
- * so does the end of the process.
+ * frames, any number of times. tq_init and tq_destroy stop the workers; at
+ * the end of the process nothing waits for them (they end with it), so exit
+ * returns whatever other threads are doing inside the library.
  *
  * The colour and depth words are the same for every count. With one thread
  * every call has finished its drawing when it returns. With more, polygons
@@ -393,7 +478,19 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * lighting), so no other call waits for the queue. So the program may read or write the
  * buffers (through tq_get_pixel_data's pointer or state.fb) only after
  * tq_get_pixel_data or tq_finish and before the next drawing call, or at
- * any time with one thread. */
+ * any time with one thread.
+ *
+ * A program that breaks the one-thread rule is survived where the threads
+ * are concerned: tq_parallel_rows may be called from any number of threads
+ * at once (each call then gets every row of its range exactly once: a call
+ * made while another thread's is running runs its whole range itself, on
+ * its own thread), one thread may draw while others call it, and
+ * tq_get_thread_count may be called from any thread at any time. What is
+ * not promised: drawing calls (or any other call that reads or changes
+ * `state`, tq_set_thread_count included, since it draws the queue) from two
+ * threads at once; they race on the context and the queue, and their
+ * pictures are undefined. A count changed while tq_parallel_rows calls run
+ * on other threads waits until the running one has finished. */
 TQ_API void tq_set_thread_count(int count);
 /* Returns when all drawing asked for so far is in the buffers. */
 TQ_API void tq_finish(void);

@@ -14,12 +14,19 @@ polygon_hook on_polygon = nullptr;
 namespace {
 
 // Every vertex of the scenes goes through here, so that a listener sees each
-// primitive that tq_vertex completes.
+// primitive that tq_vertex completes: the polygon as the rasterizer got it
+// (clipped, turned to the drawn winding), or none at all.
 void vertex(float x, float y, float z) {
+    tq::last_polygon = {nullptr, 0};
     tq_vertex(x, y, z);
-    // The polygon as the rasterizer got it: clipped, or none at all.
-    if (state.vcount == 0 && tq::last_polygon.count > 0 && on_polygon)
-        on_polygon(tq::last_polygon.v, tq::last_polygon.count);
+    if (tq::last_polygon.count > 0 && on_polygon) on_polygon(tq::last_polygon.v, tq::last_polygon.count);
+}
+
+// tq_end, which draws a TQ_POLYGON, seen the same way.
+void end() {
+    tq::last_polygon = {nullptr, 0};
+    tq_end();
+    if (tq::last_polygon.count > 0 && on_polygon) on_polygon(tq::last_polygon.v, tq::last_polygon.count);
 }
 
 // Identity matrices: vertices are given in normalised device coordinates.
@@ -387,6 +394,17 @@ void culling(int width, int height) {
 
 // ---- Scenes of the opt-in capabilities ----------------------------------------
 
+// Per-pixel lighting by TQ_LIGHT0 at `lamp` (eye space) and a grey
+// light-model ambient.
+void lamp_per_pixel(const float (&lamp)[4], float ambient) {
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float grey[4] = {ambient, ambient, ambient, 1.0f};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, grey);
+}
+
 void all_precision_caps() {
     tq_enable(TQ_CLIPPING);
     tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -438,14 +456,8 @@ void clip_inside_box(int width, int height) {
     tq_translate(-0.75f, 0.6f, -0.7f);
     all_precision_caps();
     tq_enable(TQ_DEPTH_TEST);
-    tq_enable(TQ_LIGHTING);
-    tq_enable(TQ_PHONG);
-    tq_enable(TQ_LIGHT0);
-    const float lamp[4] = {0.2f, 0.5f, -0.3f, 1.0f};
-    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
-    const float ambient[4] = {0.15f, 0.15f, 0.15f, 1.0f};
+    lamp_per_pixel({0.2f, 0.5f, -0.3f, 1.0f}, 0.15f);
     const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
     tq_materialv(TQ_SPECULAR, specular);
     tq_material(TQ_SHININESS, 8.0f);
     // Corners wound clockwise seen from inside; the inward normal.
@@ -771,6 +783,7 @@ void texture_linear_clipped(int width, int height) {
             tq_end();
         }
 }
+
 // Flat-shaded floors filtered linearly by the centre-sampling filler, with
 // and without perspective correction: an RGBA texture repeated on the near
 // floor, an RGB one on a far strip seen with sub-pixel precision alone.
@@ -793,6 +806,287 @@ void texture_linear_centres(int width, int height) {
     tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
     tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
     quad({{-3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 0}, {3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 0}, {3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 1}, {-3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 1}});
+}
+
+// ---- Culling, strips and fans, user clip planes ---------------------------
+
+// A clockwise (red to yellow) and a counter-clockwise (green to cyan)
+// smooth triangle, and under them a counter-clockwise blue quad, in the
+// cell whose top-left corner is (x, y), 2/3 wide and 1 high.
+void winding_cell(float x, float y) {
+    const float w = 2.0f / 3.0f;
+    tq_begin(TQ_TRIANGLES);
+    tq_color3(1, 0, 0), vertex(x + 0.05f * w, y - 0.6f, 0);
+    tq_color3(1, 0.5f, 0), vertex(x + 0.25f * w, y - 0.05f, 0);
+    tq_color3(1, 1, 0), vertex(x + 0.45f * w, y - 0.6f, 0);
+    tq_color3(0, 1, 0), vertex(x + 0.55f * w, y - 0.6f, 0);
+    tq_color3(0, 1, 0.5f), vertex(x + 0.95f * w, y - 0.6f, 0);
+    tq_color3(0, 1, 1), vertex(x + 0.75f * w, y - 0.05f, 0);
+    tq_end();
+    tq_begin(TQ_QUADS);
+    tq_color3(0, 0, 1), vertex(x + 0.1f * w, y - 0.7f, 0);
+    tq_color3(0.3f, 0.3f, 1), vertex(x + 0.1f * w, y - 0.95f, 0);
+    tq_color3(0.6f, 0.6f, 1), vertex(x + 0.9f * w, y - 0.95f, 0);
+    tq_color3(0.1f, 0.1f, 0.5f), vertex(x + 0.9f * w, y - 0.7f, 0);
+    tq_end();
+}
+
+// Six cells, left to right and top down: the defaults (red only); front
+// faces counter-clockwise (green and blue); front faces culled (green and
+// blue); both changed (red); front and back culled (nothing); culling off
+// (all three).
+void cull_modes(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    struct setting {
+        int front, cull;
+        bool culling;
+    };
+    const setting cells[6] = {{TQ_CW, TQ_BACK, true}, {TQ_CCW, TQ_BACK, true}, {TQ_CW, TQ_FRONT, true}, {TQ_CCW, TQ_FRONT, true}, {TQ_CW, TQ_FRONT_AND_BACK, true}, {TQ_CW, TQ_BACK, false}};
+    for (int i = 0; i < 6; ++i) {
+        tq_front_face(cells[i].front);
+        tq_cull_face(cells[i].cull);
+        if (cells[i].culling) tq_enable(TQ_CULL_FACE);
+        else tq_disable(TQ_CULL_FACE);
+        winding_cell(-1.0f + 2.0f / 3.0f * static_cast<float>(i % 3), 1.0f - static_cast<float>(i / 3));
+    }
+}
+
+// A cube wound counter-clockwise seen from outside, as GL programs wind
+// them, drawn with the front faces counter-clockwise, without depth test
+// and lit per pixel; a corner crosses the near plane. Beside it a disc wound
+// clockwise and one counter-clockwise, both drawn with culling off.
+void cull_gl_cube(int width, int height) {
+    perspective(width, height, 45.0f, 1.5f, 20.0f);
+    all_precision_caps();
+    tq_disable(TQ_DEPTH_TEST);
+    lamp_per_pixel({1.5f, 2.0f, 1.0f, 1.0f}, 0.25f);
+    tq_front_face(TQ_CCW);
+    tq_push_matrix();
+    tq_translate(0.35f, 0, -2.4f);
+    tq_rotate(35, 1, 0, 0);
+    tq_rotate(40, 0, 1, 0);
+    // Corners counter-clockwise seen from outside; the outward normal.
+    const float faces[6][4][3] = {
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},      // +z
+        {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},  // -z
+        {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},      // +x
+        {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},  // -x
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},      // +y
+        {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},  // -y
+    };
+    const float normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    const float colours[6][4] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.9f, 0.2f, 1}, {0.2f, 0.3f, 0.9f, 1}, {0.9f, 0.9f, 0.2f, 1}, {0.9f, 0.3f, 0.9f, 1}, {0.2f, 0.9f, 0.9f, 1}};
+    tq_begin(TQ_QUADS);
+    for (int f = 0; f < 6; ++f) {
+        tq_materialv(TQ_AMBIENT_AND_DIFFUSE, colours[f]);
+        tq_normal(normals[f][0], normals[f][1], normals[f][2]);
+        for (const auto &p : faces[f]) vertex(0.6f * p[0], 0.6f * p[1], 0.6f * p[2]);
+    }
+    tq_end();
+    tq_pop_matrix();
+
+    tq_disable(TQ_LIGHTING);
+    tq_disable(TQ_CULL_FACE);
+    tq_shade_model(TQ_SMOOTH);
+    for (int d = 0; d < 2; ++d) {
+        tq_begin(TQ_POLYGON);
+        for (int k = 0; k < 20; ++k) {
+            const double a = 2 * 3.141592653589793 * (d ? k : -k) / 20;
+            const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+            tq_color3(0.5f + 0.5f * c, 0.5f + 0.5f * s, d ? 0.2f : 0.9f);
+            vertex(-1.1f + 0.35f * c, (d ? -0.45f : 0.45f) + 0.35f * s, -4.0f);
+        }
+        end();
+    }
+}
+
+// Flat shading, a colour per vertex: a triangle strip (top left), a fan
+// (top right), a quad strip and a polygon (bottom, clipped to the view
+// volume where they cross its edges). Each triangle or quad of a strip or
+// fan shows the colour of the vertex that ends it, the polygon its first.
+void strips_flat(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    auto hue = [](int k) {
+        const float t = static_cast<float>(k) * 0.61803f;
+        const float f = t - std::floor(t);
+        tq_color3(0.5f + 0.5f * std::cos(6.2832f * f), 0.5f + 0.5f * std::cos(6.2832f * (f - 0.333f)),
+                  0.5f + 0.5f * std::cos(6.2832f * (f - 0.667f)));
+    };
+    tq_begin(TQ_TRIANGLE_STRIP);
+    for (int k = 0; k < 10; ++k) {
+        hue(k);
+        vertex(-0.95f + 0.09f * static_cast<float>(k), k % 2 ? 0.9f : 0.15f + 0.02f * static_cast<float>(k), 0);
+    }
+    tq_end();
+    tq_begin(TQ_TRIANGLE_FAN);
+    hue(0), vertex(0.5f, 0.5f, 0);
+    for (int k = 0; k <= 7; ++k) {
+        const double a = 3.141592653589793 * (0.9 - 0.25 * k);
+        hue(k + 1), vertex(0.5f + 0.42f * static_cast<float>(std::cos(a)), 0.5f + 0.4f * static_cast<float>(std::sin(a)), 0);
+    }
+    tq_end();
+    tq_enable(TQ_CLIPPING);
+    tq_begin(TQ_QUAD_STRIP);
+    for (int k = 0; k < 8; ++k) {
+        const float x = -1.2f + 0.17f * static_cast<float>(k / 2 * 2 == k ? k : k - 1);
+        hue(k), vertex(x, k % 2 ? -0.1f : -1.3f + 0.1f * static_cast<float>(k), 0);
+    }
+    tq_end();
+    tq_begin(TQ_POLYGON);
+    for (int k = 0; k < 7; ++k) {
+        const double a = 3.141592653589793 * (0.5 - 2.0 * k / 7);
+        hue(k + 3), vertex(0.55f + 0.5f * static_cast<float>(std::cos(a)), -0.55f + 0.5f * static_cast<float>(std::sin(a)), 0);
+    }
+    end();
+}
+
+// Lit per pixel with every precision capability on: a tube of one quad
+// strip beside and behind the camera, wound as GL winds it (front faces
+// counter-clockwise), a fan closing its far end, and a smooth triangle
+// strip floor from behind the camera far ahead.
+void strips_clipped_lit(int width, int height) {
+    perspective(width, height, 60.0f, 0.3f, 30.0f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    lamp_per_pixel({0.0f, 1.0f, -1.0f, 1.0f}, 0.15f);
+    const float specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const float copper[4] = {0.9f, 0.5f, 0.3f, 1.0f};
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 12.0f);
+    tq_materialv(TQ_DIFFUSE, copper);
+    tq_front_face(TQ_CCW);
+    tq_rotate(-8, 0, 1, 0);
+    constexpr int sides = 16;
+    const float cx = 0.75f, cy = 0.1f, r = 0.45f;
+    tq_begin(TQ_QUAD_STRIP);
+    for (int k = 0; k <= sides; ++k) {
+        const double a = 2 * 3.141592653589793 * k / sides;
+        const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+        tq_normal(c, s, 0);
+        vertex(cx + r * c, cy + r * s, 1.0f);
+        vertex(cx + r * c, cy + r * s, -7.0f);
+    }
+    tq_end();
+    const float teal[4] = {0.3f, 0.8f, 0.7f, 1.0f};
+    tq_materialv(TQ_DIFFUSE, teal);
+    tq_normal(0, 0, 1);
+    tq_begin(TQ_TRIANGLE_FAN);
+    vertex(cx, cy, -7.0f);
+    for (int k = 0; k <= sides; ++k) {
+        const double a = 2 * 3.141592653589793 * k / sides;
+        vertex(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a)), -7.0f);
+    }
+    tq_end();
+    tq_disable(TQ_LIGHTING);
+    tq_shade_model(TQ_SMOOTH);
+    tq_begin(TQ_TRIANGLE_STRIP);
+    for (int k = 0; k < 14; ++k) {
+        const float z = 1.5f - 0.8f * static_cast<float>(k / 2);
+        const float x = k % 2 ? 0.4f : -1.6f;
+        tq_color3(k % 2 ? 0.9f : 0.2f, 0.4f + 0.04f * static_cast<float>(k), k % 2 ? 0.3f : 0.9f);
+        vertex(x, -0.6f, z);
+    }
+    tq_end();
+}
+
+// User planes without TQ_CLIPPING: a smooth quad cut by two planes (top
+// left); a sphere lit per vertex and cut by a plane given under a turned
+// modelview, culling off so that its inside shows through the cut (top
+// right); a smooth disc inside all six planes, a hexagon (bottom).
+void clip_planes(int width, int height) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    const float diagonal[4] = {1, -1, 0, 1.25f};  // x - y >= -1.25
+    const float top[4] = {0, -1, 0, 0.8f};        // y <= 0.8
+    tq_clip_plane(TQ_CLIP_PLANE0, diagonal);
+    tq_clip_plane(TQ_CLIP_PLANE1, top);
+    tq_enable(TQ_CLIP_PLANE0);
+    tq_enable(TQ_CLIP_PLANE1);
+    quad({{-0.95f, 0.95f, 0, 1, 0, 0, 1}, {-0.05f, 0.95f, 0, 1, 1, 0, 1}, {-0.05f, 0.05f, 0, 0, 1, 1, 1}, {-0.95f, 0.05f, 0, 1, 0, 1, 1}});
+    tq_disable(TQ_CLIP_PLANE0);
+    tq_disable(TQ_CLIP_PLANE1);
+
+    tq_begin(TQ_POLYGON);
+    for (int k = 0; k < 6; ++k) {
+        const double a = 3.141592653589793 * k / 3;
+        const float plane[4] = {static_cast<float>(-std::cos(a)), static_cast<float>(-std::sin(a)), 0, 0.3f};
+        tq_push_matrix();
+        tq_translate(0, -0.5f, 0);
+        tq_clip_plane(TQ_CLIP_PLANE0 + k, plane);
+        tq_pop_matrix();
+        tq_enable(TQ_CLIP_PLANE0 + k);
+    }
+    for (int k = 0; k < 40; ++k) {
+        const double a = -2 * 3.141592653589793 * k / 40;
+        const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+        tq_color3(0.5f + 0.5f * c, 0.5f + 0.5f * s, 0.6f);
+        vertex(0.42f * c, -0.5f + 0.42f * s, 0);
+    }
+    end();
+    for (int k = 0; k < 6; ++k) tq_disable(TQ_CLIP_PLANE0 + k);
+
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_NORMALIZE);
+    tq_disable(TQ_CULL_FACE);
+    const float dim[4] = {0.25f, 0.2f, 0.2f, 1.0f};
+    const float orange[4] = {0.7f, 0.45f, 0.15f, 1.0f};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, dim);
+    tq_materialv(TQ_AMBIENT_AND_DIFFUSE, orange);
+    tq_translate(1.1f, 0.7f, -4);
+    tq_rotate(30, 0, 0, 1);
+    tq_rotate(140, 0, 1, 0);
+    const float cut[4] = {1, 0, 0, -0.2f};  // x >= 0.2 of the turned sphere
+    tq_clip_plane(TQ_CLIP_PLANE3, cut);
+    tq_enable(TQ_CLIP_PLANE3);
+    sphere(0.8f, 10, 16);
+}
+
+// With every precision capability on, three planes given in a turned
+// object space cut a textured octagon lit per pixel that also crosses the
+// near plane.
+void clip_planes_textured_lit(int width, int height) {
+    perspective(width, height, 55.0f, 0.5f, 20.0f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, checker(0xffffffffu, 0xff3060c0u));
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    tq_enable(TQ_LIGHT_MODEL_LOCAL_VIEWER);
+    const float lamp[4] = {0.5f, 0.8f, -1.0f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float specular[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const float white[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_materialv(TQ_DIFFUSE, white);
+    tq_material(TQ_SHININESS, 10.0f);
+    tq_translate(0, -0.7f, -2.0f);
+    tq_rotate(-70, 1, 0, 0);
+    tq_rotate(15, 0, 0, 1);
+    // x >= -1, x <= 1.2 + 0.3 y, y <= 2.2 of the turned octagon.
+    const float planes[3][4] = {{1, 0, 0, 1.0f}, {-1, 0.3f, 0, 1.2f}, {0, -1, 0, 2.2f}};
+    for (int i = 0; i < 3; ++i) {
+        tq_clip_plane(TQ_CLIP_PLANE0 + 2 * i, planes[i]);
+        tq_enable(TQ_CLIP_PLANE0 + 2 * i);
+    }
+    tq_normal(0, 0, 1);
+    tq_begin(TQ_POLYGON);
+    for (int k = 0; k < 8; ++k) {
+        const double a = -2 * 3.141592653589793 * (k + 0.5) / 8;
+        const float x = 3.0f * static_cast<float>(std::cos(a)), y = 3.0f * static_cast<float>(std::sin(a));
+        tq_tex_coord(x, y);
+        vertex(x, y, 0);
+    }
+    end();
 }
 
 }  // namespace
@@ -822,21 +1116,18 @@ const std::vector<scene> &scenes() {
         {"texture_linear", 128, 96, {0, 0, 0, 1}, 0, texture_linear, "Linear filtering: a magnified 4x4 texture, a minified 32x32 one beside it unfiltered, a 5x3 one across its wrap."},
         {"texture_linear_clipped", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, texture_linear_clipped, "A linearly filtered floor crossing the near plane, clamped in t, half of it lit per pixel: all precision caps."},
         {"texture_linear_centres", 128, 96, {0, 0, 0, 1}, 0, texture_linear_centres, "Flat floors filtered linearly by the centre-sampling filler, with perspective correction and without."},
+        {"cull_modes", 128, 96, {0.05f, 0.05f, 0.1f, 1}, 0, cull_modes, "Culling modes: each cell a clockwise red and a counter-clockwise green triangle and blue quad; front winding, culled faces, culling off."},
+        {"cull_gl_cube", 128, 96, {0, 0, 0, 1}, 1, cull_gl_cube, "A cube wound as GL winds it, front faces counter-clockwise, clipped and lit per pixel; two discs of both windings with culling off."},
+        {"strips_flat", 128, 96, {0, 0, 0, 1}, 0, strips_flat, "Flat-shaded strip, fan, quad strip and polygon: each piece takes the colour of the vertex that ends it (the polygon its first)."},
+        {"strips_clipped_lit", 128, 96, {0, 0, 0, 1}, 1, strips_clipped_lit, "A quad-strip tube and a fan cap lit per pixel, a triangle-strip floor, crossing the near plane with every precision capability."},
+        {"clip_planes", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, clip_planes, "User clip planes without the view volume's: a quad cut by two planes, six at once on a disc, a sphere cut open, culling off."},
+        {"clip_planes_textured_lit", 128, 96, {0, 0, 0, 1}, 1, clip_planes_textured_lit, "Three user clip planes in a turned object space cut a textured polygon lit per pixel, with clipping and precision on."},
     };
     return table;
 }
 
-void release_context() {
-    int ids[TQ_MAX_TEXTURES - 1];
-    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
-    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
-    tq_destroy();
-}
-
 void fresh_context(int width, int height, const scene &s) {
-    release_context();
-    state = render_state{};
-    tq_init();
+    reset_context();
     tq_viewport(0, 0, width, height);
     tq_clear_color(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
     tq_clear_depth(s.clear_depth);
