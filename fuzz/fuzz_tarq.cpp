@@ -18,7 +18,9 @@
 // the queue (a flush point) the colour and depth buffers are read straight
 // from state.fb and digested; the two runs must give the same digests, so
 // a flush point that forgets to flush, a band that draws wrong rows or an
-// item drawn out of order stops the fuzzer.
+// item drawn out of order stops the fuzzer. The texture calls that flush
+// only for a texture a queued polygon samples are compared where they left
+// the queue empty.
 //
 // Every input starts from a fresh context (textures deleted, buffers
 // released, `state` zeroed, tq_init) and gives everything back at the end,
@@ -47,6 +49,7 @@
 #include <vector>
 
 #include "raster/bands.h"
+#include "raster/queue.h"
 
 namespace {
 
@@ -129,6 +132,7 @@ void require(bool ok) {
 struct run_record {
     bool threaded = false;
     std::vector<uint64_t> digests;
+    std::vector<bool> unfinished;  // the queue still held items: not compared
 };
 run_record *run = nullptr;
 
@@ -144,6 +148,18 @@ void flushed() {
         for (size_t i = 0; i < n; ++i) mix(uint64_t{state.fb.pixels[i]} << 32 | static_cast<uint32_t>(state.fb.zbuffer[i]));
     }
     run->digests.push_back(h);
+    run->unfinished.push_back(false);
+}
+
+// Called right after a call that draws the queue only when a queued polygon
+// reads what it changes (the texels of a texture being replaced, rewritten
+// or deleted). Where the call leaves items queued the buffers are not yet
+// complete and the digest is not compared; a call that skips a flush it
+// needed still shows at the next flush point (the polygon then samples the
+// new texels) or to the sanitizers (freed ones).
+void flushed_if_sampled() {
+    flushed();
+    run->unfinished.back() = tq::raster::queued_items() > 0;
 }
 
 // The largest buffer and image, in pixels, that an input may really
@@ -248,9 +264,9 @@ void texture_image(reader &in) {
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
-    // It draws the queue when it replaces an image; with no texture bound
-    // it does nothing, and need not.
-    if (had_texture) flushed();
+    // It draws the queue when a queued polygon samples the image it
+    // replaces; with no texture bound it does nothing, and need not.
+    if (had_texture) flushed_if_sampled();
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -279,6 +295,7 @@ void texture_stage_calls(reader &in) {
         const bool null_data = bytes.empty() || in.byte() % 8 == 0;
         const int bound = state.bound_tex;
         tq_tex_image_format(w, h, format, null_data ? nullptr : bytes.data());
+        if (tq_is_texture(bound)) flushed_if_sampled();
         if (tq_is_texture(bound) && format >= TQ_RGB && format <= TQ_LUMINANCE_ALPHA) {
             const texture_object *t = state.textures[bound];
             require(accepted_side(w) && accepted_side(h) ? (!t->pixels || (t->width == w && t->height == h)) : !t->pixels);
@@ -296,15 +313,29 @@ void texture_stage_calls(reader &in) {
         std::vector<unsigned char> bytes(9 * (9 * 4 + 8), static_cast<unsigned char>(in.byte()));
         if (w >= 0 && w <= 9 && h >= 0 && h <= 9) tq_tex_sub_image(x, y, w, h, format, bytes.data());
         else tq_tex_sub_image(x, y, w, h, format, nullptr);
+        if (tq_is_texture(state.bound_tex)) flushed_if_sampled();
         break;
     }
-    case 2: tq_pixel_store(in.integer(TQ_UNPACK_ALIGNMENT - 1, TQ_UNPACK_ALIGNMENT + 1), in.integer(-1, 9)); break;
+    // Arguments are read into locals first: the order in which a call's
+    // arguments are evaluated differs between compilers, and the seeds must
+    // mean the same calls under each.
+    case 2: {
+        const int pname = in.integer(TQ_UNPACK_ALIGNMENT - 1, TQ_UNPACK_ALIGNMENT + 1);
+        tq_pixel_store(pname, in.integer(-1, 9));
+        break;
+    }
     case 3: {
         const int values[] = {TQ_NEAREST, TQ_LINEAR, TQ_REPEAT, TQ_CLAMP_TO_EDGE, TQ_CLAMP, 0, -1, 812};
-        tq_tex_parameter(in.integer(TQ_TEXTURE_MIN_FILTER - 1, TQ_TEXTURE_WRAP_T + 1), values[in.byte() % 8]);
+        const int pname = in.integer(TQ_TEXTURE_MIN_FILTER - 1, TQ_TEXTURE_WRAP_T + 1);
+        tq_tex_parameter(pname, values[in.byte() % 8]);
         break;
     }
-    case 4: tq_tex_border_color(in.real(), in.real(), in.real(), in.real()); break;
+    case 4: {
+        float c[4];
+        in.reals(c, 4);
+        tq_tex_border_color(c[0], c[1], c[2], c[3]);
+        break;
+    }
     default: tq_tex_env(in.integer(TQ_MODULATE - 1, TQ_DECAL + 1)); break;
     }
 }
@@ -327,7 +358,7 @@ void textures(reader &in) {
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
         tq_delete_textures(n, null_ids ? nullptr : ids);
-        if (!null_ids) flushed();  // a null list is ignored without a flush
+        if (!null_ids) flushed_if_sampled();  // a null list is ignored without a flush
         break;
     }
     case 2: {
@@ -734,6 +765,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     threaded.threaded = true;
     run_program(data, size, threaded);
     run_program(data, size, single);
-    require(threaded.digests == single.digests);
+    require(threaded.digests.size() == single.digests.size());
+    for (size_t i = 0; i < single.digests.size(); ++i)
+        require(threaded.unfinished[i] || threaded.digests[i] == single.digests[i]);
     return 0;
 }
