@@ -18,9 +18,9 @@
 // the queue (a flush point) the colour and depth buffers are read straight
 // from state.fb and digested; the two runs must give the same digests, so
 // a flush point that forgets to flush, a band that draws wrong rows or an
-// item drawn out of order stops the fuzzer. The texture calls that flush
-// only for a texture a queued polygon samples are compared where they left
-// the queue empty.
+// item drawn out of order stops the fuzzer. The texture calls that draw
+// the queue only for a texture a queued polygon samples must leave it
+// empty when one does.
 //
 // Every input starts from a fresh context (textures deleted, buffers
 // released, `state` zeroed, tq_init) and gives everything back at the end,
@@ -50,6 +50,7 @@
 
 #include "raster/bands.h"
 #include "raster/queue.h"
+#include "texels.h"
 
 namespace {
 
@@ -132,7 +133,6 @@ void require(bool ok) {
 struct run_record {
     bool threaded = false;
     std::vector<uint64_t> digests;
-    std::vector<bool> unfinished;  // the queue still held items: not compared
 };
 run_record *run = nullptr;
 
@@ -148,18 +148,12 @@ void flushed() {
         for (size_t i = 0; i < n; ++i) mix(uint64_t{state.fb.pixels[i]} << 32 | static_cast<uint32_t>(state.fb.zbuffer[i]));
     }
     run->digests.push_back(h);
-    run->unfinished.push_back(false);
 }
 
-// Called right after a call that draws the queue only when a queued polygon
-// reads what it changes (the texels of a texture being replaced, rewritten
-// or deleted). Where the call leaves items queued the buffers are not yet
-// complete and the digest is not compared; a call that skips a flush it
-// needed still shows at the next flush point (the polygon then samples the
-// new texels) or to the sanitizers (freed ones).
-void flushed_if_sampled() {
-    flushed();
-    run->unfinished.back() = tq::raster::queued_items() > 0;
+// True when a queued polygon samples texture `id` (only with threads).
+bool queued_sampler_of(int id) {
+    const auto &marks = tq::raster::rs.queue.textures;
+    return id >= 0 && id < TQ_MAX_TEXTURES && tq::raster::queued_items() > 0 && (marks[id / 64] >> (id % 64) & 1u);
 }
 
 // The largest buffer and image, in pixels, that an input may really
@@ -263,10 +257,11 @@ void texture_image(reader &in) {
     const int level = in.integer(0, 0);
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
+    const bool sampled = queued_sampler_of(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
     // It draws the queue when a queued polygon samples the image it
-    // replaces; with no texture bound it does nothing, and need not.
-    if (had_texture) flushed_if_sampled();
+    // replaces, and leaves the queue alone otherwise.
+    require(!sampled || tq::raster::queued_items() == 0);
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -294,8 +289,11 @@ void texture_stage_calls(reader &in) {
             bytes.resize((static_cast<size_t>(w) * 4 + align) * static_cast<size_t>(h), static_cast<unsigned char>(in.byte()));
         const bool null_data = bytes.empty() || in.byte() % 8 == 0;
         const int bound = state.bound_tex;
+        const bool sampled = queued_sampler_of(bound);
         tq_tex_image_format(w, h, format, null_data ? nullptr : bytes.data());
-        if (tq_is_texture(bound)) flushed_if_sampled();
+        // Replacing the image of a texture a queued polygon samples draws
+        // the queue (a refused call changes nothing, and may leave it).
+        require(!sampled || tq::texel_bytes(format) == 0 || tq::raster::queued_items() == 0);
         if (tq_is_texture(bound) && format >= TQ_RGB && format <= TQ_LUMINANCE_ALPHA) {
             const texture_object *t = state.textures[bound];
             require(accepted_side(w) && accepted_side(h) ? (!t->pixels || (t->width == w && t->height == h)) : !t->pixels);
@@ -311,9 +309,17 @@ void texture_stage_calls(reader &in) {
         // up to 8-byte alignment; larger ones (read only when wholly inside
         // an image) get no data, which the call must refuse.
         std::vector<unsigned char> bytes(9 * (9 * 4 + 8), static_cast<unsigned char>(in.byte()));
-        if (w >= 0 && w <= 9 && h >= 0 && h <= 9) tq_tex_sub_image(x, y, w, h, format, bytes.data());
-        else tq_tex_sub_image(x, y, w, h, format, nullptr);
-        if (tq_is_texture(state.bound_tex)) flushed_if_sampled();
+        const bool sampled = queued_sampler_of(state.bound_tex);
+        const int before = tq::raster::queued_items();
+        const texture_object *t = tq_is_texture(state.bound_tex) ? state.textures[state.bound_tex] : nullptr;
+        const bool inside = t && t->pixels && w > 0 && h > 0 && x >= 0 && y >= 0 &&
+                            static_cast<long long>(x) + w <= t->width && static_cast<long long>(y) + h <= t->height;
+        const bool small = w >= 0 && w <= 9 && h >= 0 && h <= 9;
+        tq_tex_sub_image(x, y, w, h, format, small ? bytes.data() : nullptr);
+        // Writing into a texture a queued polygon samples draws the queue; a
+        // refused rectangle leaves it as it was.
+        if (sampled && inside && small && tq::texel_bytes(format) != 0) require(tq::raster::queued_items() == 0);
+        else if (!inside || !small) require(tq::raster::queued_items() == before);
         break;
     }
     // Arguments are read into locals first: the order in which a call's
@@ -357,8 +363,12 @@ void textures(reader &in) {
         const int n = in.integer(0, 4) % (TQ_MAX_TEXTURES + 8);
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
+        bool sampled = false;
+        for (int i = 0; i < n && !null_ids; ++i) sampled = sampled || queued_sampler_of(ids[i]);
         tq_delete_textures(n, null_ids ? nullptr : ids);
-        if (!null_ids) flushed_if_sampled();  // a null list is ignored without a flush
+        // The queue is drawn when a queued polygon samples one of the
+        // textures freed; a null list is ignored.
+        require(!sampled || tq::raster::queued_items() == 0);
         break;
     }
     case 2: {
@@ -535,6 +545,44 @@ void arithmetic(reader &in) {
     }
     }
 }
+
+// ---- Pixel tests and fog -------------------------------------------------
+// The switches (bits 26 to 28), every comparison and fog mode with codes
+// on both sides of their ranges, scissor rectangles anywhere (ints at their
+// limits included) and any floats for references, ranges, densities and
+// colours.
+void pixel_tests(reader &in) {
+    float v[4];
+    switch (in.byte() % 9) {
+    case 0: tq_enable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 1: tq_disable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 2: tq_depth_func(in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1)); break;
+    case 3: {
+        const int func = in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1);
+        tq_alpha_func(func, in.real());
+        break;
+    }
+    case 4: {
+        int r[4];
+        for (int &k : r) k = (in.byte() % 8) ? in.integer(-40, 140) : static_cast<int>(in.u32());
+        tq_scissor(r[0], r[1], r[2], r[3]);
+        break;
+    }
+    case 5: {
+        const uint8_t m = in.byte();
+        tq_color_mask(m & 1, m & 2, m & 4, m & 8);
+        break;
+    }
+    case 6: tq_fog_mode(in.integer(TQ_FOG_LINEAR - 1, TQ_FOG_EXP2 + 1)); break;
+    case 7:
+        in.reals(v, 2);
+        tq_fog_range(v[0] * 16, v[1] * 16);
+        tq_fog_density(in.real());
+        break;
+    default: in.reals(v, 4), tq_fog_color(v[0], v[1], v[2], v[3]); break;
+    }
+}
+// ---- end of pixel tests and fog -------------------------------------------
 
 // ---- Face culling, strips, fans and polygons, user clip planes ----------
 // (Every call and code of these: the winding and culling settings, valid
@@ -721,7 +769,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
             check_buffers();
             continue;
         }
-        switch (op % 17) {
+        switch (op % 18) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -736,6 +784,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
         case 11: polygon(in); break;
         case 12: arithmetic(in); break;
         case 16: faces_and_planes(in); break;
+        case 17: pixel_tests(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.
             tq_begin(TQ_QUADS);
@@ -765,8 +814,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     threaded.threaded = true;
     run_program(data, size, threaded);
     run_program(data, size, single);
-    require(threaded.digests.size() == single.digests.size());
-    for (size_t i = 0; i < single.digests.size(); ++i)
-        require(threaded.unfinished[i] || threaded.digests[i] == single.digests[i]);
+    require(threaded.digests == single.digests);
     return 0;
 }

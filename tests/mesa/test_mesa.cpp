@@ -3,9 +3,9 @@
 // polygons crossing the near plane at many angles, slivers): with the
 // capabilities on, the pictures must cover the same pixels (IoU at least
 // 0.99) with close colours (mean difference at most 5 levels where both
-// draw; 3 for the strips and fans, culling modes, clip planes and the
-// filtered, clamped and formatted textures). The
-// figures with them off are printed beside, for comparison.
+// draw; 3 for the strips and fans, culling modes, clip planes, pixel tests
+// and fog, and the filtered, clamped and formatted textures). The figures
+// with them off are printed beside, for comparison.
 #include <gtest/gtest.h>
 
 #include <cstdio>
