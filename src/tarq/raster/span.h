@@ -55,8 +55,17 @@ constexpr unsigned key_texture_full = 128;
 constexpr unsigned key_persp = 256;  // centre filler only: divide by the interpolated 1/w
 constexpr unsigned fixed_keys = 256, centre_keys = 512;
 
-// The key whose loop draws `key`.
-constexpr unsigned loop_key(unsigned key) { return key & key_texture ? key : key & ~key_texture_full; }
+// The key whose loop draws `key`. Keys that draw alike share one loop, so
+// that the tables hold fewer instances: key_texture_full means nothing
+// without key_texture, and under key_phong the colour comes from the
+// lighting, so key_smooth changes nothing (the pipeline, the vectorised
+// spans and the attribute groups read it only without key_phong). Of 256
+// fixed and 512 centre keys, 144 and 288 loops are compiled.
+constexpr unsigned loop_key(unsigned key) {
+    if (!(key & key_texture)) key &= ~key_texture_full;
+    if (key & key_phong) key &= ~key_smooth;
+    return key;
+}
 
 // The attribute groups a span loop of key `Key` reads.
 constexpr unsigned span_groups(unsigned key) {
