@@ -34,7 +34,7 @@ void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz) {
         ASSERT_TRUE(compare::draw_mesa(s, sz.width, sz.height, mesa, error)) << error;
         const compare::agreement on = compare::compare(compare::draw_tarq(s, sz.width, sz.height, true), mesa);
         const compare::agreement off = compare::compare(compare::draw_tarq(s, sz.width, sz.height, false), mesa);
-        std::printf("%-17s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
+        std::printf("%-18s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
                     s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
         EXPECT_GE(on.iou, 0.99) << s.name;
         EXPECT_LE(on.mean_difference, s.max_difference) << s.name;
