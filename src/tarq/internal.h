@@ -87,6 +87,15 @@ struct drawn_line {
 };
 extern drawn_line last_line;
 
+// The texture settings that belong to no texture object: the texture
+// function (tq_tex_env) and the unpack alignment (tq_pixel_store), set to
+// their defaults by tq_init.
+struct texture_settings {
+    int env = TQ_MODULATE;
+    int unpack_alignment = 1;
+};
+extern texture_settings texture_env;
+
 }  // namespace tq
 
 #endif

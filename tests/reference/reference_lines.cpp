@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "numeric.h"
+#include "reference_texture.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ std::int64_t in_space(std::int64_t t, fixed wa, fixed wb) {
 // One fragment at (x, y): scissor and depth test, colour (per-pixel
 // lighting, smooth, or `flat`'s colour), texture, fog and alpha test,
 // blending, colour mask and store, depth write.
-void shade(const ref_target &t, int x, int y, const values &f, const raster_vertex &flat) {
+//
+// `linear`: the texture, if it takes the full stage, is filtered linearly.
+void shade(const ref_target &t, int x, int y, const values &f, const raster_vertex &flat, bool linear) {
     const std::uint32_t flags = *t.flags;
     std::uint32_t &pixel = t.pixels[static_cast<std::ptrdiff_t>(y) * t.width + x];
     fixed &depth = t.zbuffer[static_cast<std::ptrdiff_t>(y) * t.width + x];
@@ -76,7 +79,11 @@ void shade(const ref_target &t, int x, int y, const values &f, const raster_vert
     if ((flags & (1u << TQ_TEXTURE_2D)) && *t.bound_tex > 0 && *t.bound_tex < TQ_MAX_TEXTURES)
         tex = t.textures[*t.bound_tex];
     if (tex && (!tex->pixels || tex->width <= 0 || tex->height <= 0)) tex = nullptr;
-    if (tex) {
+    const int env = t.tex_env ? *t.tex_env : TQ_MODULATE;
+    if (tex && ref_full_texture(*tex, env)) {
+        const bool coarse = !(flags & ((1u << TQ_PERSPECTIVE_CORRECTION) | (1u << TQ_SUBPIXEL_PRECISION)));
+        ref_texture_pixel(*tex, env, linear, coarse, f.u, f.v, A, R, G, B);
+    } else if (tex) {
         std::int32_t tx, ty;
         if (flags & ((1u << TQ_PERSPECTIVE_CORRECTION) | (1u << TQ_SUBPIXEL_PRECISION))) {
             tx = static_cast<std::int32_t>((static_cast<std::int64_t>(f.u) * tex->width) >> 16) & tex->width_mask;
@@ -103,12 +110,37 @@ void shade(const ref_target &t, int x, int y, const values &f, const raster_vert
 
 int clamped_width(int w) { return std::clamp(w, 1, 64); }
 
+// The texture bound for the line, if texturing is on and it has an image.
+const texture_object *line_texture(const ref_target &t) {
+    if (!(*t.flags & (1u << TQ_TEXTURE_2D)) || *t.bound_tex <= 0 || *t.bound_tex >= TQ_MAX_TEXTURES) return nullptr;
+    const texture_object *tex = t.textures[*t.bound_tex];
+    return tex && tex->pixels && tex->width > 0 && tex->height > 0 ? tex : nullptr;
+}
+
+// A segment is filtered by the minifying filter when it spans more texels
+// than pixels (lengths squared, in doubles), else by the magnifying one.
+bool segment_linear(const tq::drawn_line &l, const ref_target &t) {
+    const texture_object *tex = line_texture(t);
+    if (!tex) return false;
+    const double dx = static_cast<double>(l.b.x) - l.a.x, dy = static_cast<double>(l.b.y) - l.a.y;
+    const double du = (static_cast<double>(l.b.u) - l.a.u) * tex->width;
+    const double dv = (static_cast<double>(l.b.v) - l.a.v) * tex->height;
+    const bool minified = du * du + dv * dv > dx * dx + dy * dy;
+    return (minified ? tex->min_filter : tex->mag_filter) == TQ_LINEAR;
+}
+
+// A point takes the magnifying filter.
+bool point_linear(const ref_target &t) {
+    const texture_object *tex = line_texture(t);
+    return tex && tex->mag_filter == TQ_LINEAR;
+}
+
 void reference_point(const tq::drawn_line &l, const ref_target &t) {
     const std::int64_t w = clamped_width(l.width);
     const std::int64_t x0 = floored(l.a.x - (w - 1) * 32768, 65536), y0 = floored(l.a.y - (w - 1) * 32768, 65536);
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
-            if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + w) shade(t, x, y, of(l.a), l.a);
+            if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + w) shade(t, x, y, of(l.a), l.a, point_linear(t));
 }
 
 void reference_segment(const tq::drawn_line &l, const ref_target &t) {
@@ -137,7 +169,8 @@ void reference_segment(const tq::drawn_line &l, const ref_target &t) {
             }
             const std::int64_t screen = (off * 65536) / dp;
             const bool persp = *t.flags & (1u << TQ_PERSPECTIVE_CORRECTION);
-            shade(t, x, y, between(l.a, l.b, screen, persp ? in_space(screen, l.a.w, l.b.w) : screen), l.b);
+            shade(t, x, y, between(l.a, l.b, screen, persp ? in_space(screen, l.a.w, l.b.w) : screen), l.b,
+                  segment_linear(l, t));
         }
     }
 }

@@ -43,11 +43,12 @@ struct polygon_job {
 void draw_rows(const polygon_job &j, int lo, int hi, band_rows stored);
 
 // The pixel pipeline's settings of a primitive drawn now under `flags`,
-// flat-shaded in `colour`'s colour: fills `setup` and `texture` (0 for
+// flat-shaded in `colour`'s colour, its vertices v[0..count) (a point 1, a
+// segment 2: they choose the texture filter): fills `setup` and `texture` (0 for
 // none), and `shading` under per-pixel lighting (setup.shading then points
 // to it); returns the span loop's key without key_persp.
-unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, polygon_setup &setup, int &texture,
-                        shading_state &shading);
+unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, const raster_vertex *v, int count,
+                        polygon_setup &setup, int &texture, shading_state &shading);
 
 // Queues the polygon, or draws it at once (one thread, or more vertices
 // than the arena holds).

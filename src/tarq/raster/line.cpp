@@ -179,7 +179,7 @@ void fill_line(const line_job &j, int lo, int hi) {
 
 template <unsigned... Keys>
 constexpr auto make_line_fillers(std::integer_sequence<unsigned, Keys...>) {
-    return std::array<line_filler, sizeof...(Keys)>{&fill_line<Keys>...};
+    return std::array<line_filler, sizeof...(Keys)>{&fill_line<loop_key(Keys)>...};
 }
 constexpr auto line_fillers = make_line_fillers(std::make_integer_sequence<unsigned, centre_keys>{});
 
@@ -191,10 +191,12 @@ item_rows rows_around(fixed top, fixed bottom, int width) {
 }
 
 // The settings shared by segments and points; false when nothing is drawn.
-bool set_up(line_job &job, const raster_vertex &colour, shading_state &shading) {
+// `ends` are the segment's two ends, or the point (count 1).
+bool set_up(line_job &job, const raster_vertex &colour, const raster_vertex *ends, int count,
+            shading_state &shading) {
     if (!ready()) return false;
     const uint32_t flags = *rs.state;
-    unsigned key = resolve_pixels(flags, colour, job.setup, job.texture, shading);
+    unsigned key = resolve_pixels(flags, colour, ends, count, job.setup, job.texture, shading);
     if (flags & precise_raster_bits) key |= key_persp;
     job.persp = (flags & perspective_bit) != 0;
     job.fill = line_fillers[key % centre_keys];
@@ -208,8 +210,8 @@ uint32_t draw_segment(const raster_vertex &a, const raster_vertex &b, const line
     const auto steps = static_cast<uint32_t>(static_cast<uint64_t>(g.count));
     line_job job{};
     shading_state shading;
-    if (g.count <= 0 || !set_up(job, b, shading)) return steps;
     const raster_vertex ends[2] = {a, b};
+    if (g.count <= 0 || !set_up(job, b, ends, 2, shading)) return steps;
     job.ends = ends;
     job.style = style;
     job.style.width = std::clamp(style.width, 1, max_line_width);
@@ -224,7 +226,7 @@ uint32_t draw_segment(const raster_vertex &a, const raster_vertex &b, const line
 void draw_point(const raster_vertex &v, int size) {
     line_job job{};
     shading_state shading;
-    if (!set_up(job, v, shading)) return;
+    if (!set_up(job, v, &v, 1, shading)) return;
     job.ends = &v;
     job.point = true;
     job.style.width = std::clamp(size, 1, max_line_width);

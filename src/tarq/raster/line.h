@@ -42,7 +42,10 @@
 // pixel tests and fog included, the scissor rectangle cutting each run.
 // Texels are looked up as the polygons of the same settings do: the 16.16
 // lookup, or the centre filler's under TQ_PERSPECTIVE_CORRECTION or
-// TQ_SUBPIXEL_PRECISION. Flat-shaded segments take the second end's colour.
+// TQ_SUBPIXEL_PRECISION, through the full texture stage when the texture
+// needs it; a segment is minified when its length in texels exceeds its
+// length in pixels, a point never. Flat-shaded segments take the second
+// end's colour.
 #ifndef TARQ_RASTER_LINE_H
 #define TARQ_RASTER_LINE_H
 
