@@ -54,16 +54,21 @@ def pix(case, *args): return [17, case] + list(args)
 def scissor(x, y, w, h): return pix(4, *sum([[1, 0, v + 40] for v in (x, y, w, h)], []))
 
 
-tests = [48, 36] + enable(17) + persp + clear_depth + texture
-for bit in (26, 27, 28):
-    tests += pix(0, 0, bit - 26)
-tests += pix(2, 0, 604 - 599) + pix(3, 0, 606 - 599) + real(0.25) + scissor(4, 3, 30, 24) + pix(5, 0b1011)
-for k, mode in enumerate((700, 701, 702)):
-    tests += pix(6, 0, mode - 699) + pix(7) + real(0.5) + real(3) + real(0.5) + pix(8) + real(0.5) + real(0.7) + real(0.9) + real(1)
-    tests += prim(1, [col(1, 0.5, 0), tex(0, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), tex(1, 0), vtx(0, 2, 0.9),
-                      col(0, 0, 1), tex(1, 1), vtx(2, -1, -1 - k)])
-    tests += disable(17) if k == 0 else enable(18)
-tests += pix(1, 0, 0) + pix(2, 0, 0) + prim(2, [vtx(-1, -1, 0.5), vtx(-1, 1, 0.5), vtx(1, 1, 0.5), vtx(1, -1, 0.5)])
+def pixel_program(start, between):
+    prog = [48, 36] + start + enable(17) + persp + clear_depth + texture
+    for bit in (26, 27, 28):
+        prog += pix(0, 0, bit - 26)
+    prog += pix(2, 0, 604 - 599) + pix(3, 0, 606 - 599) + real(0.25) + scissor(4, 3, 30, 24) + pix(5, 0b1011)
+    for k, mode in enumerate((700, 701, 702)):
+        prog += pix(6, 0, mode - 699) + pix(7) + real(0.5) + real(3) + real(0.5) + pix(8) + real(0.5) + real(0.7) + real(0.9) + real(1)
+        prog += prim(1, [col(1, 0.5, 0), tex(0, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), tex(1, 0), vtx(0, 2, 0.9),
+                         col(0, 0, 1), tex(1, 1), vtx(2, -1, -1 - k)])
+        prog += disable(17) if k == 0 else enable(18)
+        prog += between
+    return prog + pix(1, 0, 0) + pix(2, 0, 0) + prim(2, [vtx(-1, -1, 0.5), vtx(-1, 1, 0.5), vtx(1, 1, 0.5), vtx(1, -1, 0.5)])
+
+
+tests = pixel_program([], [])
 
 out = os.path.join(os.path.dirname(__file__), '..', 'fuzz', 'corpus', 'tarq')
 for name, data in {'precision_floor': floor, 'precision_lit_triangles': lit, 'precision_raw_polygons': raw,
@@ -135,3 +140,9 @@ for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threa
                    'threads_phong': phong, 'threads_count_changes': changes, 'threads_program_rows': program_rows}.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes(data))
+
+# The pixel tests and fog program above on three threads in bands of one
+# row, read back after each fog mode: the queued polygons must draw with
+# the settings they were set up under.
+with open(os.path.join(out, 'threads_pixel_tests_fog'), 'wb') as f:
+    f.write(bytes(pixel_program(bands(0) + threads(3), readback())))

@@ -161,6 +161,7 @@ extern "C" {
 #define TQ_FOG_LINEAR               700 /* tq_fog_mode */
 #define TQ_FOG_EXP                  701 /* after tq_init */
 #define TQ_FOG_EXP2                 702
+
 #define TQ_CW                       1000 /* tq_front_face */
 #define TQ_CCW                      1001
 #define TQ_FRONT                    1002 /* tq_cull_face */
