@@ -146,3 +146,34 @@ for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threa
 # the settings they were set up under.
 with open(os.path.join(out, 'threads_pixel_tests_fog'), 'wb') as f:
     f.write(bytes(pixel_program(bands(0) + threads(3), readback())))
+
+# The texture stage on queued polygons: byte formats uploaded, filters,
+# wraps, a border colour, a sub-image, the texture functions and the unpack
+# alignment, between textured quads (textures' seventh selector).
+def stage(*args): return [5, 6] + list(args)
+
+
+def image_format(fmt): return stage(fmt, 0, 0, 0, 7, 0, 0, 7, 0x5a, 1)  # 4 x 4 texels
+def tex_parameter(pname, value): return stage(0, 3, 0, pname - 799, value)  # values: 1 linear, 3 edge, 4 clamp
+
+
+def cw_quads(k, depth):  # clockwise on the screen, so drawn (quads() is culled)
+    return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 1.5), vtx(-2 + k * 0.5, 1, depth), tex(1.5, 1.5), vtx(1.5, 1 + 0.25 * k, depth),
+                    tex(1.5, 0), vtx(1.5, -1.5, depth), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth)])
+
+
+sampled = [48, 48] + bands(0) + threads(3) + persp + disable(8) + [5, 0, 0, 1, 1] + [5, 2, 0, 0, 0, 1]
+sampled += image_format(0) + enable(6) + cw_quads(0, -1) + tex_parameter(801, 1) + tex_parameter(800, 1)
+sampled += tex_parameter(802, 4) + tex_parameter(803, 3) + stage(0, 4) + real(0.25) + real(0.5) + real(1) + real(1)
+sampled += cw_quads(1, -1.5) + stage(0, 1, 1, 0, 3, 1, 0, 3, 1, 0, 3, 1, 0, 3, 0x33) + cw_quads(2, -2)
+sampled += stage(0, 5, 0, 3) + stage(0, 2, 0, 1, 0, 5) + image_format(4) + cw_quads(3, -2.5) + readback()
+with open(os.path.join(out, 'threads_texture_stage'), 'wb') as f:
+    f.write(bytes(sampled))
+
+# Untextured quads queued, then the bound texture's image replaced and the
+# texture deleted: neither call needs to draw the queue.
+unsampled = [64, 48] + bands(0) + threads(3) + persp + clear_depth + [5, 0, 0, 1, 1] + [5, 2, 0, 0, 0, 1]
+unsampled += quads(0, -1) + quads(1, -1.5) + [5, 4, 5, 0, 7, 0, 7, 1, 0x9a, 0x34, 0x56, 0x11, 0, 0, 0, 0]
+unsampled += quads(2, -2) + [5, 1, 0, 1, 1, 1] + quads(3, -2.5) + readback()
+with open(os.path.join(out, 'threads_texture_calls_unsampled'), 'wb') as f:
+    f.write(bytes(unsampled))
