@@ -1556,11 +1556,11 @@ void lines_pixel_tests(int width, int height) {
     }
     end();
     // Textured through the full stage, in the fog: an RGB texture of 4 x 3
-    // texels, filtered and clamped to the edge in s, on a wide line from
-    // near to far (magnified) and one whose coordinates run over 40 sides
-    // (minified), and on points under replace (magnified).
+    // texels, clamped to the edge in s and repeated in t, filtered when
+    // magnified, nearest when minified: a wide line from near to far
+    // (magnified), one whose t runs over 40 repeats (minified), and points
+    // under replace (magnified).
     upload_bytes(4, 3, TQ_RGB, pattern(4, 3, 3));
-    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
     tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
     tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP_TO_EDGE);
     tq_enable(TQ_TEXTURE_2D);
@@ -1569,8 +1569,8 @@ void lines_pixel_tests(int width, int height) {
     tq_color3(1, 1, 1);
     tq_tex_coord(-0.5f, 0.2f), vertex(-3.5f, 0.2f, -2.5f);
     tq_tex_coord(1.5f, 0.9f), vertex(-1.0f, -0.6f, -12);
-    tq_tex_coord(0, 0.5f), vertex(2.5f, -0.9f, -2.5f);
-    tq_tex_coord(40, 0.5f), vertex(3.5f, 0.1f, -6);  // minified: 40 repeats clamp in s
+    tq_tex_coord(0.4f, 0), vertex(2.5f, -0.9f, -2.5f);
+    tq_tex_coord(0.6f, 40), vertex(3.5f, 0.1f, -6);
     end();
     tq_tex_env(TQ_REPLACE);
     tq_point_size(5);
