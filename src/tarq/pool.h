@@ -14,10 +14,6 @@ int thread_count();
 // the system has one, else the online cores), at least 1.
 int default_thread_count();
 
-// The number of processors the process may run on (its affinity mask where
-// the system has one, else the online cores), at least 1.
-int default_thread_count();
-
 // Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
 // ranges that together cover [first, last), and returns when every call has
 // returned. The caller takes bands too; with one thread, one band, or when
