@@ -50,6 +50,9 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
                    ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
                    (blend ? key_blend : 0);
     job.rows = find_polygon_rows(v, count);
+    job.work = polygon_work_of(v, count, job.rows,
+                               phong ? phong_pixel_work : simd_key(key) ? 1
+                                                                        : pipeline_pixel_work);
 
     if (flags & precise_raster_bits) {
         // Flat untextured spans have nothing to correct.
