@@ -8,8 +8,9 @@ Reads Google Benchmark JSON files (bench_frame --benchmark_out=F
 takes for every case the median of its repetitions (or its one run), and
 draws with gnuplot one PNG per scene into OUT_DIR: time per frame against
 window size, one line per renderer and thread count (tarq's and llvmpipe's,
-lp_ cases). Several files are merged; a case found in more than one is
-taken from the last. Case names are <scene>/<w>x<h>/j<threads>.
+lp_ cases). Several files are merged; a case found in more than one (the
+rounds of a repeated run) is drawn at the median of its figures. Case
+names are <scene>/<w>x<h>/j<threads>.
 """
 import json
 import os
@@ -32,25 +33,39 @@ def label(case, threads):
     return f"{who}, {threads} thread{'s' if threads > 1 else ''}"
 
 
+def median(v):
+    v = sorted(v)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
 def read(files):
     """{(case, w, h, threads): ms}, medians where repeated."""
-    medians, singles = {}, {}
+    figures = {}
     for path in files:
-        with open(path, encoding="utf-8") as f:
-            data = json.load(f)
-        for b in data.get("benchmarks", []):
-            m = NAME.match(b.get("run_name", b["name"]))
-            if not m or b.get("error_occurred"):
-                continue
-            key = (m.group(1), int(m.group(2)), int(m.group(3)), int(m.group(4)))
-            unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-            ms = b["real_time"] * unit
-            if b.get("run_type") == "aggregate":
-                if b.get("aggregate_name") == "median":
-                    medians[key] = ms
-            else:
-                singles.setdefault(key, []).append(ms)
-    out = {k: sorted(v)[len(v) // 2] for k, v in singles.items()}
+        for key, ms in read_one(path).items():
+            figures.setdefault(key, []).append(ms)
+    return {k: median(v) for k, v in figures.items()}
+
+
+def read_one(path):
+    """{(case, w, h, threads): ms} of one file, its medians where repeated."""
+    medians, singles = {}, {}
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        m = NAME.match(b.get("run_name", b["name"]))
+        if not m or b.get("error_occurred"):
+            continue
+        key = (m.group(1), int(m.group(2)), int(m.group(3)), int(m.group(4)))
+        unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        ms = b["real_time"] * unit
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[key] = ms
+        else:
+            singles.setdefault(key, []).append(ms)
+    out = {k: median(v) for k, v in singles.items()}
     out.update(medians)
     return out
 

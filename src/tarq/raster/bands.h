@@ -57,7 +57,7 @@ constexpr int bands_per_thread = 2;
 // pipeline_pixel_work, one lit per pixel phong_pixel_work, a polygon's
 // set-up in a band polygon_work, and clear_words_per_work words of one
 // buffer filled by a clear count one.
-constexpr int64_t band_limits_worth_a_thread = 32;
+constexpr int64_t band_limits_worth_a_thread = 64;
 constexpr int64_t pipeline_pixel_work = 4;
 constexpr int64_t phong_pixel_work = 8;
 constexpr int64_t polygon_work = 1024;
