@@ -184,11 +184,13 @@ void submit(const polygon_job &job) {
 
 // The threads that draw a flush are as many as the queue's work pays for
 // (threads_for); a queue worth one thread is drawn as one band on the
-// calling thread. Otherwise the rows are cut into flush_bands_per_thread
-// bands for each thread, whole rows of at least band_limit.pixels pixels
-// each: enough to even out uneven rows, and no more, since every band sets
-// up again each polygon that crosses into it. Any cut leaves the same
-// words.
+// calling thread. Otherwise the rows are cut into whole-row bands of at
+// least band_limit.pixels pixels (small enough for a clear and what is
+// drawn over it to stay in the cache), but no more than keep the set-ups
+// to at most half the work, since every band sets up again each polygon
+// that crosses into it (at most one per item), and at least
+// flush_bands_per_thread for each thread to even out uneven rows. Any cut
+// leaves the same words.
 constexpr int flush_bands_per_thread = 4;
 
 void flush(flush_reason) {
@@ -197,9 +199,11 @@ void flush(flush_reason) {
         const int threads = threads_for(queue.work);
         const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
         const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
-        const int bands = std::min((rs.yres + band_rows - 1) / band_rows, threads * flush_bands_per_thread);
+        const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
+        const int64_t bands = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows,
+                                                std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
         if (threads <= 1) flush_band(nullptr, 0, rs.yres);
-        else run_rows(0, rs.yres, bands, threads, &flush_band, nullptr);
+        else run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
     }
     queue.size = 0;
     queue.used_vertices = 0;
