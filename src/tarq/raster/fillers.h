@@ -36,6 +36,7 @@ struct polygon_job {
     polygon_rows rows;  // the rows filled
     item_rows stored;   // the rows whose tables or pixels it writes
     int texture;        // the id it samples, 0 for none
+    int64_t work;       // what drawing it costs, for the thread budget (bands.h)
 };
 
 // Draws rows [lo, hi) of a polygon, its 16.16 walk storing table rows

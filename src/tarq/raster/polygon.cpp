@@ -99,6 +99,9 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     job.tests = (key & key_tests) != 0;
     const bool centred = flags & precise_raster_bits;
     job.rows = find_polygon_rows(v, count);
+    job.work = polygon_work_of(v, count, job.rows,
+                               phong ? phong_pixel_work : simd_key(key) ? 1
+                                                                        : pipeline_pixel_work);
 
     if (centred) {
         // Flat untextured spans without fog have nothing to correct.
