@@ -1,0 +1,1092 @@
+// The GL 1.1 front end: GL's state, errors and primitive assembly over
+// tarq's global context. The matrices and the lit colours are computed
+// here (gl_math.cpp); tarq gets the products, and one polygon per GL
+// primitive with its final colours, under its own lighting off.
+#include <tarq/gl.h>
+#include <tarq/tarq.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "gl_state.h"
+
+struct tqgl_context {
+    int width = 0, height = 0;
+};
+
+namespace tq::gl {
+namespace {
+
+constexpr int modelview_depth = 32, projection_depth = 2, texture_depth = 2;
+constexpr int max_polygon = TQ_MAX_POLYGON_VERTICES;
+
+struct vertex {
+    std::array<float, 3> obj;   // object position over w
+    std::array<float, 4> clip;  // for the facing of two-sided lighting
+    std::array<float, 4> front, back;
+    std::array<float, 2> tex;
+};
+
+struct state_t {
+    tqgl_context *ctx = nullptr;  // the context that exists
+    bool current = false;
+    GLenum error = GL_NO_ERROR;
+
+    std::array<mat4, modelview_depth> modelview{};
+    std::array<mat4, projection_depth> projection{};
+    std::array<mat4, texture_depth> texture{};
+    int modelview_top = 0, projection_top = 0, texture_top = 0;
+    GLenum matrix_mode = GL_MODELVIEW;
+    bool matrices_dirty = true;
+
+    std::array<int, 4> viewport{};
+    std::array<double, 2> depth_range{0, 1};
+    std::array<std::array<double, 4>, 6> clip_planes{};
+
+    // Capabilities the front end keeps (tarq's own are read back from it).
+    bool lighting = false, color_material = false, normalize = false, texture_2d = false;
+    bool cull = false, depth_test = false, blend = false, dither = true;
+    std::array<bool, 6> clip_enabled{};
+    // Accepted and kept for glIsEnabled, not drawn.
+    bool alpha_test = false, scissor = false, fog = false, line_stipple = false, stencil = false;
+    bool polygon_offset_fill = false, line_smooth = false, point_smooth = false, polygon_smooth = false;
+
+    std::array<float, 4> color{1, 1, 1, 1};
+    std::array<float, 3> normal{0, 0, 1};
+    std::array<float, 4> texcoord{0, 0, 0, 1};
+
+    std::array<light, max_lights> lights{};
+    std::array<material, 2> materials{};
+    light_model model{};
+    GLenum color_material_face = GL_FRONT_AND_BACK, color_material_mode = GL_AMBIENT_AND_DIFFUSE;
+
+    GLenum shade_model = GL_SMOOTH, front_face = GL_CCW, cull_face = GL_BACK;
+    GLenum depth_func = GL_LESS, blend_src = GL_ONE, blend_dst = GL_ZERO;
+    bool depth_mask = true;
+    std::array<float, 4> clear_color{0, 0, 0, 0};
+    double clear_depth = 1;
+    int pack_alignment = 4, unpack_alignment = 4;
+
+    // Between glBegin and glEnd.
+    bool inside = false;
+    GLenum mode = 0;
+    int count = 0;  // vertices since glBegin
+    mat4 mv{}, mvp{};
+    std::array<float, 9> nm{};
+    std::array<vertex, max_polygon> buffer{};
+    int held = 0;  // vertices kept in `buffer`
+};
+
+state_t *g = nullptr;
+
+void set_error(GLenum e) {
+    if (g->error == GL_NO_ERROR) g->error = e;
+}
+
+// The entry point's guard: a current context, and outside glBegin/glEnd.
+bool ready() {
+    if (!g || !g->current) return false;
+    if (g->inside) {
+        set_error(GL_INVALID_OPERATION);
+        return false;
+    }
+    return true;
+}
+bool ready_inside() { return g && g->current; }
+
+mat4 &top() {
+    switch (g->matrix_mode) {
+    case GL_PROJECTION: return g->projection[g->projection_top];
+    case GL_TEXTURE: return g->texture[g->texture_top];
+    default: return g->modelview[g->modelview_top];
+    }
+}
+
+mat4 transpose(const mat4 &m) {
+    mat4 t{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) t[4 * r + c] = m[4 * c + r];
+    return t;
+}
+
+// The projection tarq gets: GL's, then the viewport's place in the buffer
+// and the depth range folded in as a map of normalised device coordinates
+// (left out while they are the whole buffer and 0..1).
+mat4 projection_for_tarq() {
+    const mat4 &p = g->projection[g->projection_top];
+    const std::array<int, 4> &v = g->viewport;
+    const double n = g->depth_range[0], f = g->depth_range[1];
+    if (v[0] == 0 && v[1] == 0 && v[2] == g->ctx->width && v[3] == g->ctx->height && n == 0 && f == 1) return p;
+    const double W = g->ctx->width, H = g->ctx->height;
+    mat4 s = identity();
+    s[0] = float(v[2] / W);
+    s[12] = float((2.0 * v[0] + v[2]) / W - 1);
+    s[5] = float(v[3] / H);
+    s[13] = float((2.0 * v[1] + v[3]) / H - 1);
+    s[10] = float(f - n);
+    s[14] = float(f + n - 1);
+    return multiply(s, p);
+}
+
+void sync_matrices() {
+    if (!g->matrices_dirty) return;
+    const mat4 p = projection_for_tarq();
+    const mat4 &mv = g->modelview[g->modelview_top];
+    tq_matrix_mode(TQ_PROJECTION);
+    const mat4 pt = transpose(p);
+    tq_load_matrix(pt.data());
+    tq_matrix_mode(TQ_MODELVIEW);
+    const mat4 mvt = transpose(mv);
+    tq_load_matrix(mvt.data());
+    g->mv = mv;
+    g->mvp = multiply(p, mv);
+    g->nm = normal_matrix(mv);
+    g->matrices_dirty = false;
+}
+
+void set_cap(int cap, bool on) {
+    if (on) tq_enable(cap);
+    else tq_disable(cap);
+}
+
+void reset_tarq() {
+    tq_init();
+    tq_viewport(0, 0, g->ctx->width, g->ctx->height);
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_LIGHTING);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_disable(TQ_CULL_FACE);
+    tq_front_face(TQ_CCW);
+    tq_cull_face(TQ_BACK);
+    tq_shade_model(TQ_SMOOTH);
+    tq_depth_mask(1);
+    tq_blend_func(TQ_ONE, TQ_ZERO);
+    tq_clear_depth(1.0f);
+}
+
+// --- colour material and lighting ---------------------------------------
+
+void apply_color_material() {
+    if (!g->color_material) return;
+    for (int face = 0; face < 2; ++face) {
+        const GLenum mine = face == 0 ? GL_FRONT : GL_BACK;
+        if (g->color_material_face != mine && g->color_material_face != GL_FRONT_AND_BACK) continue;
+        material &m = g->materials[face];
+        switch (g->color_material_mode) {
+        case GL_EMISSION: m.emission = g->color; break;
+        case GL_AMBIENT: m.ambient = g->color; break;
+        case GL_DIFFUSE: m.diffuse = g->color; break;
+        case GL_SPECULAR: m.specular = g->color; break;
+        default:
+            m.ambient = g->color;
+            m.diffuse = g->color;
+            break;
+        }
+    }
+}
+
+float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
+
+// --- primitive assembly --------------------------------------------------
+
+// One GL primitive of n vertices to tarq, with the colours of the face it
+// shows and, under flat shading, every vertex in the colour of `provoking`.
+void emit(const vertex *const *v, int n, const vertex &provoking) {
+    bool back = false;
+    if (g->lighting && g->model.two_side) {
+        // The orientation in window coordinates is the sign of the
+        // determinant of the clip (x, y, w) of the first three vertices,
+        // for any part of the polygon in front of the eye.
+        const std::array<float, 4> &a = v[0]->clip, &b = v[1]->clip, &c = v[2]->clip;
+        const double det = double(a[0]) * (double(b[1]) * c[3] - double(b[3]) * c[1]) -
+                           double(a[1]) * (double(b[0]) * c[3] - double(b[3]) * c[0]) +
+                           double(a[3]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+        const bool ccw = det > 0;
+        back = ccw != (g->front_face == GL_CCW);
+    }
+    const bool flat = g->shade_model == GL_FLAT;
+    const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
+    tq_begin(TQ_POLYGON);
+    for (int i = 0; i < n; ++i) {
+        const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
+        tq_color4(c[0], c[1], c[2], c[3]);
+        tq_tex_coord(v[i]->tex[0], v[i]->tex[1]);
+        tq_vertex(v[i]->obj[0], v[i]->obj[1], v[i]->obj[2]);
+    }
+    tq_end();
+}
+
+void assemble() {
+    std::array<vertex, max_polygon> &b = g->buffer;
+    const int k = g->count;  // vertices so far, the new one included
+    const int h = g->held;   // index of the new one in `buffer`
+    switch (g->mode) {
+    case GL_TRIANGLES:
+        if (h == 2) {
+            const vertex *v[3] = {&b[0], &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            g->held = 0;
+            return;
+        }
+        break;
+    case GL_QUADS:
+        if (h == 3) {
+            const vertex *v[4] = {&b[0], &b[1], &b[2], &b[3]};
+            emit(v, 4, b[3]);
+            g->held = 0;
+            return;
+        }
+        break;
+    case GL_TRIANGLE_STRIP:
+        if (k >= 3) {
+            // b[0], b[1], b[2] are the last three; odd triangles swap the first two.
+            const bool odd = (k - 3) % 2 == 1;
+            const vertex *v[3] = {odd ? &b[1] : &b[0], odd ? &b[0] : &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            b[0] = b[1];
+            b[1] = b[2];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        if (k >= 3) {
+            const vertex *v[3] = {&b[0], &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            b[1] = b[2];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_QUAD_STRIP:
+        if (k >= 4 && k % 2 == 0) {
+            const vertex *v[4] = {&b[0], &b[1], &b[3], &b[2]};
+            emit(v, 4, b[3]);
+            b[0] = b[2];
+            b[1] = b[3];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_POLYGON: break;  // drawn by glEnd
+    default:                 // points and lines: accepted, not drawn yet
+        g->held = 0;
+        return;
+    }
+    g->held = h + 1;
+}
+
+void vertex4(float x, float y, float z, float w) {
+    if (!ready_inside() || !g->inside) return;
+    if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
+    vertex &v = g->buffer[g->held];
+    if (w != 1) {
+        const float inv = 1 / w;
+        x = x * inv;
+        y = y * inv;
+        z = z * inv;
+    }
+    v.obj = {x, y, z};
+    v.tex = {g->texcoord[0], g->texcoord[1]};
+    if (g->lighting) {
+        const std::array<float, 4> eye = transform(g->mv, x, y, z, 1);
+        const std::array<float, 9> &m = g->nm;
+        const std::array<float, 3> &n = g->normal;
+        std::array<float, 3> e{};
+        for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
+        if (g->normalize) {
+            const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
+            if (len != 0) {
+                const float inv = 1 / len;
+                e = {e[0] * inv, e[1] * inv, e[2] * inv};
+            }
+        }
+        v.front = shade(eye, e, g->materials[0], g->lights, g->model);
+        if (g->model.two_side) {
+            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model);
+            v.clip = transform(g->mvp, x, y, z, 1);
+        } else {
+            v.back = v.front;
+        }
+    } else {
+        v.front = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
+        v.back = v.front;
+    }
+    ++g->count;
+    assemble();
+}
+
+void color4(float r, float gr, float b, float a) {
+    if (!ready_inside()) return;
+    g->color = {r, gr, b, a};
+    apply_color_material();
+}
+
+void normal3(float x, float y, float z) {
+    if (!ready_inside()) return;
+    g->normal = {x, y, z};
+}
+
+void texcoord4(float s, float t, float r, float q) {
+    if (!ready_inside()) return;
+    g->texcoord = {s, t, r, q};
+}
+
+float ub(GLubyte v) { return float(v) / 255.0f; }
+// GL maps the integer range onto -1..1: 2^31 - 1 to 1.0.
+float si(GLint v) { return float((2.0 * v + 1) / 4294967295.0); }
+
+int tarq_blend(GLenum f) {
+    switch (f) {
+    case GL_ZERO: return TQ_ZERO;
+    case GL_ONE: return TQ_ONE;
+    case GL_SRC_COLOR: return TQ_SRC_COLOR;
+    case GL_ONE_MINUS_SRC_COLOR: return TQ_ONE_MINUS_SRC_COLOR;
+    case GL_DST_COLOR: return TQ_DST_COLOR;
+    case GL_ONE_MINUS_DST_COLOR: return TQ_ONE_MINUS_DST_COLOR;
+    case GL_SRC_ALPHA: return TQ_SRC_ALPHA;
+    case GL_ONE_MINUS_SRC_ALPHA: return TQ_ONE_MINUS_SRC_ALPHA;
+    case GL_DST_ALPHA: return TQ_DST_ALPHA;
+    case GL_ONE_MINUS_DST_ALPHA: return TQ_ONE_MINUS_DST_ALPHA;
+    default: return -1;
+    }
+}
+
+// The flag glEnable/glDisable/glIsEnabled address, or null for an unknown cap.
+bool *cap_flag(GLenum cap) {
+    if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &g->lights[cap - GL_LIGHT0].enabled;
+    if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) return &g->clip_enabled[cap - GL_CLIP_PLANE0];
+    switch (cap) {
+    case GL_LIGHTING: return &g->lighting;
+    case GL_COLOR_MATERIAL: return &g->color_material;
+    case GL_NORMALIZE: return &g->normalize;
+    case GL_TEXTURE_2D: return &g->texture_2d;
+    case GL_CULL_FACE: return &g->cull;
+    case GL_DEPTH_TEST: return &g->depth_test;
+    case GL_BLEND: return &g->blend;
+    case GL_DITHER: return &g->dither;
+    case GL_ALPHA_TEST: return &g->alpha_test;
+    case GL_SCISSOR_TEST: return &g->scissor;
+    case GL_FOG: return &g->fog;
+    case GL_LINE_STIPPLE: return &g->line_stipple;
+    case GL_STENCIL_TEST: return &g->stencil;
+    case GL_POLYGON_OFFSET_FILL: return &g->polygon_offset_fill;
+    case GL_LINE_SMOOTH: return &g->line_smooth;
+    case GL_POINT_SMOOTH: return &g->point_smooth;
+    case GL_POLYGON_SMOOTH: return &g->polygon_smooth;
+    default: return nullptr;
+    }
+}
+
+void enable(GLenum cap, bool on) {
+    if (!ready()) return;
+    bool *flag = cap_flag(cap);
+    if (!flag) {
+        set_error(GL_INVALID_ENUM);
+        return;
+    }
+    *flag = on;
+    if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) set_cap(TQ_CLIP_PLANE0 + int(cap - GL_CLIP_PLANE0), on);
+    switch (cap) {
+    case GL_CULL_FACE: set_cap(TQ_CULL_FACE, on); break;
+    case GL_DEPTH_TEST: set_cap(TQ_DEPTH_TEST, on); break;
+    case GL_BLEND: set_cap(TQ_BLEND, on); break;
+    case GL_COLOR_MATERIAL: apply_color_material(); break;
+    default: break;
+    }
+}
+
+bool light_index(GLenum light, int &i) {
+    if (light < GL_LIGHT0 || light > GL_LIGHT7) {
+        set_error(GL_INVALID_ENUM);
+        return false;
+    }
+    i = int(light - GL_LIGHT0);
+    return true;
+}
+
+void light_v(GLenum which, GLenum pname, const GLfloat *p) {
+    if (!ready() || !p) return;
+    int i = 0;
+    if (!light_index(which, i)) return;
+    light &l = g->lights[i];
+    const mat4 &mv = g->modelview[g->modelview_top];
+    switch (pname) {
+    case GL_AMBIENT: std::memcpy(l.ambient.data(), p, sizeof l.ambient); break;
+    case GL_DIFFUSE: std::memcpy(l.diffuse.data(), p, sizeof l.diffuse); break;
+    case GL_SPECULAR: std::memcpy(l.specular.data(), p, sizeof l.specular); break;
+    case GL_POSITION: l.position = transform(mv, p[0], p[1], p[2], p[3]); break;
+    case GL_SPOT_DIRECTION: {
+        const std::array<float, 4> d = transform(mv, p[0], p[1], p[2], 0);
+        l.spot_direction = {d[0], d[1], d[2]};
+        break;
+    }
+    case GL_SPOT_EXPONENT:
+        if (p[0] < 0 || p[0] > 128) return set_error(GL_INVALID_VALUE);
+        l.spot_exponent = p[0];
+        break;
+    case GL_SPOT_CUTOFF:
+        if ((p[0] < 0 || p[0] > 90) && p[0] != 180) return set_error(GL_INVALID_VALUE);
+        l.spot_cutoff = p[0];
+        break;
+    case GL_CONSTANT_ATTENUATION:
+    case GL_LINEAR_ATTENUATION:
+    case GL_QUADRATIC_ATTENUATION:
+        if (p[0] < 0) return set_error(GL_INVALID_VALUE);
+        (pname == GL_CONSTANT_ATTENUATION ? l.constant : pname == GL_LINEAR_ATTENUATION ? l.linear
+                                                                                        : l.quadratic) = p[0];
+        break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+bool scalar_light_param(GLenum pname) {
+    return pname == GL_SPOT_EXPONENT || pname == GL_SPOT_CUTOFF || pname == GL_CONSTANT_ATTENUATION ||
+           pname == GL_LINEAR_ATTENUATION || pname == GL_QUADRATIC_ATTENUATION;
+}
+
+void material_v(GLenum face, GLenum pname, const GLfloat *p) {
+    if (!ready_inside() || !p) return;
+    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    for (int f = 0; f < 2; ++f) {
+        if (face == (f == 0 ? GL_BACK : GL_FRONT)) continue;
+        material &m = g->materials[f];
+        switch (pname) {
+        case GL_EMISSION: std::memcpy(m.emission.data(), p, sizeof m.emission); break;
+        case GL_AMBIENT: std::memcpy(m.ambient.data(), p, sizeof m.ambient); break;
+        case GL_DIFFUSE: std::memcpy(m.diffuse.data(), p, sizeof m.diffuse); break;
+        case GL_SPECULAR: std::memcpy(m.specular.data(), p, sizeof m.specular); break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            std::memcpy(m.ambient.data(), p, sizeof m.ambient);
+            std::memcpy(m.diffuse.data(), p, sizeof m.diffuse);
+            break;
+        case GL_SHININESS:
+            if (p[0] < 0 || p[0] > 128) return set_error(GL_INVALID_VALUE);
+            m.shininess = p[0];
+            break;
+        default: return set_error(GL_INVALID_ENUM);
+        }
+    }
+}
+
+void light_model_v(GLenum pname, const GLfloat *p) {
+    if (!ready() || !p) return;
+    switch (pname) {
+    case GL_LIGHT_MODEL_AMBIENT: std::memcpy(g->model.ambient.data(), p, sizeof g->model.ambient); break;
+    case GL_LIGHT_MODEL_LOCAL_VIEWER: g->model.local_viewer = p[0] != 0; break;
+    case GL_LIGHT_MODEL_TWO_SIDE: g->model.two_side = p[0] != 0; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void load(const mat4 &m) {
+    if (!ready()) return;
+    top() = m;
+    g->matrices_dirty = true;
+}
+
+void mult(const mat4 &m) {
+    if (!ready()) return;
+    top() = multiply(top(), m);
+    g->matrices_dirty = true;
+}
+
+mat4 from_doubles(const GLdouble *m) {
+    mat4 r{};
+    for (int i = 0; i < 16; ++i) r[i] = float(m[i]);
+    return r;
+}
+
+// State read back: n values through put(i, value) for pname, false if unknown.
+template <typename Put>
+bool get_state(GLenum pname, Put put) {
+    auto matrix = [&put](const mat4 &m) {
+        for (int i = 0; i < 16; ++i) put(i, double(m[i]));
+    };
+    auto four = [&put](const std::array<float, 4> &v) {
+        for (int i = 0; i < 4; ++i) put(i, double(v[i]));
+    };
+    if (bool *flag = cap_flag(pname)) {
+        put(0, *flag ? 1 : 0);
+        return true;
+    }
+    switch (pname) {
+    case GL_MODELVIEW_MATRIX: matrix(g->modelview[g->modelview_top]); return true;
+    case GL_PROJECTION_MATRIX: matrix(g->projection[g->projection_top]); return true;
+    case GL_TEXTURE_MATRIX: matrix(g->texture[g->texture_top]); return true;
+    case GL_MODELVIEW_STACK_DEPTH: put(0, g->modelview_top + 1); return true;
+    case GL_PROJECTION_STACK_DEPTH: put(0, g->projection_top + 1); return true;
+    case GL_TEXTURE_STACK_DEPTH: put(0, g->texture_top + 1); return true;
+    case GL_MAX_MODELVIEW_STACK_DEPTH: put(0, modelview_depth); return true;
+    case GL_MAX_PROJECTION_STACK_DEPTH: put(0, projection_depth); return true;
+    case GL_MAX_TEXTURE_STACK_DEPTH: put(0, texture_depth); return true;
+    case GL_MATRIX_MODE: put(0, g->matrix_mode); return true;
+    case GL_VIEWPORT:
+        for (int i = 0; i < 4; ++i) put(i, g->viewport[i]);
+        return true;
+    case GL_DEPTH_RANGE:
+        put(0, g->depth_range[0]);
+        put(1, g->depth_range[1]);
+        return true;
+    case GL_MAX_VIEWPORT_DIMS:
+        put(0, TQ_MAX_SIZE);
+        put(1, TQ_MAX_SIZE);
+        return true;
+    case GL_MAX_LIGHTS: put(0, max_lights); return true;
+    case GL_MAX_CLIP_PLANES: put(0, TQ_MAX_CLIP_PLANES); return true;
+    case GL_MAX_TEXTURE_SIZE: put(0, 1024); return true;
+    case GL_RED_BITS:
+    case GL_GREEN_BITS:
+    case GL_BLUE_BITS:
+    case GL_ALPHA_BITS: put(0, 8); return true;
+    case GL_DEPTH_BITS: put(0, 16); return true;
+    case GL_CURRENT_COLOR: four(g->color); return true;
+    case GL_CURRENT_NORMAL:
+        for (int i = 0; i < 3; ++i) put(i, double(g->normal[i]));
+        return true;
+    case GL_CURRENT_TEXTURE_COORDS: four(g->texcoord); return true;
+    case GL_COLOR_CLEAR_VALUE: four(g->clear_color); return true;
+    case GL_DEPTH_CLEAR_VALUE: put(0, g->clear_depth); return true;
+    case GL_LIGHT_MODEL_AMBIENT: four(g->model.ambient); return true;
+    case GL_LIGHT_MODEL_LOCAL_VIEWER: put(0, g->model.local_viewer ? 1 : 0); return true;
+    case GL_LIGHT_MODEL_TWO_SIDE: put(0, g->model.two_side ? 1 : 0); return true;
+    case GL_COLOR_MATERIAL_FACE: put(0, g->color_material_face); return true;
+    case GL_COLOR_MATERIAL_PARAMETER: put(0, g->color_material_mode); return true;
+    case GL_SHADE_MODEL: put(0, g->shade_model); return true;
+    case GL_FRONT_FACE: put(0, g->front_face); return true;
+    case GL_CULL_FACE_MODE: put(0, g->cull_face); return true;
+    case GL_DEPTH_FUNC: put(0, g->depth_func); return true;
+    case GL_DEPTH_WRITEMASK: put(0, g->depth_mask ? 1 : 0); return true;
+    case GL_BLEND_SRC: put(0, g->blend_src); return true;
+    case GL_BLEND_DST: put(0, g->blend_dst); return true;
+    case GL_PACK_ALIGNMENT: put(0, g->pack_alignment); return true;
+    case GL_UNPACK_ALIGNMENT: put(0, g->unpack_alignment); return true;
+    default: return false;
+    }
+}
+
+// GL's conversion of a colour component to an 8-bit level: clamped, times
+// 255, rounded to nearest.
+std::uint32_t level(float c) { return std::uint32_t(std::lround(double(clamp01(c)) * 255.0)); }
+
+}  // namespace
+}  // namespace tq::gl
+
+using namespace tq::gl;  // NOLINT
+
+extern "C" {
+
+tqgl_context *tqgl_create_context(int width, int height) {
+    if (width < 1 || height < 1 || width > TQ_MAX_SIZE || height > TQ_MAX_SIZE) return nullptr;
+    if (g) return nullptr;
+    auto *s = new (std::nothrow) state_t;
+    auto *ctx = new (std::nothrow) tqgl_context;
+    if (!s || !ctx) {
+        delete s;
+        delete ctx;
+        return nullptr;
+    }
+    ctx->width = width;
+    ctx->height = height;
+    s->ctx = ctx;
+    s->modelview[0] = s->projection[0] = s->texture[0] = identity();
+    s->viewport = {0, 0, width, height};
+    s->lights[0].diffuse = {1, 1, 1, 1};
+    s->lights[0].specular = {1, 1, 1, 1};
+    s->materials[1] = s->materials[0];
+    g = s;
+    reset_tarq();
+    if (!tq_get_pixel_data()) {
+        tq_destroy();
+        g = nullptr;
+        delete s;
+        delete ctx;
+        return nullptr;
+    }
+    return ctx;
+}
+
+int tqgl_make_current(tqgl_context *ctx) {
+    if (!ctx) {
+        if (g) g->current = false;
+        return 1;
+    }
+    if (!g || g->ctx != ctx) return 0;
+    g->current = true;
+    return 1;
+}
+
+tqgl_context *tqgl_get_current_context(void) { return g && g->current ? g->ctx : nullptr; }
+
+void tqgl_destroy_context(tqgl_context *ctx) {
+    if (!ctx || !g || g->ctx != ctx) return;
+    tq_destroy();
+    delete g;
+    g = nullptr;
+    delete ctx;
+}
+
+GLenum glGetError(void) {
+    if (!g || !g->current) return GL_NO_ERROR;
+    if (g->inside) {  // an error itself, and the call returns 0
+        set_error(GL_INVALID_OPERATION);
+        return 0;
+    }
+    const GLenum e = g->error;
+    g->error = GL_NO_ERROR;
+    return e;
+}
+
+void glFinish(void) {
+    if (ready()) tq_finish();
+}
+void glFlush(void) {
+    if (ready()) tq_finish();
+}
+
+const GLubyte *glGetString(GLenum name) {
+    if (!ready()) return nullptr;
+    static const char vendor[] = "Ombrix";
+    static const char renderer[] = "tarq";
+    static const char version[] = "1.1 tarq-gl " TQ_VERSION_STRING;
+    static const char extensions[] = "";
+    switch (name) {
+    case GL_VENDOR: return reinterpret_cast<const GLubyte *>(vendor);
+    case GL_RENDERER: return reinterpret_cast<const GLubyte *>(renderer);
+    case GL_VERSION: return reinterpret_cast<const GLubyte *>(version);
+    case GL_EXTENSIONS: return reinterpret_cast<const GLubyte *>(extensions);
+    default: set_error(GL_INVALID_ENUM); return nullptr;
+    }
+}
+
+void glHint(GLenum target, GLenum mode) {
+    if (!ready()) return;
+    if (target < GL_PERSPECTIVE_CORRECTION_HINT || target > GL_FOG_HINT) return set_error(GL_INVALID_ENUM);
+    if (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST) set_error(GL_INVALID_ENUM);
+}
+
+void glEnable(GLenum cap) { enable(cap, true); }
+void glDisable(GLenum cap) { enable(cap, false); }
+GLboolean glIsEnabled(GLenum cap) {
+    if (!ready()) return GL_FALSE;
+    bool *flag = cap_flag(cap);
+    if (!flag) {
+        set_error(GL_INVALID_ENUM);
+        return GL_FALSE;
+    }
+    return *flag ? GL_TRUE : GL_FALSE;
+}
+
+void glGetBooleanv(GLenum pname, GLboolean *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = v != 0 ? GL_TRUE : GL_FALSE; }))
+        set_error(GL_INVALID_ENUM);
+}
+void glGetIntegerv(GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE ||
+                         pname == GL_LIGHT_MODEL_AMBIENT || pname == GL_DEPTH_RANGE || pname == GL_DEPTH_CLEAR_VALUE;
+    auto put = [params, colours](int i, double v) {
+        // Colours and depths map 0..1 linearly onto 0..2^31 - 1; others round.
+        const double x = colours ? std::round(v * 2147483647.0) : std::round(v);
+        params[i] = x >= 2147483647.0 ? 2147483647 : (x <= -2147483648.0 ? (-2147483647 - 1) : GLint(x));
+    };
+    if (!get_state(pname, put)) set_error(GL_INVALID_ENUM);
+}
+void glGetFloatv(GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = float(v); })) set_error(GL_INVALID_ENUM);
+}
+void glGetDoublev(GLenum pname, GLdouble *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = v; })) set_error(GL_INVALID_ENUM);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (!ready()) return;
+    g->clear_color = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+}
+void glClearDepth(GLclampd depth) {
+    if (!ready()) return;
+    g->clear_depth = depth > 1 ? 1 : (depth >= 0 ? depth : 0);
+    tq_clear_depth(float(g->clear_depth));
+}
+
+void glClear(GLbitfield mask) {
+    if (!ready()) return;
+    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT))
+        return set_error(GL_INVALID_VALUE);
+    // tarq's clear fills depth alone (mask 1) or both: the colour is filled here.
+    if (mask & GL_DEPTH_BUFFER_BIT) tq_clear(1);
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        std::uint32_t *pixels = tq_get_pixel_data();
+        if (!pixels) return;
+        const std::array<float, 4> &c = g->clear_color;
+        const std::uint32_t word = level(c[3]) << 24 | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
+        const std::size_t n = std::size_t(g->ctx->width) * std::size_t(g->ctx->height);
+        for (std::size_t i = 0; i < n; ++i) pixels[i] = word;
+    }
+}
+
+void glPixelStorei(GLenum pname, GLint param) {
+    if (!ready()) return;
+    if (pname != GL_PACK_ALIGNMENT && pname != GL_UNPACK_ALIGNMENT) return set_error(GL_INVALID_ENUM);
+    if (param != 1 && param != 2 && param != 4 && param != 8) return set_error(GL_INVALID_VALUE);
+    (pname == GL_PACK_ALIGNMENT ? g->pack_alignment : g->unpack_alignment) = param;
+}
+void glPixelStoref(GLenum pname, GLfloat param) {
+    glPixelStorei(pname, GLint(std::lround(double(param > 8 ? 9.0f : (param >= 0 ? param : 0.0f)))));
+}
+
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid *pixels) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    if (format != GL_RGB && format != GL_RGBA) return set_error(GL_INVALID_ENUM);
+    if (type != GL_UNSIGNED_BYTE) return set_error(GL_INVALID_ENUM);
+    if (!pixels) return;
+    const std::uint32_t *src = tq_get_pixel_data();
+    if (!src) return;
+    const int bytes = format == GL_RGB ? 3 : 4;
+    const int a = g->pack_alignment;
+    const std::size_t row = (std::size_t(width) * bytes + a - 1) / a * a;
+    auto *out = static_cast<unsigned char *>(pixels);
+    const int W = g->ctx->width, H = g->ctx->height;
+    for (int j = 0; j < height; ++j) {
+        const long wy = long(y) + j;  // window row, 0 at the bottom
+        if (wy < 0 || wy >= H) continue;
+        const std::uint32_t *line = src + std::size_t(H - 1 - wy) * std::size_t(W);
+        for (int i = 0; i < width; ++i) {
+            const long wx = long(x) + i;
+            if (wx < 0 || wx >= W) continue;
+            const std::uint32_t p = line[wx];
+            unsigned char *o = out + std::size_t(j) * row + std::size_t(i) * bytes;
+            o[0] = static_cast<unsigned char>(p >> 16);
+            o[1] = static_cast<unsigned char>(p >> 8);
+            o[2] = static_cast<unsigned char>(p);
+            if (bytes == 4) o[3] = static_cast<unsigned char>(p >> 24);
+        }
+    }
+}
+
+void glMatrixMode(GLenum mode) {
+    if (!ready()) return;
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) return set_error(GL_INVALID_ENUM);
+    g->matrix_mode = mode;
+}
+void glLoadIdentity(void) { load(identity()); }
+void glLoadMatrixf(const GLfloat *m) {
+    if (!m) return;
+    mat4 r{};
+    std::memcpy(r.data(), m, sizeof r);
+    load(r);
+}
+void glLoadMatrixd(const GLdouble *m) {
+    if (m) load(from_doubles(m));
+}
+void glMultMatrixf(const GLfloat *m) {
+    if (!m) return;
+    mat4 r{};
+    std::memcpy(r.data(), m, sizeof r);
+    mult(r);
+}
+void glMultMatrixd(const GLdouble *m) {
+    if (m) mult(from_doubles(m));
+}
+
+void glPushMatrix(void) {
+    if (!ready()) return;
+    int *t = &g->modelview_top;
+    int depth = modelview_depth;
+    mat4 *stack = g->modelview.data();
+    if (g->matrix_mode == GL_PROJECTION) {
+        t = &g->projection_top;
+        depth = projection_depth;
+        stack = g->projection.data();
+    } else if (g->matrix_mode == GL_TEXTURE) {
+        t = &g->texture_top;
+        depth = texture_depth;
+        stack = g->texture.data();
+    }
+    if (*t + 1 >= depth) return set_error(GL_STACK_OVERFLOW);
+    stack[*t + 1] = stack[*t];
+    ++*t;
+}
+
+void glPopMatrix(void) {
+    if (!ready()) return;
+    int *t = g->matrix_mode == GL_PROJECTION ? &g->projection_top
+             : g->matrix_mode == GL_TEXTURE  ? &g->texture_top
+                                             : &g->modelview_top;
+    if (*t == 0) return set_error(GL_STACK_UNDERFLOW);
+    --*t;
+    g->matrices_dirty = true;
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (ready()) mult(rotation(angle, x, y, z));
+}
+void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z) {
+    glRotatef(float(angle), float(x), float(y), float(z));
+}
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    mat4 m = identity();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    mult(m);
+}
+void glTranslated(GLdouble x, GLdouble y, GLdouble z) { glTranslatef(float(x), float(y), float(z)); }
+void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    mat4 m = identity();
+    m[0] = x;
+    m[5] = y;
+    m[10] = z;
+    mult(m);
+}
+void glScaled(GLdouble x, GLdouble y, GLdouble z) { glScalef(float(x), float(y), float(z)); }
+
+void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear, GLdouble zfar) {
+    if (!ready()) return;
+    if (znear <= 0 || zfar <= 0 || left == right || bottom == top || znear == zfar) return set_error(GL_INVALID_VALUE);
+    mult(frustum(left, right, bottom, top, znear, zfar));
+}
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear, GLdouble zfar) {
+    if (!ready()) return;
+    if (left == right || bottom == top || znear == zfar) return set_error(GL_INVALID_VALUE);
+    mult(ortho(left, right, bottom, top, znear, zfar));
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    g->viewport = {x, y, width > TQ_MAX_SIZE ? TQ_MAX_SIZE : width, height > TQ_MAX_SIZE ? TQ_MAX_SIZE : height};
+    g->matrices_dirty = true;
+}
+void glDepthRange(GLclampd znear, GLclampd zfar) {
+    if (!ready()) return;
+    g->depth_range = {znear > 1 ? 1 : (znear >= 0 ? znear : 0), zfar > 1 ? 1 : (zfar >= 0 ? zfar : 0)};
+    g->matrices_dirty = true;
+}
+
+void glClipPlane(GLenum plane, const GLdouble *equation) {
+    if (!ready() || !equation) return;
+    if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
+    const int i = int(plane - GL_CLIP_PLANE0);
+    for (int k = 0; k < 4; ++k) g->clip_planes[i][k] = equation[k];
+    sync_matrices();  // tarq takes the plane through the modelview current now
+    const float eq[4] = {float(equation[0]), float(equation[1]), float(equation[2]), float(equation[3])};
+    tq_clip_plane(TQ_CLIP_PLANE0 + i, eq);
+}
+void glGetClipPlane(GLenum plane, GLdouble *equation) {
+    if (!ready() || !equation) return;
+    if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
+    // Kept as given: GL returns it in eye space (docs/gl.md).
+    for (int k = 0; k < 4; ++k) equation[k] = g->clip_planes[plane - GL_CLIP_PLANE0][k];
+}
+
+void glBegin(GLenum mode) {
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    sync_matrices();
+    g->inside = true;
+    g->mode = mode;
+    g->count = 0;
+    g->held = 0;
+}
+
+void glEnd(void) {
+    if (!g || !g->current) return;
+    if (!g->inside) return set_error(GL_INVALID_OPERATION);
+    g->inside = false;
+    if (g->mode == GL_POLYGON && g->held >= 3) {
+        const vertex *v[max_polygon];
+        for (int i = 0; i < g->held; ++i) v[i] = &g->buffer[i];
+        emit(v, g->held, g->buffer[0]);
+    }
+    g->held = 0;
+}
+
+void glVertex2f(GLfloat x, GLfloat y) { vertex4(x, y, 0, 1); }
+void glVertex2d(GLdouble x, GLdouble y) { vertex4(float(x), float(y), 0, 1); }
+void glVertex2i(GLint x, GLint y) { vertex4(float(x), float(y), 0, 1); }
+void glVertex2fv(const GLfloat *v) { vertex4(v[0], v[1], 0, 1); }
+void glVertex2dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), 0, 1); }
+void glVertex2iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), 0, 1); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { vertex4(x, y, z, 1); }
+void glVertex3d(GLdouble x, GLdouble y, GLdouble z) { vertex4(float(x), float(y), float(z), 1); }
+void glVertex3i(GLint x, GLint y, GLint z) { vertex4(float(x), float(y), float(z), 1); }
+void glVertex3fv(const GLfloat *v) { vertex4(v[0], v[1], v[2], 1); }
+void glVertex3dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glVertex3iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { vertex4(x, y, z, w); }
+void glVertex4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w) { vertex4(float(x), float(y), float(z), float(w)); }
+void glVertex4i(GLint x, GLint y, GLint z, GLint w) { vertex4(float(x), float(y), float(z), float(w)); }
+void glVertex4fv(const GLfloat *v) { vertex4(v[0], v[1], v[2], v[3]); }
+void glVertex4dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+void glVertex4iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+
+void glColor3f(GLfloat r, GLfloat g_, GLfloat b) { color4(r, g_, b, 1); }
+void glColor3d(GLdouble r, GLdouble g_, GLdouble b) { color4(float(r), float(g_), float(b), 1); }
+void glColor3ub(GLubyte r, GLubyte g_, GLubyte b) { color4(ub(r), ub(g_), ub(b), 1); }
+void glColor3i(GLint r, GLint g_, GLint b) { color4(si(r), si(g_), si(b), 1); }
+void glColor3fv(const GLfloat *v) { color4(v[0], v[1], v[2], 1); }
+void glColor3dv(const GLdouble *v) { color4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glColor3ubv(const GLubyte *v) { color4(ub(v[0]), ub(v[1]), ub(v[2]), 1); }
+void glColor4f(GLfloat r, GLfloat g_, GLfloat b, GLfloat a) { color4(r, g_, b, a); }
+void glColor4d(GLdouble r, GLdouble g_, GLdouble b, GLdouble a) { color4(float(r), float(g_), float(b), float(a)); }
+void glColor4ub(GLubyte r, GLubyte g_, GLubyte b, GLubyte a) { color4(ub(r), ub(g_), ub(b), ub(a)); }
+void glColor4i(GLint r, GLint g_, GLint b, GLint a) { color4(si(r), si(g_), si(b), si(a)); }
+void glColor4fv(const GLfloat *v) { color4(v[0], v[1], v[2], v[3]); }
+void glColor4dv(const GLdouble *v) { color4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+void glColor4ubv(const GLubyte *v) { color4(ub(v[0]), ub(v[1]), ub(v[2]), ub(v[3])); }
+
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { normal3(x, y, z); }
+void glNormal3d(GLdouble x, GLdouble y, GLdouble z) { normal3(float(x), float(y), float(z)); }
+void glNormal3i(GLint x, GLint y, GLint z) { normal3(si(x), si(y), si(z)); }
+void glNormal3fv(const GLfloat *v) { normal3(v[0], v[1], v[2]); }
+void glNormal3dv(const GLdouble *v) { normal3(float(v[0]), float(v[1]), float(v[2])); }
+
+void glTexCoord1f(GLfloat s) { texcoord4(s, 0, 0, 1); }
+void glTexCoord2f(GLfloat s, GLfloat t) { texcoord4(s, t, 0, 1); }
+void glTexCoord2d(GLdouble s, GLdouble t) { texcoord4(float(s), float(t), 0, 1); }
+void glTexCoord2i(GLint s, GLint t) { texcoord4(float(s), float(t), 0, 1); }
+void glTexCoord2fv(const GLfloat *v) { texcoord4(v[0], v[1], 0, 1); }
+void glTexCoord2dv(const GLdouble *v) { texcoord4(float(v[0]), float(v[1]), 0, 1); }
+void glTexCoord3f(GLfloat s, GLfloat t, GLfloat r) { texcoord4(s, t, r, 1); }
+void glTexCoord4f(GLfloat s, GLfloat t, GLfloat r, GLfloat q) { texcoord4(s, t, r, q); }
+
+void glShadeModel(GLenum mode) {
+    if (!ready()) return;
+    if (mode != GL_FLAT && mode != GL_SMOOTH) return set_error(GL_INVALID_ENUM);
+    g->shade_model = mode;
+}
+void glFrontFace(GLenum mode) {
+    if (!ready()) return;
+    if (mode != GL_CW && mode != GL_CCW) return set_error(GL_INVALID_ENUM);
+    g->front_face = mode;
+    tq_front_face(mode == GL_CW ? TQ_CW : TQ_CCW);
+}
+void glCullFace(GLenum mode) {
+    if (!ready()) return;
+    if (mode != GL_FRONT && mode != GL_BACK && mode != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    g->cull_face = mode;
+    tq_cull_face(mode == GL_FRONT ? TQ_FRONT : mode == GL_BACK ? TQ_BACK
+                                                               : TQ_FRONT_AND_BACK);
+}
+void glDepthFunc(GLenum func) {
+    if (!ready()) return;
+    if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
+    g->depth_func = func;  // kept; tarq tests GL_LESS (docs/gl.md)
+}
+void glDepthMask(GLboolean flag) {
+    if (!ready()) return;
+    g->depth_mask = flag != 0;
+    tq_depth_mask(flag != 0);
+}
+void glBlendFunc(GLenum sfactor, GLenum dfactor) {
+    if (!ready()) return;
+    const int s = sfactor == GL_SRC_ALPHA_SATURATE ? TQ_ONE : tarq_blend(sfactor);
+    const int d = tarq_blend(dfactor);
+    if (s < 0 || d < 0) return set_error(GL_INVALID_ENUM);
+    g->blend_src = sfactor;
+    g->blend_dst = dfactor;
+    tq_blend_func(s, d);
+}
+
+void glLightf(GLenum light, GLenum pname, GLfloat param) {
+    if (!ready()) return;
+    if (!scalar_light_param(pname)) return set_error(GL_INVALID_ENUM);
+    light_v(light, pname, &param);
+}
+void glLighti(GLenum light, GLenum pname, GLint param) { glLightf(light, pname, float(param)); }
+void glLightfv(GLenum light, GLenum pname, const GLfloat *params) { light_v(light, pname, params); }
+void glLightiv(GLenum light, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (!scalar_light_param(pname)) {
+        const int n = pname == GL_SPOT_DIRECTION ? 3 : 4;
+        const bool colour = pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR;
+        for (int i = 0; i < n; ++i) p[i] = colour ? si(params[i]) : float(params[i]);
+    }
+    light_v(light, pname, p);
+}
+void glGetLightfv(GLenum which, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    int i = 0;
+    if (!light_index(which, i)) return;
+    const light &l = g->lights[i];
+    switch (pname) {
+    case GL_AMBIENT: std::memcpy(params, l.ambient.data(), sizeof l.ambient); break;
+    case GL_DIFFUSE: std::memcpy(params, l.diffuse.data(), sizeof l.diffuse); break;
+    case GL_SPECULAR: std::memcpy(params, l.specular.data(), sizeof l.specular); break;
+    case GL_POSITION: std::memcpy(params, l.position.data(), sizeof l.position); break;
+    case GL_SPOT_DIRECTION: std::memcpy(params, l.spot_direction.data(), sizeof l.spot_direction); break;
+    case GL_SPOT_EXPONENT: params[0] = l.spot_exponent; break;
+    case GL_SPOT_CUTOFF: params[0] = l.spot_cutoff; break;
+    case GL_CONSTANT_ATTENUATION: params[0] = l.constant; break;
+    case GL_LINEAR_ATTENUATION: params[0] = l.linear; break;
+    case GL_QUADRATIC_ATTENUATION: params[0] = l.quadratic; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void glLightModelf(GLenum pname, GLfloat param) {
+    if (!ready()) return;
+    if (pname == GL_LIGHT_MODEL_AMBIENT) return set_error(GL_INVALID_ENUM);
+    light_model_v(pname, &param);
+}
+void glLightModeli(GLenum pname, GLint param) { glLightModelf(pname, float(param)); }
+void glLightModelfv(GLenum pname, const GLfloat *params) { light_model_v(pname, params); }
+void glLightModeliv(GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_LIGHT_MODEL_AMBIENT)
+        for (int i = 0; i < 4; ++i) p[i] = si(params[i]);
+    light_model_v(pname, p);
+}
+
+void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
+    if (!ready_inside()) return;
+    if (pname != GL_SHININESS) return set_error(GL_INVALID_ENUM);
+    material_v(face, pname, &param);
+}
+void glMateriali(GLenum face, GLenum pname, GLint param) { glMaterialf(face, pname, float(param)); }
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params) { material_v(face, pname, params); }
+void glMaterialiv(GLenum face, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname != GL_SHININESS)
+        for (int i = 0; i < 4; ++i) p[i] = si(params[i]);
+    material_v(face, pname, p);
+}
+void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (face != GL_FRONT && face != GL_BACK) return set_error(GL_INVALID_ENUM);
+    const material &m = g->materials[face == GL_FRONT ? 0 : 1];
+    switch (pname) {
+    case GL_EMISSION: std::memcpy(params, m.emission.data(), sizeof m.emission); break;
+    case GL_AMBIENT: std::memcpy(params, m.ambient.data(), sizeof m.ambient); break;
+    case GL_DIFFUSE: std::memcpy(params, m.diffuse.data(), sizeof m.diffuse); break;
+    case GL_SPECULAR: std::memcpy(params, m.specular.data(), sizeof m.specular); break;
+    case GL_SHININESS: params[0] = m.shininess; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void glColorMaterial(GLenum face, GLenum mode) {
+    if (!ready()) return;
+    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    if (mode != GL_EMISSION && mode != GL_AMBIENT && mode != GL_DIFFUSE && mode != GL_SPECULAR &&
+        mode != GL_AMBIENT_AND_DIFFUSE)
+        return set_error(GL_INVALID_ENUM);
+    g->color_material_face = face;
+    g->color_material_mode = mode;
+    apply_color_material();
+}
+
+}  // extern "C"

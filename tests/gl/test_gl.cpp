@@ -1,0 +1,433 @@
+// The GL front end: its context, matrix stacks, error codes, primitive
+// assembly (flat shading's provoking vertex, two-sided lighting) and the
+// lighting equation against values worked out by hand from GL's formula.
+#include <gtest/gtest.h>
+
+#include <tarq/gl.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "gl_state.h"
+
+namespace {
+
+class GlContext : public ::testing::Test {
+protected:
+    static constexpr int size = 32;
+    void SetUp() override {
+        ctx = tqgl_create_context(size, size);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_EQ(tqgl_make_current(ctx), 1);
+    }
+    void TearDown() override { tqgl_destroy_context(ctx); }
+
+    // The pixel at window (x, y), y from the bottom, as RGB levels.
+    static std::array<int, 3> pixel(int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    // A square covering the middle of the window, counter-clockwise.
+    static void square(float z = 0) {
+        glBegin(GL_QUADS);
+        glVertex3f(-0.5f, -0.5f, z);
+        glVertex3f(0.5f, -0.5f, z);
+        glVertex3f(0.5f, 0.5f, z);
+        glVertex3f(-0.5f, 0.5f, z);
+        glEnd();
+    }
+    tqgl_context *ctx = nullptr;
+};
+
+TEST(GlContextCalls, OneContextAtATimeAndCallsWithoutOneDoNothing) {
+    EXPECT_EQ(tqgl_create_context(0, 10), nullptr);
+    EXPECT_EQ(tqgl_create_context(10, 40000), nullptr);
+    glEnable(GL_LIGHTING);  // no context: nothing happens, no error recorded
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    tqgl_context *a = tqgl_create_context(8, 8);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tqgl_create_context(8, 8), nullptr);
+    EXPECT_EQ(tqgl_get_current_context(), nullptr);
+    EXPECT_EQ(tqgl_make_current(a), 1);
+    EXPECT_EQ(tqgl_get_current_context(), a);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 8);
+    EXPECT_EQ(viewport[3], 8);
+    tqgl_destroy_context(a);
+    EXPECT_EQ(tqgl_get_current_context(), nullptr);
+    tqgl_context *b = tqgl_create_context(4, 4);
+    EXPECT_NE(b, nullptr);
+    tqgl_destroy_context(b);
+}
+
+TEST_F(GlContext, InitialStateIsGls) {
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_DITHER), GL_TRUE);
+    GLint v = 0;
+    glGetIntegerv(GL_FRONT_FACE, &v);
+    EXPECT_EQ(v, GL_CCW);
+    glGetIntegerv(GL_CULL_FACE_MODE, &v);
+    EXPECT_EQ(v, GL_BACK);
+    glGetIntegerv(GL_SHADE_MODEL, &v);
+    EXPECT_EQ(v, GL_SMOOTH);
+    glGetIntegerv(GL_MATRIX_MODE, &v);
+    EXPECT_EQ(v, GL_MODELVIEW);
+    GLfloat ambient[4] = {};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.2f);
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[0], 1.0f);
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[0], 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlContext, StacksHaveGlsDepthsAndErrors) {
+    struct stack_case {
+        GLenum mode, depth_name;
+        int depth;
+    };
+    for (const stack_case c : {stack_case{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH, 32},
+                               stack_case{GL_PROJECTION, GL_PROJECTION_STACK_DEPTH, 2},
+                               stack_case{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH, 2}}) {
+        SCOPED_TRACE(c.depth);
+        glMatrixMode(c.mode);
+        glPopMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_UNDERFLOW));
+        glTranslatef(1, 2, 3);
+        for (int i = 1; i < c.depth; ++i) glPushMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        GLint depth = 0;
+        glGetIntegerv(c.depth_name, &depth);
+        EXPECT_EQ(depth, c.depth);
+        glScalef(2, 2, 2);
+        glPushMatrix();  // full: refused, the matrix stays
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_OVERFLOW));
+        GLfloat m[16] = {};
+        glGetFloatv(c.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
+                    : c.mode == GL_PROJECTION ? GL_PROJECTION_MATRIX
+                                              : GL_TEXTURE_MATRIX,
+                    m);
+        EXPECT_FLOAT_EQ(m[0], 2);
+        EXPECT_FLOAT_EQ(m[12], 1);
+        for (int i = 1; i < c.depth; ++i) glPopMatrix();
+        glGetFloatv(c.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
+                    : c.mode == GL_PROJECTION ? GL_PROJECTION_MATRIX
+                                              : GL_TEXTURE_MATRIX,
+                    m);
+        EXPECT_FLOAT_EQ(m[0], 1);  // the bottom entry, translated, not scaled
+        EXPECT_FLOAT_EQ(m[13], 2);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(GlContext, NestedPushAndPopRestoreTheViewEveryFrame) {
+    glTranslatef(0, 0, -40);
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    for (int frame = 0; frame < 3; ++frame) {
+        glPushMatrix();
+        glRotatef(20, 1, 0, 0);
+        glPushMatrix();
+        glTranslatef(-3, -2, 0);
+        glRotatef(30, 0, 0, 1);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(3.1f, -2, 0);
+        glPopMatrix();
+        glPopMatrix();
+    }
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]) << i;
+}
+
+TEST_F(GlContext, MatricesAreColumnMajorAndMultiplyOnTheRight) {
+    const GLfloat t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};  // a translation, column-major
+    glLoadMatrixf(t);
+    glScalef(2, 3, 4);  // C := T x S: a point is scaled, then moved
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const std::array<float, 16> expected{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], expected[i]) << i;
+    glLoadIdentity();
+    glRotatef(90, 0, 0, 2);  // the axis is normalised
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const std::array<float, 4> x = tq::gl::transform(*reinterpret_cast<tq::gl::mat4 *>(m), 1, 0, 0, 1);
+    EXPECT_NEAR(x[0], 0, 1e-7);
+    EXPECT_NEAR(x[1], 1, 1e-7);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -2, 2, 5, 60);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 5.0f);
+    EXPECT_FLOAT_EQ(m[5], 2.5f);
+    EXPECT_FLOAT_EQ(m[10], float(-65.0 / 55.0));
+    EXPECT_EQ(m[11], -1.0f);
+    EXPECT_FLOAT_EQ(m[14], float(-600.0 / 55.0));
+    EXPECT_EQ(m[15], 0.0f);
+    glLoadIdentity();
+    glOrtho(0, 4, 0, 2, -1, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    EXPECT_FLOAT_EQ(m[5], 1.0f);
+    EXPECT_FLOAT_EQ(m[10], -1.0f);
+    EXPECT_FLOAT_EQ(m[12], -1.0f);
+    EXPECT_FLOAT_EQ(m[13], -1.0f);
+}
+
+TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
+    struct error_case {
+        const char *what;
+        void (*call)();
+        GLenum error;
+    };
+    const error_case cases[] = {
+        {"glBegin of an unknown mode", [] { glBegin(10); }, GL_INVALID_ENUM},
+        {"glEnable of an unknown cap", [] { glEnable(0x1234); }, GL_INVALID_ENUM},
+        {"glIsEnabled of an unknown cap", [] { glIsEnabled(GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glMatrixMode", [] { glMatrixMode(GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glGetIntegerv of an unknown name", [] { GLint v; glGetIntegerv(0x1234, &v); }, GL_INVALID_ENUM},
+        {"glClear of an unknown bit", [] { glClear(GL_COLOR_BUFFER_BIT | 1); }, GL_INVALID_VALUE},
+        {"glViewport of a negative width", [] { glViewport(0, 0, -1, 4); }, GL_INVALID_VALUE},
+        {"glFrustum with near 0", [] { glFrustum(-1, 1, -1, 1, 0, 10); }, GL_INVALID_VALUE},
+        {"glOrtho of an empty box", [] { glOrtho(1, 1, -1, 1, -1, 1); }, GL_INVALID_VALUE},
+        {"glLightf of a cutoff of 95", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 95); }, GL_INVALID_VALUE},
+        {"glLightf of an unknown light", [] { glLightf(GL_LIGHT0 + 8, GL_SPOT_CUTOFF, 10); }, GL_INVALID_ENUM},
+        {"glMaterialf of a shininess of 129", [] { glMaterialf(GL_FRONT, GL_SHININESS, 129); }, GL_INVALID_VALUE},
+        {"glPixelStorei of alignment 3", [] { glPixelStorei(GL_PACK_ALIGNMENT, 3); }, GL_INVALID_VALUE},
+        {"glReadPixels of floats", [] { float p[4]; glReadPixels(0, 0, 1, 1, GL_RGB, GL_FLOAT, p); }, GL_INVALID_ENUM},
+        {"glBlendFunc", [] { glBlendFunc(GL_ONE, GL_SRC_ALPHA_SATURATE); }, GL_INVALID_ENUM},
+        {"glEnd without glBegin", [] { glEnd(); }, GL_INVALID_OPERATION},
+        {"glMatrixMode inside glBegin", [] { glBegin(GL_TRIANGLES); glMatrixMode(GL_PROJECTION); glEnd(); },
+         GL_INVALID_OPERATION},
+        {"glBegin inside glBegin", [] { glBegin(GL_TRIANGLES); glBegin(GL_QUADS); glEnd(); }, GL_INVALID_OPERATION},
+    };
+    for (const error_case &c : cases) {
+        c.call();
+        EXPECT_EQ(glGetError(), c.error) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+    }
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);  // the refused call changed nothing
+    glEnable(0x1234);
+    glClear(1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));  // the first error is the one kept
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glBegin(GL_POINTS);
+    EXPECT_EQ(glGetError(), 0u);  // an error itself inside glBegin/glEnd, returning 0
+    glColor3f(1, 0, 0);           // allowed inside
+    glMaterialf(GL_FRONT, GL_SHININESS, 5);
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST_F(GlContext, FlatShadingTakesTheLastVertexAndAPolygonsFirst) {
+    glShadeModel(GL_FLAT);
+    for (GLenum mode : {GLenum(GL_TRIANGLES), GLenum(GL_TRIANGLE_STRIP), GLenum(GL_TRIANGLE_FAN),
+                        GLenum(GL_QUADS), GLenum(GL_QUAD_STRIP), GLenum(GL_POLYGON)}) {
+        SCOPED_TRACE(mode);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(mode);
+        if (mode == GL_QUAD_STRIP) {  // one quad: (0, 1, 3, 2)
+            glColor3f(1, 0, 0);
+            glVertex2f(-1, -1);
+            glColor3f(0, 1, 0);
+            glVertex2f(1, -1);
+            glColor3f(1, 1, 0);
+            glVertex2f(-1, 1);
+            glColor3f(0, 0, 1);
+            glVertex2f(1, 1);
+        } else {
+            glColor3f(1, 0, 0);
+            glVertex2f(-1, -1);
+            glColor3f(0, 1, 0);
+            glVertex2f(1, -1);
+            glColor3f(0, 0, 1);
+            glVertex2f(1, 1);
+            if (mode == GL_QUADS || mode == GL_POLYGON) {
+                glColor3f(1, 1, 0);
+                glVertex2f(-1, 1);
+            }
+        }
+        glEnd();
+        const std::array<int, 3> p = pixel(size * 3 / 4, size / 4);
+        const std::array<int, 3> expected = mode == GL_POLYGON ? std::array<int, 3>{255, 0, 0}
+                                            : mode == GL_QUADS ? std::array<int, 3>{255, 255, 0}
+                                                               : std::array<int, 3>{0, 0, 255};
+        EXPECT_EQ(p, expected);
+    }
+}
+
+TEST_F(GlContext, CullingFollowsGlsWindingAndClearKeepsWhatItIsNotAskedToClear) {
+    glEnable(GL_CULL_FACE);
+    glColor3f(1, 1, 1);
+    square();  // counter-clockwise: a front face, drawn
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{255, 255, 255}));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    square();  // now a back face
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 0}));
+
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    square(0.5f);  // window depth 0.75
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // the square's depths stay
+    glColor3f(0, 1, 0);
+    square(0.9f);  // depth 0.95: hidden by the depths kept
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 255}));
+    glClear(GL_DEPTH_BUFFER_BIT);  // the colours stay
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 255}));
+    square(0.9f);
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST_F(GlContext, ReadPixelsHonoursThePackAlignmentAndTheBottomRow) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3ub(255, 0, 0);
+    glBegin(GL_QUADS);  // the bottom row of pixels only
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, -1 + 2.0f / size);
+    glVertex2f(-1, -1 + 2.0f / size);
+    glEnd();
+    std::vector<unsigned char> out(2 * 12, 0xAB);
+    glReadPixels(0, 0, 3, 2, GL_RGB, GL_UNSIGNED_BYTE, out.data());  // rows of 9 bytes padded to 12
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(out[0], 255);  // first row read: the window's bottom row, red
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[9], 0xAB);  // padding untouched
+    EXPECT_EQ(out[12], 0);    // second row: blue
+    EXPECT_EQ(out[14], 255);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> rgba(2 * 3 * 4, 0xAB);
+    glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    EXPECT_EQ(rgba[12], 0);  // second row starts right after 12 bytes
+    EXPECT_EQ(rgba[14], 255);
+}
+
+// --- the lighting equation ------------------------------------------------
+
+struct lit_case {
+    const char *what;
+    std::array<float, 4> eye;
+    std::array<float, 3> normal;
+    float expected;  // red, green and blue alike
+};
+
+TEST(GlLighting, MatchesGlsEquationWorkedByHand) {
+    using tq::gl::light;
+    using tq::gl::light_model;
+    using tq::gl::material;
+    std::array<light, tq::gl::max_lights> lights{};
+    light_model model;  // ambient 0.2
+    material m;         // ambient 0.2, diffuse 0.8
+    lights[0].enabled = true;
+    lights[0].diffuse = {1, 1, 1, 1};
+    // A directional light towards +z: 0.2 x 0.2 + 0.8 (n . l).
+    for (const lit_case &c : {
+             lit_case{"facing the light", {0, 0, -5, 1}, {0, 0, 1}, 0.04f + 0.8f},
+             lit_case{"at 60 degrees", {0, 0, -5, 1}, {0.8660254f, 0, 0.5f}, 0.04f + 0.4f},
+             lit_case{"edge on", {0, 0, -5, 1}, {1, 0, 0}, 0.04f},
+             lit_case{"facing away", {0, 0, -5, 1}, {0, 0, -1}, 0.04f},
+         }) {
+        const std::array<float, 4> c4 = tq::gl::shade(c.eye, c.normal, m, lights, model);
+        EXPECT_NEAR(c4[0], c.expected, 1e-6) << c.what;
+        EXPECT_EQ(c4[0], c4[2]) << c.what;
+        EXPECT_EQ(c4[3], 1.0f) << c.what;
+    }
+    // A point light at (0, 0, 2) with attenuation 1 + 0.5 d: at distance 2, half.
+    lights[0].position = {0, 0, 2, 1};
+    lights[0].linear = 0.5f;
+    EXPECT_NEAR(tq::gl::shade({0, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], 0.04f + 0.4f, 1e-6);
+    // A spot down -z, cutoff 30 degrees, exponent 2; no attenuation. At
+    // (1, 0, 0) the cosine is 2 / sqrt 5 (inside), spot 0.8, n . l 2 / sqrt 5.
+    lights[0].linear = 0;
+    lights[0].spot_cutoff = 30;
+    lights[0].spot_exponent = 2;
+    lights[0].spot_direction = {0, 0, -1};
+    const float inside = 0.04f + 0.8f * (0.8f * (2 / std::sqrt(5.0f)));
+    EXPECT_NEAR(tq::gl::shade({1, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], inside, 1e-6);
+    EXPECT_NEAR(tq::gl::shade({2, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], 0.04f, 1e-6);  // 45 degrees: outside
+    // Specular only, light at 45 degrees in y-z, viewer at infinity: the
+    // half vector makes 22.5 degrees with n: 0.5 x cos(22.5)^10.
+    lights[0] = light{};
+    lights[0].enabled = true;
+    lights[0].specular = {1, 1, 1, 1};
+    lights[0].position = {0, 1, 1, 0};
+    m.specular = {0.5f, 0.5f, 0.5f, 1};
+    m.shininess = 10;
+    const float spec = 0.04f + 0.5f * float(std::pow(std::cos(22.5 * 3.14159265358979 / 180), 10));
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    // A local viewer straight above the vertex sees the same half vector.
+    model.local_viewer = true;
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    // Emission, and the model's ambient scaled by the material's.
+    lights[0].enabled = false;
+    m.emission = {0.1f, 0, 0, 1};
+    model.ambient = {0.5f, 0.5f, 0.5f, 1};
+    const std::array<float, 4> e = tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model);
+    EXPECT_NEAR(e[0], 0.1f + 0.1f, 1e-6);
+    EXPECT_NEAR(e[1], 0.1f, 1e-6);
+    // The sum is clamped to 1.
+    m.emission = {3, 3, 3, 1};
+    EXPECT_EQ(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], 1.0f);
+}
+
+TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);  // at (0, 0, 1, 0): shines towards -z
+    glNormal3f(0, 0, 1);
+    square();
+    // 0.2 x 0.2 + 0.8 = 0.84 of 255 = 214.2
+    std::array<int, 3> p = pixel(size / 2, size / 2);
+    EXPECT_NEAR(p[0], 214, 1);
+    EXPECT_EQ(p[0], p[2]);
+    // A position given under a rotation is stored in eye space: the light
+    // turned away by 90 degrees leaves the ambient only.
+    glPushMatrix();
+    glRotatef(90, 0, 1, 0);
+    const GLfloat position[4] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glPopMatrix();
+    square();
+    EXPECT_NEAR(pixel(size / 2, size / 2)[0], 10, 1);  // 0.04
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+
+    // Two-sided: a clockwise square shows its back, lit with the back
+    // material and the normal reversed (facing away from the light).
+    const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
+    glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, green);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glFrontFace(GL_CW);
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[1], 51, 1);                   // 0.2 x 1
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);  // one-sided: the front material, normal as given
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 255);  // 0.2 + 1, clamped
+    EXPECT_EQ(p[1], 0);
+
+    // Colour material: glColor sets the front diffuse and ambient.
+    glFrontFace(GL_CCW);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(0, 0, 0.5f);
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[2], 153, 1);  // 0.5 x 0.2 + 0.5
+}
+
+}  // namespace
