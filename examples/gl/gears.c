@@ -22,7 +22,8 @@
  * and their depth. */
 static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLfloat depth) {
     const GLfloat r0 = inner, r1 = outer - depth / 2.0f, r2 = outer + depth / 2.0f;
-    const GLfloat da = (GLfloat)(2.0 * PI / teeth / 4.0), hw = width * 0.5f;
+    const double da = 2.0 * PI / teeth / 4.0;
+    const GLfloat hw = width * 0.5f;
     GLint i;
 
     glShadeModel(GL_FLAT);
@@ -31,7 +32,7 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the front face, a ring with a notch at every tooth */
     glBegin(GL_QUAD_STRIP);
     for (i = 0; i <= teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         glVertex3f(r0 * (GLfloat)cos(a), r0 * (GLfloat)sin(a), hw);
         glVertex3f(r1 * (GLfloat)cos(a), r1 * (GLfloat)sin(a), hw);
         if (i < teeth) {
@@ -44,7 +45,7 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the front faces of the teeth */
     glBegin(GL_QUADS);
     for (i = 0; i < teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         glVertex3f(r1 * (GLfloat)cos(a), r1 * (GLfloat)sin(a), hw);
         glVertex3f(r2 * (GLfloat)cos(a + da), r2 * (GLfloat)sin(a + da), hw);
         glVertex3f(r2 * (GLfloat)cos(a + 2 * da), r2 * (GLfloat)sin(a + 2 * da), hw);
@@ -57,7 +58,7 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the back face */
     glBegin(GL_QUAD_STRIP);
     for (i = 0; i <= teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         glVertex3f(r1 * (GLfloat)cos(a), r1 * (GLfloat)sin(a), -hw);
         glVertex3f(r0 * (GLfloat)cos(a), r0 * (GLfloat)sin(a), -hw);
         if (i < teeth) {
@@ -70,7 +71,7 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the back faces of the teeth */
     glBegin(GL_QUADS);
     for (i = 0; i < teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         glVertex3f(r1 * (GLfloat)cos(a + 3 * da), r1 * (GLfloat)sin(a + 3 * da), -hw);
         glVertex3f(r2 * (GLfloat)cos(a + 2 * da), r2 * (GLfloat)sin(a + 2 * da), -hw);
         glVertex3f(r2 * (GLfloat)cos(a + da), r2 * (GLfloat)sin(a + da), -hw);
@@ -81,13 +82,13 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the outward faces of the teeth, each side with its own normal */
     glBegin(GL_QUAD_STRIP);
     for (i = 0; i < teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         GLfloat u, v, len;
         glVertex3f(r1 * (GLfloat)cos(a), r1 * (GLfloat)sin(a), hw);
         glVertex3f(r1 * (GLfloat)cos(a), r1 * (GLfloat)sin(a), -hw);
         u = r2 * (GLfloat)cos(a + da) - r1 * (GLfloat)cos(a);
         v = r2 * (GLfloat)sin(a + da) - r1 * (GLfloat)sin(a);
-        len = (GLfloat)sqrt(u * u + v * v);
+        len = (GLfloat)sqrt((double)(u * u + v * v));
         u /= len;
         v /= len;
         glNormal3f(v, -u, 0.0f);
@@ -112,7 +113,7 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     /* the hole's wall */
     glBegin(GL_QUAD_STRIP);
     for (i = 0; i <= teeth; i++) {
-        const GLfloat a = (GLfloat)(i * 2.0 * PI / teeth);
+        const double a = i * 2.0 * PI / teeth;
         glNormal3f(-(GLfloat)cos(a), -(GLfloat)sin(a), 0.0f);
         glVertex3f(r0 * (GLfloat)cos(a), r0 * (GLfloat)sin(a), -hw);
         glVertex3f(r0 * (GLfloat)cos(a), r0 * (GLfloat)sin(a), hw);

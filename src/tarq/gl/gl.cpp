@@ -214,7 +214,10 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
     tq_begin(TQ_POLYGON);
     for (int i = 0; i < n; ++i) {
         const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
-        tq_color4(c[0], c[1], c[2], c[3]);
+        // tarq truncates c x 255 to a level, GL rounds it: half a level
+        // more gives GL's level (at most 255.5, so 1.0 still gives 255).
+        constexpr float half = 0.5f / 255.0f;
+        tq_color4(c[0] + half, c[1] + half, c[2] + half, c[3] + half);
         tq_tex_coord(v[i]->tex[0], v[i]->tex[1]);
         tq_vertex(v[i]->obj[0], v[i]->obj[1], v[i]->obj[2]);
     }
