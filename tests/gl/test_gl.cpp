@@ -315,6 +315,66 @@ TEST_F(GlContext, ReadPixelsHonoursThePackAlignmentAndTheBottomRow) {
     EXPECT_EQ(rgba[14], 255);
 }
 
+TEST_F(GlContext, VertexArraysDrawWhatTheSameImmediateCallsDraw) {
+    // A quad as two triangles with a colour per corner: drawn by glBegin,
+    // by glDrawArrays and by glDrawElements, the pixels are the same.
+    const GLfloat corners[4][2] = {{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f}, {-0.8f, 0.8f}};
+    const GLubyte colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    const GLushort order[6] = {0, 1, 2, 0, 2, 3};
+    auto read = [] {
+        std::vector<unsigned char> p(size * size * 3);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    for (GLushort i : order) {
+        glColor3ubv(colours[i]);
+        glVertex2fv(corners[i]);
+    }
+    glEnd();
+    const std::vector<unsigned char> immediate = read();
+
+    // Interleaved by hand: x, y as doubles with a stride, the colour apart.
+    struct corner {
+        double x, y;
+        int pad;
+    };
+    std::vector<corner> strided;
+    std::vector<GLubyte> flat_colours;
+    for (GLushort i : order) {
+        strided.push_back({corners[i][0], corners[i][1], 0});
+        flat_colours.insert(flat_colours.end(), colours[i], colours[i] + 3);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_DOUBLE, sizeof(corner), strided.data());
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, flat_colours.data());
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    EXPECT_EQ(read(), immediate);
+
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, order);
+    EXPECT_EQ(read(), immediate);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    glVertexPointer(1, GL_FLOAT, 0, corners);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glVertexPointer(2, GL_UNSIGNED_BYTE, 0, corners);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glColorPointer(2, GL_FLOAT, 0, colours);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glDrawArrays(GL_TRIANGLES, 0, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glDrawElements(GL_TRIANGLES, 3, GL_FLOAT, order);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glEnableClientState(GL_INDEX_ARRAY);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+}
+
 // --- the lighting equation ------------------------------------------------
 
 struct lit_case {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "gl_state.h"
@@ -29,6 +30,18 @@ struct vertex {
     std::array<float, 4> front, back;
     std::array<float, 2> tex;
 };
+
+struct client_array {
+    bool enabled = false;
+    int size = 4;
+    GLenum type = GL_FLOAT;
+    int stride = 0;  // as given; 0 means tightly packed
+    const unsigned char *pointer = nullptr;
+};
+enum { vertex_array,
+       color_array,
+       normal_array,
+       texcoord_array };
 
 struct state_t {
     tqgl_context *ctx = nullptr;  // the context that exists
@@ -69,6 +82,9 @@ struct state_t {
     std::array<float, 4> clear_color{0, 0, 0, 0};
     double clear_depth = 1;
     int pack_alignment = 4, unpack_alignment = 4;
+
+    // Vertex arrays: vertex, colour, normal, texture coordinate.
+    std::array<client_array, 4> arrays{};
 
     // Between glBegin and glEnd.
     bool inside = false;
@@ -343,6 +359,120 @@ void texcoord4(float s, float t, float r, float q) {
 float ub(GLubyte v) { return float(v) / 255.0f; }
 // GL maps the integer range onto -1..1: 2^31 - 1 to 1.0.
 float si(GLint v) { return float((2.0 * v + 1) / 4294967295.0); }
+
+// --- vertex arrays -------------------------------------------------------
+
+int type_size(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT: return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT: return 4;
+    case GL_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+// Component k of element i; integers are mapped onto -1..1 or 0..1 when
+// `normalized` (colours, normals), taken as they are otherwise.
+float fetch(const client_array &a, int i, int k, bool normalized) {
+    const std::size_t step = a.stride ? std::size_t(a.stride) : std::size_t(a.size) * std::size_t(type_size(a.type));
+    const unsigned char *p = a.pointer + step * std::size_t(i) + std::size_t(k) * std::size_t(type_size(a.type));
+    switch (a.type) {
+    case GL_BYTE: {
+        signed char v;
+        std::memcpy(&v, p, 1);
+        return normalized ? float((2.0 * v + 1) / 255.0) : float(v);
+    }
+    case GL_UNSIGNED_BYTE: return normalized ? float(*p) / 255.0f : float(*p);
+    case GL_SHORT: {
+        short v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float((2.0 * v + 1) / 65535.0) : float(v);
+    }
+    case GL_UNSIGNED_SHORT: {
+        unsigned short v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float(v / 65535.0) : float(v);
+    }
+    case GL_INT: {
+        int v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float((2.0 * v + 1) / 4294967295.0) : float(v);
+    }
+    case GL_UNSIGNED_INT: {
+        unsigned v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float(v / 4294967295.0) : float(v);
+    }
+    case GL_DOUBLE: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return float(v);
+    }
+    default: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void array_element(int i) {
+    const client_array &c = g->arrays[color_array];
+    if (c.enabled && c.pointer)
+        color4(fetch(c, i, 0, true), fetch(c, i, 1, true), fetch(c, i, 2, true),
+               c.size == 4 ? fetch(c, i, 3, true) : 1.0f);
+    const client_array &n = g->arrays[normal_array];
+    if (n.enabled && n.pointer) normal3(fetch(n, i, 0, true), fetch(n, i, 1, true), fetch(n, i, 2, true));
+    const client_array &t = g->arrays[texcoord_array];
+    if (t.enabled && t.pointer)
+        texcoord4(fetch(t, i, 0, false), t.size > 1 ? fetch(t, i, 1, false) : 0.0f,
+                  t.size > 2 ? fetch(t, i, 2, false) : 0.0f, t.size > 3 ? fetch(t, i, 3, false) : 1.0f);
+    const client_array &v = g->arrays[vertex_array];
+    if (v.enabled && v.pointer)
+        vertex4(fetch(v, i, 0, false), fetch(v, i, 1, false), v.size > 2 ? fetch(v, i, 2, false) : 0.0f,
+                v.size > 3 ? fetch(v, i, 3, false) : 1.0f);
+}
+
+// Sets array `which` after GL's checks of size, type and stride.
+void set_pointer(int which, GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    if (!ready()) return;
+    static const GLenum vertex_types[] = {GL_SHORT, GL_INT, GL_FLOAT, GL_DOUBLE};
+    static const GLenum color_types[] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
+                                         GL_INT, GL_UNSIGNED_INT, GL_FLOAT, GL_DOUBLE};
+    static const GLenum normal_types[] = {GL_BYTE, GL_SHORT, GL_INT, GL_FLOAT, GL_DOUBLE};
+    const int lo = which == vertex_array ? 2 : which == color_array ? 3
+                                           : which == normal_array  ? 3
+                                                                    : 1;
+    const int hi = which == normal_array ? 3 : 4;
+    bool known = false;
+    auto check = [&known, type](const GLenum *list, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) known = known || list[i] == type;
+    };
+    if (which == color_array) check(color_types, std::size(color_types));
+    else if (which == normal_array) check(normal_types, std::size(normal_types));
+    else check(vertex_types, std::size(vertex_types));
+    if (size < lo || size > hi || stride < 0) return set_error(GL_INVALID_VALUE);
+    if (!known) return set_error(GL_INVALID_ENUM);
+    g->arrays[which].size = size;
+    g->arrays[which].type = type;
+    g->arrays[which].stride = stride;
+    g->arrays[which].pointer = static_cast<const unsigned char *>(pointer);
+}
+
+int client_index(GLenum array) {
+    switch (array) {
+    case GL_VERTEX_ARRAY: return vertex_array;
+    case GL_COLOR_ARRAY: return color_array;
+    case GL_NORMAL_ARRAY: return normal_array;
+    case GL_TEXTURE_COORD_ARRAY: return texcoord_array;
+    default: return -1;
+    }
+}
 
 int tarq_blend(GLenum f) {
     switch (f) {
@@ -1090,6 +1220,66 @@ void glColorMaterial(GLenum face, GLenum mode) {
     g->color_material_face = face;
     g->color_material_mode = mode;
     apply_color_material();
+}
+
+void glEnableClientState(GLenum array) {
+    if (!ready()) return;
+    const int i = client_index(array);
+    if (i < 0) return set_error(GL_INVALID_ENUM);
+    g->arrays[i].enabled = true;
+}
+void glDisableClientState(GLenum array) {
+    if (!ready()) return;
+    const int i = client_index(array);
+    if (i < 0) return set_error(GL_INVALID_ENUM);
+    g->arrays[i].enabled = false;
+}
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(vertex_array, size, type, stride, pointer);
+}
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(color_array, size, type, stride, pointer);
+}
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(normal_array, 3, type, stride, pointer);
+}
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(texcoord_array, size, type, stride, pointer);
+}
+void glArrayElement(GLint i) {
+    if (ready_inside() && i >= 0) array_element(i);
+}
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (count < 0 || first < 0) return set_error(GL_INVALID_VALUE);
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; ++i) array_element(first + i);
+    glEnd();
+}
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices) {
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
+        return set_error(GL_INVALID_ENUM);
+    if (count < 0) return set_error(GL_INVALID_VALUE);
+    if (!indices) return;
+    const auto *p = static_cast<const unsigned char *>(indices);
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        if (type == GL_UNSIGNED_BYTE) {
+            index = p[i];
+        } else if (type == GL_UNSIGNED_SHORT) {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * std::size_t(i), 2);
+            index = v;
+        } else {
+            std::memcpy(&index, p + 4 * std::size_t(i), 4);
+        }
+        if (index <= 0x7fffffffu) array_element(int(index));
+    }
+    glEnd();
 }
 
 }  // extern "C"

@@ -381,6 +381,17 @@ TQGL_API void glMaterialiv(GLenum face, GLenum pname, const GLint *params);
 TQGL_API void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params);
 TQGL_API void glColorMaterial(GLenum face, GLenum mode);
 
+/* Vertex arrays: client memory read at the call that draws. */
+TQGL_API void glEnableClientState(GLenum array);
+TQGL_API void glDisableClientState(GLenum array);
+TQGL_API void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glArrayElement(GLint i);
+TQGL_API void glDrawArrays(GLenum mode, GLint first, GLsizei count);
+TQGL_API void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices);
+
 #ifdef __cplusplus
 }
 #endif
