@@ -375,6 +375,86 @@ TEST_F(GlContext, VertexArraysDrawWhatTheSameImmediateCallsDraw) {
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
 }
 
+TEST_F(GlContext, DisplayListsReplayTheirCallsWithTheStateOfTheCall) {
+    auto read = [] {
+        std::vector<unsigned char> p(size * size * 3);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    auto scene = [] {  // a lit quad under a pushed rotation, and a flat triangle
+        const GLfloat red[4] = {1, 0, 0, 1};
+        glPushMatrix();
+        glRotatef(30, 0, 0, 1);
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
+        glEnable(GL_LIGHTING);
+        glNormal3f(0, 0.6f, 0.8f);
+        glBegin(GL_QUADS);
+        glVertex2f(-0.5f, -0.5f);
+        glVertex2f(0.5f, -0.5f);
+        glVertex2f(0.5f, 0.5f);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+        glPopMatrix();
+        glDisable(GL_LIGHTING);
+        glShadeModel(GL_FLAT);
+        glBegin(GL_TRIANGLES);
+        glColor3f(0, 1, 0);
+        glVertex2f(-1, -1);
+        glColor3f(0, 0, 1);
+        glVertex2f(0, -1);
+        glVertex2f(-1, 0);
+        glEnd();
+        glShadeModel(GL_SMOOTH);
+    };
+    glEnable(GL_LIGHT0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene();
+    const std::vector<unsigned char> immediate = read();
+
+    const GLuint first = glGenLists(2);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(glIsList(first), GL_TRUE);
+    EXPECT_EQ(glIsList(first + 1), GL_TRUE);
+    EXPECT_EQ(glIsList(first + 2), GL_FALSE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(first, GL_COMPILE);
+    scene();
+    glEndList();
+    EXPECT_EQ(read(), std::vector<unsigned char>(size * size * 3, 0));  // compiled, not drawn
+    glNewList(first + 1, GL_COMPILE);                                   // a list calling a list
+    glCallList(first);
+    glEndList();
+    glCallList(first + 1);
+    EXPECT_EQ(read(), immediate);
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(first, GL_COMPILE_AND_EXECUTE);  // replaced, and drawn now
+    scene();
+    glEndList();
+    EXPECT_EQ(read(), immediate);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    EXPECT_EQ(glGenLists(1), first + 2);  // the next unused name
+    glDeleteLists(first, 2);
+    EXPECT_EQ(glIsList(first), GL_FALSE);
+    glNewList(0, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glNewList(5, GL_POINTS);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glNewList(5, GL_COMPILE);
+    glNewList(6, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glIsList(5), GL_TRUE);
+    EXPECT_EQ(glIsList(6), GL_FALSE);
+}
+
 // --- the lighting equation ------------------------------------------------
 
 struct lit_case {

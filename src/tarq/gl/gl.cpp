@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <new>
+#include <vector>
 
 #include "gl_state.h"
 
@@ -19,6 +21,7 @@ struct tqgl_context {
 };
 
 namespace tq::gl {
+void call_list(unsigned list);
 namespace {
 
 constexpr int modelview_depth = 32, projection_depth = 2, texture_depth = 2;
@@ -42,6 +45,47 @@ enum { vertex_array,
        color_array,
        normal_array,
        texcoord_array };
+
+// One call compiled into a display list, with its arguments.
+enum class op {
+    begin,
+    end,
+    vertex,
+    color,
+    normal,
+    texcoord,
+    material,
+    light,
+    light_model,
+    enable,
+    disable,
+    shade_model,
+    front_face,
+    cull_face,
+    matrix_mode,
+    load,
+    mult,
+    push,
+    pop,
+    call_list,
+    color_material,
+    depth_mask,
+    blend_func,
+    clear,
+    clear_color,
+    clear_depth,
+    depth_func,
+    viewport,
+    depth_range,
+    clip_plane
+};
+struct command {
+    op what;
+    std::array<GLenum, 2> e;
+    std::array<float, 16> f;
+    std::array<double, 4> d;
+};
+constexpr int max_list_nesting = 64;
 
 struct state_t {
     tqgl_context *ctx = nullptr;  // the context that exists
@@ -86,6 +130,15 @@ struct state_t {
     // Vertex arrays: vertex, colour, normal, texture coordinate.
     std::array<client_array, 4> arrays{};
 
+    // Display lists: the one being compiled, and those that exist.
+    bool compiling = false, replaying = false;
+    GLuint list_name = 0;
+    GLenum list_mode = GL_COMPILE;
+    std::vector<command> list;
+    std::map<GLuint, std::vector<command>> lists;
+    GLuint list_base = 0;
+    int call_depth = 0;
+
     // Between glBegin and glEnd.
     bool inside = false;
     GLenum mode = 0;
@@ -112,6 +165,14 @@ bool ready() {
     return true;
 }
 bool ready_inside() { return g && g->current; }
+
+// While a list is compiled (and not while one is executed), appends the
+// call; true when the call is then not to be executed (GL_COMPILE).
+bool recorded(op what, std::array<GLenum, 2> e = {}, std::array<float, 16> f = {}, std::array<double, 4> d = {}) {
+    if (!g || !g->current || !g->compiling || g->replaying) return false;
+    g->list.push_back(command{what, e, f, d});
+    return g->list_mode == GL_COMPILE;
+}
 
 mat4 &top() {
     switch (g->matrix_mode) {
@@ -301,6 +362,7 @@ void assemble() {
 }
 
 void vertex4(float x, float y, float z, float w) {
+    if (recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
     if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
     vertex &v = g->buffer[g->held];
@@ -341,17 +403,20 @@ void vertex4(float x, float y, float z, float w) {
 }
 
 void color4(float r, float gr, float b, float a) {
+    if (recorded(op::color, {}, {r, gr, b, a})) return;
     if (!ready_inside()) return;
     g->color = {r, gr, b, a};
     apply_color_material();
 }
 
 void normal3(float x, float y, float z) {
+    if (recorded(op::normal, {}, {x, y, z})) return;
     if (!ready_inside()) return;
     g->normal = {x, y, z};
 }
 
 void texcoord4(float s, float t, float r, float q) {
+    if (recorded(op::texcoord, {}, {s, t, r, q})) return;
     if (!ready_inside()) return;
     g->texcoord = {s, t, r, q};
 }
@@ -517,6 +582,7 @@ bool *cap_flag(GLenum cap) {
 }
 
 void enable(GLenum cap, bool on) {
+    if (recorded(on ? op::enable : op::disable, {cap})) return;
     if (!ready()) return;
     bool *flag = cap_flag(cap);
     if (!flag) {
@@ -543,7 +609,21 @@ bool light_index(GLenum light, int &i) {
     return true;
 }
 
+bool scalar_light_param(GLenum pname) {
+    return pname == GL_SPOT_EXPONENT || pname == GL_SPOT_CUTOFF || pname == GL_CONSTANT_ATTENUATION ||
+           pname == GL_LINEAR_ATTENUATION || pname == GL_QUADRATIC_ATTENUATION;
+}
+
+// The first n (1 to 4) of p, the rest 0: what a list keeps of a parameter.
+std::array<float, 16> first_n(const GLfloat *p, int n) {
+    std::array<float, 16> f{};
+    for (int i = 0; i < n; ++i) f[i] = p[i];
+    return f;
+}
+
 void light_v(GLenum which, GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::light, {which, pname}, first_n(p, pname == GL_SPOT_DIRECTION ? 3 : scalar_light_param(pname) ? 1
+                                                                                                                       : 4))) return;
     if (!ready() || !p) return;
     int i = 0;
     if (!light_index(which, i)) return;
@@ -578,12 +658,8 @@ void light_v(GLenum which, GLenum pname, const GLfloat *p) {
     }
 }
 
-bool scalar_light_param(GLenum pname) {
-    return pname == GL_SPOT_EXPONENT || pname == GL_SPOT_CUTOFF || pname == GL_CONSTANT_ATTENUATION ||
-           pname == GL_LINEAR_ATTENUATION || pname == GL_QUADRATIC_ATTENUATION;
-}
-
 void material_v(GLenum face, GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::material, {face, pname}, first_n(p, pname == GL_SHININESS ? 1 : 4))) return;
     if (!ready_inside() || !p) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
     for (int f = 0; f < 2; ++f) {
@@ -608,6 +684,7 @@ void material_v(GLenum face, GLenum pname, const GLfloat *p) {
 }
 
 void light_model_v(GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::light_model, {pname}, first_n(p, pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1))) return;
     if (!ready() || !p) return;
     switch (pname) {
     case GL_LIGHT_MODEL_AMBIENT: std::memcpy(g->model.ambient.data(), p, sizeof g->model.ambient); break;
@@ -618,12 +695,14 @@ void light_model_v(GLenum pname, const GLfloat *p) {
 }
 
 void load(const mat4 &m) {
+    if (recorded(op::load, {}, m)) return;
     if (!ready()) return;
     top() = m;
     g->matrices_dirty = true;
 }
 
 void mult(const mat4 &m) {
+    if (recorded(op::mult, {}, m)) return;
     if (!ready()) return;
     top() = multiply(top(), m);
     g->matrices_dirty = true;
@@ -841,16 +920,19 @@ void glGetDoublev(GLenum pname, GLdouble *params) {
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (recorded(op::clear_color, {}, {red, green, blue, alpha})) return;
     if (!ready()) return;
     g->clear_color = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
 }
 void glClearDepth(GLclampd depth) {
+    if (recorded(op::clear_depth, {}, {}, {depth})) return;
     if (!ready()) return;
     g->clear_depth = depth > 1 ? 1 : (depth >= 0 ? depth : 0);
     tq_clear_depth(float(g->clear_depth));
 }
 
 void glClear(GLbitfield mask) {
+    if (recorded(op::clear, {mask})) return;
     if (!ready()) return;
     if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT))
         return set_error(GL_INVALID_VALUE);
@@ -907,6 +989,7 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
 }
 
 void glMatrixMode(GLenum mode) {
+    if (recorded(op::matrix_mode, {mode})) return;
     if (!ready()) return;
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) return set_error(GL_INVALID_ENUM);
     g->matrix_mode = mode;
@@ -932,6 +1015,7 @@ void glMultMatrixd(const GLdouble *m) {
 }
 
 void glPushMatrix(void) {
+    if (recorded(op::push)) return;
     if (!ready()) return;
     int *t = &g->modelview_top;
     int depth = modelview_depth;
@@ -951,6 +1035,7 @@ void glPushMatrix(void) {
 }
 
 void glPopMatrix(void) {
+    if (recorded(op::pop)) return;
     if (!ready()) return;
     int *t = g->matrix_mode == GL_PROJECTION ? &g->projection_top
              : g->matrix_mode == GL_TEXTURE  ? &g->texture_top
@@ -995,18 +1080,21 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (recorded(op::viewport, {}, {}, {double(x), double(y), double(width), double(height)})) return;
     if (!ready()) return;
     if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
     g->viewport = {x, y, width > TQ_MAX_SIZE ? TQ_MAX_SIZE : width, height > TQ_MAX_SIZE ? TQ_MAX_SIZE : height};
     g->matrices_dirty = true;
 }
 void glDepthRange(GLclampd znear, GLclampd zfar) {
+    if (recorded(op::depth_range, {}, {}, {znear, zfar})) return;
     if (!ready()) return;
     g->depth_range = {znear > 1 ? 1 : (znear >= 0 ? znear : 0), zfar > 1 ? 1 : (zfar >= 0 ? zfar : 0)};
     g->matrices_dirty = true;
 }
 
 void glClipPlane(GLenum plane, const GLdouble *equation) {
+    if (equation && recorded(op::clip_plane, {plane}, {}, {equation[0], equation[1], equation[2], equation[3]})) return;
     if (!ready() || !equation) return;
     if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
     const int i = int(plane - GL_CLIP_PLANE0);
@@ -1023,6 +1111,7 @@ void glGetClipPlane(GLenum plane, GLdouble *equation) {
 }
 
 void glBegin(GLenum mode) {
+    if (recorded(op::begin, {mode})) return;
     if (!ready()) return;
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
@@ -1033,6 +1122,7 @@ void glBegin(GLenum mode) {
 }
 
 void glEnd(void) {
+    if (recorded(op::end)) return;
     if (!g || !g->current) return;
     if (!g->inside) return set_error(GL_INVALID_OPERATION);
     g->inside = false;
@@ -1094,17 +1184,20 @@ void glTexCoord3f(GLfloat s, GLfloat t, GLfloat r) { texcoord4(s, t, r, 1); }
 void glTexCoord4f(GLfloat s, GLfloat t, GLfloat r, GLfloat q) { texcoord4(s, t, r, q); }
 
 void glShadeModel(GLenum mode) {
+    if (recorded(op::shade_model, {mode})) return;
     if (!ready()) return;
     if (mode != GL_FLAT && mode != GL_SMOOTH) return set_error(GL_INVALID_ENUM);
     g->shade_model = mode;
 }
 void glFrontFace(GLenum mode) {
+    if (recorded(op::front_face, {mode})) return;
     if (!ready()) return;
     if (mode != GL_CW && mode != GL_CCW) return set_error(GL_INVALID_ENUM);
     g->front_face = mode;
     tq_front_face(mode == GL_CW ? TQ_CW : TQ_CCW);
 }
 void glCullFace(GLenum mode) {
+    if (recorded(op::cull_face, {mode})) return;
     if (!ready()) return;
     if (mode != GL_FRONT && mode != GL_BACK && mode != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
     g->cull_face = mode;
@@ -1112,16 +1205,19 @@ void glCullFace(GLenum mode) {
                                                                : TQ_FRONT_AND_BACK);
 }
 void glDepthFunc(GLenum func) {
+    if (recorded(op::depth_func, {func})) return;
     if (!ready()) return;
     if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
     g->depth_func = func;  // kept; tarq tests GL_LESS (docs/gl.md)
 }
 void glDepthMask(GLboolean flag) {
+    if (recorded(op::depth_mask, {flag})) return;
     if (!ready()) return;
     g->depth_mask = flag != 0;
     tq_depth_mask(flag != 0);
 }
 void glBlendFunc(GLenum sfactor, GLenum dfactor) {
+    if (recorded(op::blend_func, {sfactor, dfactor})) return;
     if (!ready()) return;
     const int s = sfactor == GL_SRC_ALPHA_SATURATE ? TQ_ONE : tarq_blend(sfactor);
     const int d = tarq_blend(dfactor);
@@ -1134,7 +1230,8 @@ void glBlendFunc(GLenum sfactor, GLenum dfactor) {
 void glLightf(GLenum light, GLenum pname, GLfloat param) {
     if (!ready()) return;
     if (!scalar_light_param(pname)) return set_error(GL_INVALID_ENUM);
-    light_v(light, pname, &param);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    light_v(light, pname, p);
 }
 void glLighti(GLenum light, GLenum pname, GLint param) { glLightf(light, pname, float(param)); }
 void glLightfv(GLenum light, GLenum pname, const GLfloat *params) { light_v(light, pname, params); }
@@ -1171,7 +1268,8 @@ void glGetLightfv(GLenum which, GLenum pname, GLfloat *params) {
 void glLightModelf(GLenum pname, GLfloat param) {
     if (!ready()) return;
     if (pname == GL_LIGHT_MODEL_AMBIENT) return set_error(GL_INVALID_ENUM);
-    light_model_v(pname, &param);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    light_model_v(pname, p);
 }
 void glLightModeli(GLenum pname, GLint param) { glLightModelf(pname, float(param)); }
 void glLightModelfv(GLenum pname, const GLfloat *params) { light_model_v(pname, params); }
@@ -1186,7 +1284,8 @@ void glLightModeliv(GLenum pname, const GLint *params) {
 void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
     if (!ready_inside()) return;
     if (pname != GL_SHININESS) return set_error(GL_INVALID_ENUM);
-    material_v(face, pname, &param);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    material_v(face, pname, p);
 }
 void glMateriali(GLenum face, GLenum pname, GLint param) { glMaterialf(face, pname, float(param)); }
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params) { material_v(face, pname, params); }
@@ -1212,6 +1311,7 @@ void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params) {
 }
 
 void glColorMaterial(GLenum face, GLenum mode) {
+    if (recorded(op::color_material, {face, mode})) return;
     if (!ready()) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
     if (mode != GL_EMISSION && mode != GL_AMBIENT && mode != GL_DIFFUSE && mode != GL_SPECULAR &&
@@ -1282,4 +1382,131 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indic
     glEnd();
 }
 
+void glNewList(GLuint list, GLenum mode) {
+    if (!ready()) return;
+    if (list == 0) return set_error(GL_INVALID_VALUE);
+    if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) return set_error(GL_INVALID_ENUM);
+    if (g->compiling) return set_error(GL_INVALID_OPERATION);
+    g->compiling = true;
+    g->list_name = list;
+    g->list_mode = mode;
+    g->list.clear();
+}
+void glEndList(void) {
+    if (!ready()) return;
+    if (!g->compiling) return set_error(GL_INVALID_OPERATION);
+    g->compiling = false;
+    g->lists[g->list_name] = g->list;
+    g->list.clear();
+}
+GLuint glGenLists(GLsizei range) {
+    if (!ready()) return 0;
+    if (range < 0) {
+        set_error(GL_INVALID_VALUE);
+        return 0;
+    }
+    if (range == 0) return 0;
+    // The lowest run of `range` unused names.
+    GLuint first = 1;
+    for (const auto &entry : g->lists) {
+        if (entry.first >= first && entry.first - first >= GLuint(range)) break;
+        if (entry.first >= first) first = entry.first + 1;
+    }
+    if (first > 0xffffffffu - GLuint(range)) return 0;
+    for (GLuint i = 0; i < GLuint(range); ++i) g->lists[first + i];
+    return first;
+}
+void glDeleteLists(GLuint list, GLsizei range) {
+    if (!ready()) return;
+    if (range < 0) return set_error(GL_INVALID_VALUE);
+    for (GLuint i = 0; i < GLuint(range) && list + i >= list; ++i) g->lists.erase(list + i);
+}
+GLboolean glIsList(GLuint list) {
+    if (!ready()) return GL_FALSE;
+    return g->lists.count(list) ? GL_TRUE : GL_FALSE;
+}
+void glListBase(GLuint base) {
+    if (ready()) g->list_base = base;
+}
+void glCallList(GLuint list) {
+    if (!ready_inside()) return;
+    if (recorded(op::call_list, {list})) return;
+    call_list(list);
+}
+void glCallLists(GLsizei n, GLenum type, const GLvoid *lists) {
+    if (!ready_inside()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT && type != GL_INT)
+        return set_error(GL_INVALID_ENUM);
+    if (!lists) return;
+    const auto *p = static_cast<const unsigned char *>(lists);
+    for (GLsizei i = 0; i < n; ++i) {
+        std::uint32_t v = 0;
+        if (type == GL_UNSIGNED_BYTE) {
+            v = p[i];
+        } else if (type == GL_UNSIGNED_SHORT) {
+            std::uint16_t s16;
+            std::memcpy(&s16, p + 2 * std::size_t(i), 2);
+            v = s16;
+        } else {
+            std::memcpy(&v, p + 4 * std::size_t(i), 4);
+        }
+        glCallList(g->list_base + v);
+    }
+}
+
 }  // extern "C"
+
+namespace tq::gl {
+namespace {
+void execute(const command &c) {
+    const std::array<float, 16> &f = c.f;
+    switch (c.what) {
+    case op::begin: glBegin(c.e[0]); break;
+    case op::end: glEnd(); break;
+    case op::vertex: vertex4(f[0], f[1], f[2], f[3]); break;
+    case op::color: color4(f[0], f[1], f[2], f[3]); break;
+    case op::normal: normal3(f[0], f[1], f[2]); break;
+    case op::texcoord: texcoord4(f[0], f[1], f[2], f[3]); break;
+    case op::material: material_v(c.e[0], c.e[1], f.data()); break;
+    case op::light: light_v(c.e[0], c.e[1], f.data()); break;
+    case op::light_model: light_model_v(c.e[0], f.data()); break;
+    case op::enable: enable(c.e[0], true); break;
+    case op::disable: enable(c.e[0], false); break;
+    case op::shade_model: glShadeModel(c.e[0]); break;
+    case op::front_face: glFrontFace(c.e[0]); break;
+    case op::cull_face: glCullFace(c.e[0]); break;
+    case op::matrix_mode: glMatrixMode(c.e[0]); break;
+    case op::load: load(f); break;
+    case op::mult: mult(f); break;
+    case op::push: glPushMatrix(); break;
+    case op::pop: glPopMatrix(); break;
+    case op::call_list: call_list(c.e[0]); break;
+    case op::color_material: glColorMaterial(c.e[0], c.e[1]); break;
+    case op::depth_mask: glDepthMask(GLboolean(c.e[0])); break;
+    case op::blend_func: glBlendFunc(c.e[0], c.e[1]); break;
+    case op::clear: glClear(c.e[0]); break;
+    case op::clear_color: glClearColor(f[0], f[1], f[2], f[3]); break;
+    case op::clear_depth: glClearDepth(c.d[0]); break;
+    case op::depth_func: glDepthFunc(c.e[0]); break;
+    case op::viewport: glViewport(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3])); break;
+    case op::depth_range: glDepthRange(c.d[0], c.d[1]); break;
+    case op::clip_plane: glClipPlane(c.e[0], c.d.data()); break;
+    }
+}
+}  // namespace
+
+// Runs the list's calls (GL limits the nesting to 64 lists deep); an
+// unknown list does nothing.
+void call_list(GLuint list) {
+    const auto it = g->lists.find(list);
+    if (it == g->lists.end() || g->call_depth >= max_list_nesting) return;
+    const bool was = g->replaying;
+    g->replaying = true;
+    ++g->call_depth;
+    const std::vector<command> &commands = it->second;
+    for (std::size_t i = 0; i < commands.size(); ++i) execute(commands[i]);
+    --g->call_depth;
+    g->replaying = was;
+}
+}  // namespace tq::gl

@@ -254,6 +254,9 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_PROJECTION                  0x1701
 #define GL_TEXTURE                     0x1702
 
+#define GL_COMPILE                     0x1300
+#define GL_COMPILE_AND_EXECUTE         0x1301
+
 #define GL_FLAT                        0x1D00
 #define GL_SMOOTH                      0x1D01
 
@@ -391,6 +394,16 @@ TQGL_API void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const G
 TQGL_API void glArrayElement(GLint i);
 TQGL_API void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 TQGL_API void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices);
+
+/* Display lists: the calls docs/gl.md marks "compiled" are kept. */
+TQGL_API void glNewList(GLuint list, GLenum mode);
+TQGL_API void glEndList(void);
+TQGL_API GLuint glGenLists(GLsizei range);
+TQGL_API void glDeleteLists(GLuint list, GLsizei range);
+TQGL_API GLboolean glIsList(GLuint list);
+TQGL_API void glListBase(GLuint base);
+TQGL_API void glCallList(GLuint list);
+TQGL_API void glCallLists(GLsizei n, GLenum type, const GLvoid *lists);
 
 #ifdef __cplusplus
 }
