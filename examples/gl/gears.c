@@ -1,6 +1,7 @@
 /* Three gears, lit by one directional light, written as GL 1.1 programs
  * draw them: quad strips and quads under flat shading, a smooth inner
- * cylinder, nested glPushMatrix/glPopMatrix, GL's light and materials.
+ * cylinder, each gear compiled into a display list, nested
+ * glPushMatrix/glPopMatrix, GL's light and materials.
  * One frame is drawn and written as a PPM picture:
  *   gears [WIDTH HEIGHT [OUT.ppm [ANGLE]]]   (default 1280 720 gears.ppm 30)
  * The same source builds against Mesa's OSMesa (-DUSE_OSMESA) and against
@@ -121,11 +122,11 @@ static void gear(GLfloat inner, GLfloat outer, GLfloat width, GLint teeth, GLflo
     glEnd();
 }
 
-static void draw(GLfloat angle) {
-    static const GLfloat red[4] = {0.8f, 0.1f, 0.0f, 1.0f};
-    static const GLfloat green[4] = {0.0f, 0.8f, 0.2f, 1.0f};
-    static const GLfloat blue[4] = {0.2f, 0.2f, 1.0f, 1.0f};
+/* The three gears, each compiled once into a display list with its
+ * material. */
+static GLuint gear1, gear2, gear3;
 
+static void draw(GLfloat angle) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glRotatef(20.0f, 1.0f, 0.0f, 0.0f);
@@ -135,22 +136,19 @@ static void draw(GLfloat angle) {
     glPushMatrix();
     glTranslatef(-3.0f, -2.0f, 0.0f);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
-    gear(1.0f, 4.0f, 1.0f, 20, 0.7f);
+    glCallList(gear1);
     glPopMatrix();
 
     glPushMatrix();
     glTranslatef(3.1f, -2.0f, 0.0f);
     glRotatef(-2.0f * angle - 9.0f, 0.0f, 0.0f, 1.0f);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, green);
-    gear(0.5f, 2.0f, 2.0f, 10, 0.7f);
+    glCallList(gear2);
     glPopMatrix();
 
     glPushMatrix();
     glTranslatef(-3.1f, 4.2f, 0.0f);
     glRotatef(-2.0f * angle - 25.0f, 0.0f, 0.0f, 1.0f);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, blue);
-    gear(1.3f, 2.0f, 0.5f, 10, 0.7f);
+    glCallList(gear3);
     glPopMatrix();
 
     glPopMatrix();
@@ -158,6 +156,9 @@ static void draw(GLfloat angle) {
 
 static void init(int width, int height) {
     static const GLfloat position[4] = {5.0f, 5.0f, 10.0f, 0.0f};
+    static const GLfloat red[4] = {0.8f, 0.1f, 0.0f, 1.0f};
+    static const GLfloat green[4] = {0.0f, 0.8f, 0.2f, 1.0f};
+    static const GLfloat blue[4] = {0.2f, 0.2f, 1.0f, 1.0f};
     const GLdouble aspect = (GLdouble)height / width;
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     glEnable(GL_CULL_FACE);
@@ -165,6 +166,22 @@ static void init(int width, int height) {
     glEnable(GL_LIGHT0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
+
+    gear1 = glGenLists(3);
+    gear2 = gear1 + 1;
+    gear3 = gear1 + 2;
+    glNewList(gear1, GL_COMPILE);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
+    gear(1.0f, 4.0f, 1.0f, 20, 0.7f);
+    glEndList();
+    glNewList(gear2, GL_COMPILE);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, green);
+    gear(0.5f, 2.0f, 2.0f, 10, 0.7f);
+    glEndList();
+    glNewList(gear3, GL_COMPILE);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, blue);
+    gear(1.3f, 2.0f, 0.5f, 10, 0.7f);
+    glEndList();
 
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
