@@ -906,7 +906,10 @@ void glGetIntegerv(GLenum pname, GLint *params) {
     auto put = [params, colours](int i, double v) {
         // Colours and depths map 0..1 linearly onto 0..2^31 - 1; others round.
         const double x = colours ? std::round(v * 2147483647.0) : std::round(v);
-        params[i] = x >= 2147483647.0 ? 2147483647 : (x <= -2147483648.0 ? (-2147483647 - 1) : GLint(x));
+        params[i] = x != x               ? 0
+                    : x >= 2147483647.0  ? 2147483647
+                    : x <= -2147483648.0 ? (-2147483647 - 1)
+                                         : GLint(x);
     };
     if (!get_state(pname, put)) set_error(GL_INVALID_ENUM);
 }
