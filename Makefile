@@ -1,19 +1,29 @@
 # The two everyday commands: `make run` builds and starts the demo, `make
 # test` builds everything and runs every test in the optimised and the
 # sanitizer builds. Both install missing Debian packages first.
-.PHONY: all run test test-release test-asan test-tsan test-memcheck test-fuzz fuzz bench clean
+.PHONY: all run test test-release test-asan test-tsan test-scalar test-memcheck test-fuzz fuzz bench clean
+
+# Builds and tests run as many jobs as this process has cores (nproc counts
+# those it may run on: taskset, a container's share), unless
+# CMAKE_BUILD_PARALLEL_LEVEL or CTEST_PARALLEL_LEVEL is set; the presets
+# carry no count of their own, so cmake --build and ctest read these.
+OMBRIX_JOBS := $(shell nproc 2>/dev/null || echo 1)
+CMAKE_BUILD_PARALLEL_LEVEL ?= $(OMBRIX_JOBS)
+CTEST_PARALLEL_LEVEL ?= $(OMBRIX_JOBS)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 all:
 	cmake --preset release
 	cmake --build --preset release
 
+# Builds both programs, so that `cmake --install build/release` works after it.
 run:
 	bash tools/deps.sh run
 	cmake --preset release
-	cmake --build --preset release --target ombrix
+	cmake --build --preset release --target ombrix ombrix-snapshot
 	bash tools/run.sh $(ARGS)
 
-test: test-release test-asan test-tsan test-memcheck test-fuzz test-cross test-web check-style
+test: test-release test-asan test-tsan test-scalar test-memcheck test-fuzz test-cross test-web check-style
 
 test-release:
 	bash tools/deps.sh test
@@ -27,10 +37,20 @@ test-asan:
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The golden scenes and frames built and compared on x86-64 with gcc and
-# clang, aarch64, s390x and i686 under qemu-user, and WebAssembly under
-# node (docs/portability.md); test-cross-TARGET runs one target.
-CROSS_TARGETS = gcc clang aarch64 s390x i686 wasm
+# The golden scenes and frames with the scalar code forced in place of the
+# SSE2 paths (TARQ_FORCE_SCALAR) on this machine: the code that targets
+# without SSE2 run, compared bit for bit by ombrix-exact.
+test-scalar:
+	cmake -S . -B build/scalar -DCMAKE_BUILD_TYPE=Release -DTARQ_FORCE_SCALAR=ON -DOMBRIX_DEMO=OFF -DOMBRIX_TOOLS=OFF \
+	  -DOMBRIX_TESTS=OFF -DOMBRIX_BENCH=OFF -DOMBRIX_EXAMPLES=OFF -DOMBRIX_EXACT=ON -DOMBRIX_EXACT_TARGET=scalar
+	cmake --build build/scalar
+	ctest --test-dir build/scalar --output-on-failure
+
+# The golden scenes and frames and the examples' pictures built and compared
+# on x86-64 with gcc and clang; aarch64 (gcc and clang), s390x, i686,
+# riscv64, ppc64el and armhf under qemu-user; Windows x86-64 under wine; and
+# WebAssembly under node (docs/portability.md); test-cross-TARGET runs one.
+CROSS_TARGETS = gcc clang aarch64 s390x i686 wasm riscv64 ppc64el armhf windows aarch64-clang
 .PHONY: test-cross $(addprefix test-cross-,$(CROSS_TARGETS))
 test-cross:
 	bash tools/cross.sh $(CROSS_TARGETS)
@@ -52,13 +72,13 @@ test-tsan:
 # no_memcheck (the resident-memory test).
 MEMCHECK_OPTIONS = --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30
-MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_[a-z]*_consumer|tarq_symbols|tarq_version|example_.*|demo_installed)$$|^program\.|^snapshot_|golden\.
+MEMCHECK_SKIP = ^(demo_e2e|title_is_reproducible|tarq_[a-z]*_consumer|tarq_standalone_configure|man_ombrix_snapshot|test_names|tarq_symbols|tarq_version|example_.*|demo_installed)$$|^Program\.|^Snapshot[A-Z]|^Table/GoldenFrames\.
 
 test-memcheck:
 	bash tools/deps.sh test
 	cmake --preset release
 	cmake --build --preset release
-	ctest --test-dir build/release -j8 --output-on-failure -T memcheck \
+	ctest --test-dir build/release --output-on-failure -T memcheck \
 	  --overwrite MemoryCheckCommand="$$(command -v valgrind)" --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)" \
 	  -E '$(MEMCHECK_SKIP)' -LE no_memcheck
 
@@ -130,7 +150,7 @@ coverage:
 	cmake --preset coverage
 	cmake --build --preset coverage
 	find build/coverage -name '*.gcda' -delete
-	ctest --test-dir build/coverage -j8 --output-on-failure -LE consumer -E '^snapshot_files\.a_full_disk_keeps_the_old_file$$'
+	ctest --test-dir build/coverage --output-on-failure -LE consumer -E '^SnapshotFiles\.a_full_disk_keeps_the_old_file$$'
 	gcovr --root . --filter 'src/tarq/' --print-summary build/coverage > build/coverage/summary.txt
 	tail -3 build/coverage/summary.txt
 

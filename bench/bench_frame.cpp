@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double frame_budget_ms = 27.0;  // the main loop draws at most once every 27 ms
+constexpr double frame_budget_ms = frame_period_ms;  // the main loop draws at most once a period
 
 struct window_size {
     int w, h;
@@ -73,7 +73,7 @@ void use_size(int w, int h, bool precise = false) {
         std::exit(1);
     }
     SDL_FillRect(surface, nullptr, 0x60);
-    for (int i = 0; i < slime_frames; ++i, clock_ms += bench::frame_step_ms) render_frame(surface, clock_ms);
+    for (int i = 0; i < slime_frames; ++i, clock_ms += frame_period_ms) render_frame(surface, clock_ms);
     set_w = w;
     set_h = h;
     set_precise = precise;
@@ -100,7 +100,7 @@ void bm_frame(benchmark::State &st, bench_case c) {
     use_case(c, Precise);
     for (auto _ : st) {
         render_frame(surface, clock_ms);
-        clock_ms += bench::frame_step_ms;
+        clock_ms += frame_period_ms;
     }
     benchmark::DoNotOptimize(surface->pixels);
     set_counters(st);
@@ -114,7 +114,7 @@ void bm_pass(benchmark::State &st, bench_case c) {
     for (auto _ : st) {
         Pass(clock_ms);
         tq_finish();
-        clock_ms += bench::frame_step_ms;
+        clock_ms += frame_period_ms;
         benchmark::ClobberMemory();
     }
     set_counters(st);

@@ -87,8 +87,8 @@ double median(std::vector<double> v) {
 template <typename Frame>
 double median_frame_ms(const options &o, std::vector<double> &times, Frame frame) {
     unsigned t = 0;
-    for (int i = 0; i < o.warmup; ++i, t += bench::frame_step_ms) frame(t);
-    for (int i = 0; i < o.frames; ++i, t += bench::frame_step_ms) {
+    for (int i = 0; i < o.warmup; ++i, t += frame_period_ms) frame(t);
+    for (int i = 0; i < o.frames; ++i, t += frame_period_ms) {
         const auto start = clock_type::now();
         frame(t);
         times[i] = ms_since(start);
@@ -240,7 +240,7 @@ double mesa_ms(const options &o, band_size s, std::vector<double> &times, std::v
 bool check_pictures(const options &o) {
     const band_size s = sizes[0];
     const std::size_t n = static_cast<std::size_t>(s.w) * s.h;
-    const unsigned t = 100 * bench::frame_step_ms;
+    const unsigned t = 100 * frame_period_ms;
     std::vector<uint32_t> tq_floor(n), tq_cube(n), gl_floor(n), gl_cube(n);
 
     bench::tarq_set_up(s.w, s.h, false);

@@ -9,8 +9,6 @@
 
 namespace bench {
 
-constexpr unsigned frame_step_ms = 27;  // the main loop's frame interval
-
 // The demo's scene set-up for a window of w x h, without a display: band
 // geometry, slime ring (when asked for), rendering context and floor
 // texture. May be called again for another size; the previous texture is

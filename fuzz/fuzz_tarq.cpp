@@ -6,7 +6,19 @@
 // denormal or any 32 bits. Calls include viewports (small ones that are
 // drawn into, and refused sizes), state changes, matrices, textures of odd
 // sizes uploaded, bound and deleted, vertex lists, raw polygons handed to
-// the rasterizer, tq_phong_shade and the fixed-point functions.
+// the rasterizer, tq_phong_shade and the fixed-point functions, and the
+// threads: tq_set_thread_count between any two calls (inside a frame too,
+// with polygons and clears queued), tq_finish, tq_get_pixel_data and
+// tq_parallel_rows with any arguments, on the program's own rows and on the
+// colour buffer's.
+//
+// Each input runs twice: first with the thread counts it asks for (and,
+// when it asks, band limits lowered so that its small buffers are drawn in
+// many bands), then on one thread. After every call that must have drawn
+// the queue (a flush point) the colour and depth buffers are read straight
+// from state.fb and digested; the two runs must give the same digests, so
+// a flush point that forgets to flush, a band that draws wrong rows or an
+// item drawn out of order stops the fuzzer.
 //
 // Every input starts from a fresh context (textures deleted, buffers
 // released, `state` zeroed, tq_init) and gives everything back at the end,
@@ -19,15 +31,22 @@
 // -65536..65536, an id of tq_gen_textures that names no texture, a
 // tq_is_texture result other than 0 or 1, a viewport that gives buffers for
 // a refused size or none for an accepted one, an upload that does not leave
-// exactly the image given (or none, for a refused one).
+// exactly the image given (or none, for a refused one), a tq_parallel_rows
+// whose calls do not tile its range exactly once, or a nested one that
+// does not run its range in place.
 #include <tarq/tarq.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "raster/bands.h"
 
 namespace {
 
@@ -105,6 +124,28 @@ void require(bool ok) {
     if (!ok) std::abort();
 }
 
+// What one run of an input records: the digests of the buffers at its
+// flush points, and whether it honours the thread calls.
+struct run_record {
+    bool threaded = false;
+    std::vector<uint64_t> digests;
+};
+run_record *run = nullptr;
+
+// Called right after a call that draws the queue before it returns: the
+// buffers are read directly, without another flush.
+void flushed() {
+    uint64_t h = 1469598103934665603u;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211u; };
+    mix(static_cast<uint32_t>(state.fb.width));
+    mix(static_cast<uint32_t>(state.fb.height));
+    if (state.fb.pixels && state.fb.zbuffer) {
+        const size_t n = static_cast<size_t>(state.fb.width) * static_cast<size_t>(state.fb.height);
+        for (size_t i = 0; i < n; ++i) mix(uint64_t{state.fb.pixels[i]} << 32 | static_cast<uint32_t>(state.fb.zbuffer[i]));
+    }
+    run->digests.push_back(h);
+}
+
 // The largest buffer and image, in pixels, that an input may really
 // allocate; bigger sizes the library would accept are cut down to it.
 constexpr long long max_pixels = 1 << 16;
@@ -127,6 +168,18 @@ void release_all() {
     tq_destroy();
 }
 
+// tq_viewport leaves the new buffers' words undefined; the program gives
+// them known ones (it may write them after a flush point), so that both
+// runs of an input start from the same words.
+void fill_buffers() {
+    if (!state.fb.pixels || !state.fb.zbuffer) return;
+    const size_t n = static_cast<size_t>(state.fb.width) * static_cast<size_t>(state.fb.height);
+    for (size_t i = 0; i < n; ++i) {
+        state.fb.pixels[i] = 0x5a000000u ^ static_cast<uint32_t>(i * 2654435761u);
+        state.fb.zbuffer[i] = static_cast<fixed>(0x7f000000u - static_cast<uint32_t>(i) * 977u);
+    }
+}
+
 void fresh_context(reader &in) {
     release_all();
     state = render_state{};
@@ -134,12 +187,14 @@ void fresh_context(reader &in) {
     const int w = 1 + in.byte() % 96;
     const int h = 1 + in.byte() % 96;
     tq_viewport(0, 0, w, h);
+    fill_buffers();
 }
 
 // The colour buffer agrees with the recorded size, and its last word is
-// readable (the sanitizer checks the read).
+// readable (the sanitizer checks the read). It reads state.fb rather than
+// calling tq_get_pixel_data, which would draw the queue after every call.
 void check_buffers() {
-    const uint32_t *pixels = tq_get_pixel_data();
+    const uint32_t *pixels = state.fb.pixels;
     if (!pixels) return;
     const int w = state.fb.width, h = state.fb.height;
     require(accepted_side(w) && accepted_side(h) && state.fb.zbuffer);
@@ -193,6 +248,9 @@ void texture_image(reader &in) {
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
+    // It draws the queue when it replaces an image; with no texture bound
+    // it does nothing, and need not.
+    if (had_texture) flushed();
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -218,6 +276,7 @@ void textures(reader &in) {
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
         tq_delete_textures(n, null_ids ? nullptr : ids);
+        if (!null_ids) flushed();  // a null list is ignored without a flush
         break;
     }
     case 2: {
@@ -310,6 +369,8 @@ void buffers(reader &in) {
         tq_viewport(x, in.integer(0, 4), w, h);
         // Sides in 1..TQ_MAX_SIZE give buffers (these are small enough that
         // the allocation does not fail), any other leaves none.
+        fill_buffers();
+        flushed();
         require((tq_get_pixel_data() != nullptr) == (accepted_side(w) && accepted_side(h)));
         require(state.fb.width == w && state.fb.height == h);
         break;
@@ -322,7 +383,10 @@ void buffers(reader &in) {
     }
     case 2: tq_clear_depth(in.real()); break;
     case 3: tq_clear((in.byte() & 1) ? in.u32() : static_cast<unsigned>(in.integer(299, 302))); break;
-    default: tq_destroy(); break;
+    default:
+        tq_destroy();
+        flushed();
+        break;
     }
 }
 
@@ -444,14 +508,137 @@ void faces_and_planes(reader &in) {
 }
 // ---- end of face culling, strips, fans and polygons, user clip planes ----
 
-}  // namespace
+// A thread count: mostly 1 to 8, now and then 0 or negative (one per core
+// the process may use), rarely above the largest (256 are then made).
+int thread_count_arg(reader &in) {
+    static constexpr int usual[] = {1, 2, 3, 4, 2, 3, 5, 8, 0, -1, 1, 2, 3, 4, 6, 16};
+    const uint8_t b = in.byte();
+    if (b != 255) return usual[b % 16];
+    static constexpr int large[] = {256, std::numeric_limits<int>::max(), 1000, std::numeric_limits<int>::min()};
+    return large[in.byte() % 4];
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// The calls of one tq_parallel_rows, checked afterwards: they must tile
+// [first, last) exactly, and a nested call must run its range in place.
+struct row_calls {
+    std::mutex m;
+    std::vector<std::pair<int, int>> ranges;
+    bool nest = false;
+};
+
+void inner_rows(void *ctx, int lo, int hi) {
+    auto *seen = static_cast<std::vector<std::pair<int, int>> *>(ctx);
+    seen->emplace_back(lo, hi);  // this thread's own vector: it runs in place
+}
+
+void record_rows(void *ctx, int lo, int hi) {
+    auto *calls = static_cast<row_calls *>(ctx);
+    require(lo < hi);
+    if (calls->nest) {
+        std::vector<std::pair<int, int>> seen;
+        tq_parallel_rows(lo, hi, 1, &inner_rows, &seen);
+        require(seen.size() == 1 && seen[0].first == lo && seen[0].second == hi);
+    }
+    std::lock_guard<std::mutex> lk(calls->m);
+    calls->ranges.emplace_back(lo, hi);
+}
+
+void program_rows(reader &in) {
+    const int first = in.integer(-8, 200);
+    const int last = in.integer(-8, 400);
+    const int grain = in.integer(-2, 64);
+    const bool null_fn = in.byte() % 32 == 0;
+    row_calls calls;
+    calls.nest = in.byte() % 4 == 0;
+    tq_parallel_rows(first, last, grain, null_fn ? nullptr : &record_rows, &calls);
+    if (null_fn || first >= last) {
+        require(calls.ranges.empty());
+        return;
+    }
+    std::sort(calls.ranges.begin(), calls.ranges.end());
+    long long at = first;
+    for (const auto &r : calls.ranges) {
+        require(r.first == at);
+        at = r.second;
+    }
+    require(at == last);
+    // A range of fewer than two grains runs as one call.
+    const long long rows = static_cast<long long>(last) - first;
+    if (rows < 2LL * std::max(grain, 1)) require(calls.ranges.size() == 1);
+}
+
+// Rows of the colour buffer changed by the program between tq_finish and
+// the next drawing call, spread over the threads.
+struct buffer_rows {
+    uint32_t *pixels;
+    int width;
+    uint32_t key;
+};
+
+void xor_rows(void *ctx, int lo, int hi) {
+    const auto *b = static_cast<const buffer_rows *>(ctx);
+    for (int y = lo; y < hi; ++y)
+        for (int x = 0; x < b->width; ++x) b->pixels[static_cast<size_t>(y) * b->width + x] ^= b->key * (y + 1);
+}
+
+void threads(reader &in) {
+    switch (in.byte() % 8) {
+    case 0:
+    case 1: {
+        const int n = thread_count_arg(in);
+        if (run->threaded) {
+            tq_set_thread_count(n);
+            require(tq_get_thread_count() >= 1 && tq_get_thread_count() <= 256);
+        }
+        flushed();
+        break;
+    }
+    case 2:
+        tq_finish();
+        flushed();
+        break;
+    case 3: {
+        uint32_t *p = tq_get_pixel_data();
+        flushed();
+        require(p == state.fb.pixels);
+        break;
+    }
+    case 4:
+    case 5: program_rows(in); break;
+    case 6: {
+        const int grain = in.integer(0, 16);
+        const uint32_t key = in.u32();
+        tq_finish();
+        if (!state.fb.pixels) break;
+        buffer_rows b{state.fb.pixels, state.fb.width, key | 1};
+        tq_parallel_rows(0, state.fb.height, grain, &xor_rows, &b);
+        flushed();
+        break;
+    }
+    default: {
+        // Bands of one row (or a few) for the small buffers here, as the
+        // golden tests do; the pictures must not change.
+        static constexpr tq::raster::band_limits limits[] = {{1, 1}, {2, 64}, {8, 16384}, {1, 500}};
+        tq::raster::rs.band_limit = limits[in.byte() % 4];
+        break;
+    }
+    }
+}
+
+void run_program(const uint8_t *data, size_t size, run_record &record) {
+    run = &record;
     reader in(data, size);
+    tq::raster::rs.band_limit = {};
     fresh_context(in);
     // Long inputs are cut off: the calls of one input stay a few hundred.
     for (int calls = 0; calls < 400 && !in.done(); ++calls) {
-        switch (in.byte() % 17) {
+        const uint8_t op = in.byte();
+        if (op >= 0xf0) {
+            threads(in);
+            check_buffers();
+            continue;
+        }
+        switch (op % 17) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -480,7 +667,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         check_buffers();
     }
+    tq_finish();
+    flushed();
     check_textures();
     release_all();
+    tq::raster::rs.band_limit = {};
+    run = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    run_record threaded, single;
+    threaded.threaded = true;
+    run_program(data, size, threaded);
+    run_program(data, size, single);
+    require(threaded.digests == single.digests);
     return 0;
 }

@@ -13,7 +13,9 @@ case "${1:-test}" in
   coverage) want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils git gcovr" ;;
   style) want="$common libbenchmark-dev git clang-format-14 clang-tidy-14" ;;
   # the exactness runs: no libraries, only the compilers and emulators
-  cross) want="cmake g++ make clang g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static emscripten nodejs" ;;
+  # (g++-mingw-w64-x86-64 brings both thread models: the -posix compiler
+  # builds, the -win32 one shows the configuration's refusal)
+  cross) want="cmake g++ make clang g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-arm-linux-gnueabihf g++-mingw-w64-x86-64 wine wine64 qemu-user-static emscripten nodejs" ;;
   *)     echo "usage: $0 test|run|bench|fuzz|web|coverage|style|cross" >&2; exit 2 ;;
 esac
 

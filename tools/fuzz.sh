@@ -22,6 +22,8 @@ shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(ppm tarq options gl)
 
+# Builds run a job per core this process may use unless told otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 bash tools/deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -51,3 +51,68 @@ out = os.path.join(os.path.dirname(__file__), '..', 'fuzz', 'corpus', 'tarq')
 for name, data in {'precision_floor': floor, 'precision_lit_triangles': lit, 'precision_raw_polygons': raw}.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes(data))
+
+
+# The threads: call sequences that queue each kind of item (polygons, the
+# centre-sampling polygons, clears, polygons lit per pixel), change the
+# thread count inside a frame, and share rows out with tq_parallel_rows.
+def threads(n): return [0xf0, 0, {1: 0, 2: 1, 3: 2, 4: 3, 5: 6, 8: 7, 0: 8}[n]]
+def finish(): return [0xf0, 2]
+def readback(): return [0xf0, 3]
+def bands(k): return [0xf0, 7, k]  # 0: one row, 1: 2 rows or 64 pixels, 2: default
+def rows(first, last, grain, nest): return [0xf0, 4, 0, first + 8, 0, last + 8, 0, grain + 2, 1, 0 if nest else 1]
+def xor_rows(grain): return [0xf0, 6, 0, grain, 0x9e, 0x37, 0x79, 0xb9]
+def clear(bit): return [0, 3, 0, 0, bit - 299]
+
+
+def quads(k, depth):
+    return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth), tex(1, 0), vtx(1.5, -1.5, depth),
+                    tex(1, 1), vtx(1.5, 1 + 0.25 * k, depth), tex(0, 1), vtx(-2 + k * 0.5, 1, depth)])
+
+
+def tris(k):
+    return prim(1, [nrm(0, 0, 1), col(1, 0.5, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), vtx(0, 2, 0.9),
+                    col(0, 0, 1), vtx(2, -1, -1 - k)])
+
+
+light0 = [1, 9] + real(0) + real(0) + real(1) + real(0) + [0, 1, 0, 1, 1]
+
+
+def lit_tris(k):  # wholly in front of the eye: drawn without the clipper too
+    return prim(1, [nrm(0, 0.5, 1), col(1, 0.5, 0), vtx(-2, -1, -1.5 - 0.25 * k), nrm(0.5, 0, 1), col(0, 1, 0),
+                    vtx(0, 1.5, -1.5), nrm(-0.5, 0, 1), col(0, 0, 1), vtx(2, -1, -1.5 - 0.25 * k)])
+
+polys = [64, 48] + bands(0) + threads(3) + persp + texture + clear_depth
+for k in range(4):
+    polys += quads(k, -1 - k * 0.5)
+polys += readback() + clear(300) + clear(301) + [10] + [random.randrange(256) for _ in range(120)] + finish()
+
+precise = [60, 40] + bands(0) + threads(4) + caps + persp + clear_depth
+for k in range(3):
+    precise += quads(k, -0.5 - k) + tris(k)
+precise += [10] + [random.randrange(256) for _ in range(120)] + readback()
+
+clears = [80, 60] + bands(1) + threads(2) + persp + enable(10)
+for k in range(3):
+    clears += clear(300) + quads(k, -1) + clear(301) + tris(k)
+clears += finish() + clear(300) + readback()
+
+phong = [48, 48] + bands(0) + threads(3) + persp + enable(1) + enable(2) + enable(14) + clear_depth
+for k in range(3):
+    phong += lit_tris(k) + light0 + lit_tris(k) + enable(11) + lit_tris(k) + disable(11)
+phong += lit_tris(0) + disable(1) + tris(0) + readback()
+
+# Thread counts changed between and inside frames, with items queued.
+changes = [64, 64] + bands(0) + persp + clear_depth
+for n in (2, 1, 3, 8, 0, 5):
+    changes += quads(1, -1) + threads(n) + tris(1) + clear(300) + quads(2, -2)
+changes += texture + quads(0, -1) + [5, 1, 0, 1, 1, 1] + readback()  # deleting the bound texture flushes
+
+program_rows = [32, 32] + threads(4) + rows(0, 200, 1, False) + rows(-8, 240, 7, True) + rows(5, 5, 1, False)
+program_rows += rows(100, 3, 1, False) + rows(0, 247, 0, True) + persp + quads(0, -1) + xor_rows(1) + quads(1, -2)
+program_rows += xor_rows(0) + threads(1) + rows(0, 100, 1, True) + readback()
+
+for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threads_clears': clears,
+                   'threads_phong': phong, 'threads_count_changes': changes, 'threads_program_rows': program_rows}.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(bytes(data))

@@ -1,5 +1,7 @@
 # Sourced by the scripts that drive ombrix-snapshot: sets `snapshot` to the
 # program given as the script's first argument, or builds build/release's.
+# Builds run a job per core this process may use unless told otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ $# -ge 1 ]; then
   snapshot=$(realpath "$1")
 else

@@ -23,6 +23,8 @@ growth_limit=${GROWTH_KIB:-1024}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# Builds run a job per core this process may use unless told otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 bash tools/deps.sh run || exit 1
 cmake --preset release >/dev/null && cmake --build --preset release --target ombrix >/dev/null || exit 1
 bin="$root/build/release/src/demo/ombrix"

@@ -12,6 +12,10 @@ out_abs="$(cd "$out" && pwd)"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 export EM_CACHE="${EM_CACHE:-$PWD/build/emcache}"
 export EM_FROZEN_CACHE=""
-emcmake cmake -S web -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DOMBRIX_WEB_OUT="$out_abs" >/dev/null
-cmake --build build/web-cmake -j"$(nproc)"
+# The project itself, configured for emscripten: src/demo builds the
+# browser's executable from the demo's own sources (see docs/web.md).
+cmake -S . -B build/web-emscripten --toolchain cmake/toolchains/wasm.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DOMBRIX_DEMO=ON -DOMBRIX_TOOLS=OFF -DOMBRIX_TESTS=OFF -DOMBRIX_BENCH=OFF -DOMBRIX_EXAMPLES=OFF \
+  -DOMBRIX_WEB_OUT="$out_abs" >/dev/null
+cmake --build build/web-emscripten -j"$(nproc)" --target ombrix page
 echo "web folder: $out ($(du -ch "$out"/index.html "$out"/ombrix.js "$out"/ombrix.wasm | tail -1 | cut -f1))"

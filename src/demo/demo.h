@@ -45,6 +45,8 @@ void prepare_surface(SDL_Surface *s);
 // another layout through its buffer, converted whole after each frame.
 void render_frame(SDL_Surface *s, unsigned t);
 void redraw(unsigned t);  // render_frame into fbsurf, then SDL_Flip
+// render_frames through redraw: the run of frames as the display shows them.
+int redraw_frames(unsigned start, unsigned last, const frame_callback &on_frame);
 
 // ---- Main loop -------------------------------------------------------------
 
@@ -61,11 +63,11 @@ struct loop_state {
 };
 
 // One turn of the frame loop: ends the program when a stop signal has come,
-// handles the pending events, reads the clock and redraws when 27 ms have
-// passed since the last frame. Returns 1 when the program should end (Esc,
-// or SIGINT or SIGTERM, with loop.status 0 or 128 + the signal's number),
-// else 0. The desktop loop calls it without pause; a host that drives
-// frames itself (a browser) calls it once per callback.
+// handles the pending events, reads the clock and redraws when
+// frame_period_ms have passed since the last frame. Returns 1 when the
+// program should end (Esc, or SIGINT or SIGTERM, with loop.status 0 or 128
+// + the signal's number), else 0. The desktop loop calls it without pause;
+// a host that drives frames itself (a browser) calls it once per callback.
 int loop_step(loop_state &loop);
 
 // SIGINT and SIGTERM set stop_signal to their number, which the next
@@ -80,9 +82,15 @@ void catch_stop_signals(void);
 // loop's counters. Returns 1 when the program should end (Esc), else 0.
 int key_pressed(int sym, unsigned frames, unsigned elapsed);
 
-// The program: options, the memory check, init, clean_up at exit, then the
-// frame loop. Returns 1 after an option error or for a size the machine
-// cannot hold; otherwise ends the process through exit.
+// The start of every program with a display: the options, the memory check
+// (a size the machine cannot hold is refused before anything is allocated),
+// then init. Returns 0 when the demo is set up, or 1 after the option's or
+// the refusal's message on standard error.
+int start_demo(int argc, char **argv);
+
+// The program: start_demo, clean_up at exit, then the frame loop. Returns 1
+// after an option error or for a size the machine cannot hold; otherwise
+// ends the process through exit.
 extern "C" int SDL_main(int argc, char **argv);
 
 #endif

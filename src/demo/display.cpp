@@ -88,9 +88,10 @@ void prepare_surface(SDL_Surface *s) {
     shadow_h = s->h;
 }
 
-void init(void) {
-    set_geometry();
-    alloc_slime();
+namespace {
+
+// init's display steps, between the slime ring and the rendering context.
+void open_display(void) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows in the video mode below
     fbsurf = SDL_SetVideoMode(xres, yres, 32, fullscreen ? SDL_FULLSCREEN : 0);
     if (fbsurf == nullptr) {
@@ -99,8 +100,12 @@ void init(void) {
     }
     SDL_EnableKeyRepeat(250, 30);
     SDL_WM_SetCaption("Ombrix - Kedrak / Pirnok", nullptr);
-    setup_context();
-    make_floor_texture();
+}
+
+}  // namespace
+
+void init(void) {
+    start_scene(xres, yres, open_display);
     load_title();
     SDL_FillRect(fbsurf, nullptr, SDL_MapRGB(fbsurf->format, background >> 16, background >> 8 & 0xFF, background & 0xFF));
     prepare_surface(fbsurf);
@@ -133,4 +138,8 @@ void render_frame(SDL_Surface *s, unsigned t) {
 void redraw(unsigned t) {
     render_frame(fbsurf, t);
     SDL_Flip(fbsurf);
+}
+
+int redraw_frames(unsigned start, unsigned last, const frame_callback &on_frame) {
+    return render_frames(redraw, start, last, on_frame);
 }

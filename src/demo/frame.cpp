@@ -104,3 +104,17 @@ void render_frame(const pixel_view &s, unsigned t) {
     if (title_pending) copy_title(s);
     title_pending = 0;
 }
+
+int render_frames(const std::function<void(unsigned t)> &draw, unsigned start, unsigned last,
+                  const frame_callback &on_frame) {
+    for (unsigned k = 0;; ++k) {
+        const unsigned t = start + frame_period_ms * k;
+        draw(t);
+        if (const int status = on_frame(k, t)) return status;
+        if (k == last) return 0;
+    }
+}
+
+int render_frames(const pixel_view &view, unsigned start, unsigned last, const frame_callback &on_frame) {
+    return render_frames([&view](unsigned t) { render_frame(view, t); }, start, last, on_frame);
+}

@@ -21,7 +21,7 @@ void report_rate(unsigned frames, unsigned elapsed) {
     // Frames over whole seconds, so 2.9 s count as 2.
     float count = static_cast<float>(frames);
     float seconds = static_cast<float>(elapsed / 1000);
-    std::printf("fps: %.3f (limiter was: %.3f)\n", static_cast<double>(count / seconds), 1000.0 / 27);
+    std::printf("fps: %.3f (limiter was: %.3f)\n", static_cast<double>(count / seconds), 1000.0 / frame_period_ms);
     std::fflush(stdout);
 }
 
@@ -75,14 +75,14 @@ int loop_step(loop_state &loop) {
     while (SDL_PollEvent(&event))
         if (event.type == SDL_KEYDOWN && key_pressed(event.key.keysym.sym, loop.frames, loop.elapsed)) return 1;
     loop.elapsed = timer();
-    if (loop.elapsed - loop.last_frame < 27) return 0;
+    if (loop.elapsed - loop.last_frame < frame_period_ms) return 0;
     redraw(loop.elapsed);
     ++loop.frames;
     loop.last_frame = loop.elapsed;
     return 0;
 }
 
-extern "C" int SDL_main(int argc, char **argv) {
+int start_demo(int argc, char **argv) {
     if (parse_options(argc, argv) != 0) return 1;
     const std::string refusal = memory_refusal(xres, yres);
     if (!refusal.empty()) {
@@ -90,6 +90,11 @@ extern "C" int SDL_main(int argc, char **argv) {
         return 1;
     }
     init();
+    return 0;
+}
+
+extern "C" int SDL_main(int argc, char **argv) {
+    if (start_demo(argc, argv) != 0) return 1;
     std::atexit(clean_up);
     catch_stop_signals();
 

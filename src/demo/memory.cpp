@@ -1,8 +1,12 @@
 // What a window size costs in memory, and whether this machine can give it.
+// In a browser the machine is the module: its memory limit is the physical
+// memory that sysconf reports there, and there is no address-space limit.
 #include "render.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -15,10 +19,20 @@ constexpr uint64_t mib = 1048576;
 // floor texture, a title picture of ordinary size, the PNG writer's state.
 constexpr uint64_t fixed_part = 64 * mib;
 
+// Window-sized surfaces: the display's own; in a browser, whose surface
+// keeps red in the low byte, also the buffer that frames are drawn in
+// before conversion and the page's read-back of a frame for its check.
+#if defined(__EMSCRIPTEN__)
+constexpr uint64_t surfaces = 3;
+#else
+constexpr uint64_t surfaces = 1;
+#endif
+
 // One span end of the rasterizer's two edge tables (16 words) and one row
 // offset, per band row.
 constexpr uint64_t edge_bytes_per_row = 2 * 64 + 4;
 
+#ifndef _WIN32
 // Bytes of address space the process already uses, from /proc/self/statm
 // (its first field, in pages); 0 where that cannot be read.
 uint64_t address_space_in_use(void) {
@@ -29,6 +43,7 @@ uint64_t address_space_in_use(void) {
     std::fclose(f);
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 uint64_t mib_up(uint64_t bytes) { return (bytes + mib - 1) / mib; }
 
@@ -42,7 +57,7 @@ memory_need memory_for(int w, int h) {
     memory_need n;
     n.ring = slime_frames * (slime_x * band_y * 4 + band_y * 2 * sizeof(int));
     n.band = band_x * band_y * 8 + band_y * edge_bytes_per_row;  // colour, depth, edge tables
-    n.surface = band_x * static_cast<uint64_t>(h) * 4;
+    n.surface = surfaces * band_x * static_cast<uint64_t>(h) * 4;
     n.total = n.ring + n.band + n.surface + fixed_part;
     return n;
 }
@@ -52,6 +67,7 @@ std::string memory_refusal(int w, int h) {
     std::string need = "a " + std::to_string(w) + "x" + std::to_string(h) + " window needs " +
                        std::to_string(mib_up(n.total)) + " MB of memory (" + std::to_string(mib_up(n.ring)) +
                        " MB of it for the slime ring)";
+#ifndef _WIN32  // Windows has neither sysconf nor an address-space limit: the allocation is the test there
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0) {
         const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
@@ -66,5 +82,6 @@ std::string memory_refusal(int w, int h) {
             return need + ", more than the " + std::to_string(room / mib) + " MB that the address-space limit (" +
                    std::to_string(static_cast<uint64_t>(limit.rlim_cur) / mib) + " MB, ulimit -v) leaves";
     }
+#endif
     return "";
 }

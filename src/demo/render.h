@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // 32-bit pixel memory that frames are drawn into: w by h words 0x00RRGGBB,
 // rows `pitch` words apart.
@@ -26,14 +28,14 @@ struct pixel_view {
     std::size_t pitch;
 };
 
-// ---- Options --------------------------------------------------
+// ---- Options ----------------------------------------------------------------
 
 extern int xres;            // window width, 640 unless -s
 extern int yres;            // window height, 480 unless -s
 extern int fullscreen;      // 1 after -f
 extern int precision;       // 1 after -p: tarq's clipping, perspective correction and sub-pixel precision
 extern int hack;            // slime delay offset, 152; a/z keys, never below 0
-extern int render_threads;  // -j: threads that draw; 0 (the default) is one per online core
+extern int render_threads;  // -j: threads that draw; 0 (the default, and -j 0) is one per core
 
 // Largest -j value, the library's own limit.
 constexpr int max_threads = 256;
@@ -45,19 +47,39 @@ constexpr int rows_worth_a_thread(int width) { return width > 0 && width < 65536
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;
 
-// Reads -f, -p, -s WIDTHxHEIGHT and -j N (or --threads N) into the globals.
-// Returns 0, or 1 after printing the option's message on standard error. A
-// lone "-" is skipped like any argument that is not an option, and so is
-// any other long option.
+// Reads -f, -p, -s WIDTHxHEIGHT and the thread count (-j N, -jN,
+// --threads N, --threads=N) into the globals. Returns 0, or 1 after
+// printing the option's message on standard error. A lone "-" is skipped
+// like any argument that is not an option, and so is any other long option.
 int parse_options(int argc, char **argv);
-// A -j value: a whole number 1 to max_threads, digits only.
-bool read_thread_count(const char *arg, int *count);
+
+// ---- Numbers and sizes -----------------------------------------------------
+// The parsers of every program of the demo (the desktop one, the snapshot
+// tool, the browser entry, the exactness runner).
+
+// A whole decimal number of digits only, at most max; false otherwise
+// (nothing, a sign, a space, anything after the digits).
+bool read_number(const char *text, uint64_t max, uint64_t *value);
+// WIDTHxHEIGHT with nothing else, each side a read_number of 1 to max_side.
+bool read_size(const char *text, int *w, int *h);
+// The desktop demo's -s: a digit first, an x, a digit right after the first
+// x; each side is read from its leading digits and the rest ignored
+// (800x600junk is 800 by 600). Sides of 0 or above max_side are refused.
+bool read_leading_size(const char *text, int *w, int *h);
+// A thread count: 0 to max_threads, digits only; 0 is one per core, as for
+// tq_set_thread_count.
+bool read_thread_count(const char *text, int *count);
+// Frame numbers (each at most max) and ranges A-B with A <= B, joined by
+// commas, into a sorted list without repeats; lists of more than ten
+// million frames are refused.
+bool read_frame_list(const char *text, uint64_t max, std::vector<unsigned> *frames);
 
 // ---- Memory ----------------------------------------------------------------
 
 // What a w by h window takes, in bytes: the slime ring with its row extents,
 // the library's band buffers (colour, depth, edge tables), the display
-// surface, and in total with a fixed allowance for everything else.
+// surface (in a browser with the two window-sized buffers of the page), and
+// in total with a fixed allowance for everything else.
 struct memory_need {
     uint64_t ring, band, surface, total;
 };
@@ -65,7 +87,8 @@ memory_need memory_for(int w, int h);
 
 // Empty when this machine can hold what a w by h window needs; otherwise a
 // sentence naming the size, the need, and the physical memory or the room
-// the address-space limit (RLIMIT_AS) leaves, whichever is too small.
+// the address-space limit (RLIMIT_AS) leaves, whichever is too small. In a
+// browser the physical memory is the module's memory limit.
 std::string memory_refusal(int w, int h);
 
 // ---- Scene set-up ----------------------------------------------------------
@@ -87,9 +110,23 @@ void set_geometry(void);  // band and slime window from xres and yres
 void alloc_slime(void);
 void setup_context(void);       // tq_init, thread count, viewport, clear values, lights, projection
 void make_floor_texture(void);  // 64x64 checker, bound for the whole run; exit(1) on failure
+// The scene's start for a w by h window, in the order the demo's init takes:
+// xres and yres, the band geometry, the slime ring, then `open_display`
+// when there is one (the display's own steps), the rendering context and
+// the floor texture. The title picture follows with load_title.
+void start_scene(int w, int h, void (*open_display)(void) = nullptr);
 // title.ppm into logo_pix (unless a picture in the loader's order is there
-// already), converted; exit(1) on failure
+// already), converted; exit(1) on failure, after the loader's message and
+// title_failure()'s
 void load_title(void);
+// The title picture to read: title.ppm in the working directory, or else
+// the installed one found from the program's own folder, if it is there.
+std::string title_path(void);
+// load_image of title_path(), its messages ending with a line feed.
+uint32_t *read_title_picture(int *width, int *height);
+// What a program that could not read title_path() says: which file, and
+// where to run it from.
+std::string title_failure(void);
 // The loader's words have red in bits 0-7 and blue in 16-23; the surface
 // wants red in 16-23 and blue in 0-7. Swaps the two bytes of n words.
 void title_to_surface_order(uint32_t *pix, std::size_t n);
@@ -97,10 +134,25 @@ extern int title_pending;  // 1 from load_title until a frame has copied the tit
 
 // ---- Frame rendering -------------------------------------------------------
 
+// The main loop draws a frame once this many ms have passed since the last.
+constexpr unsigned frame_period_ms = 27;
+
 // Renders frame t (ms of the demo clock) into s: draws the floor and copies
 // it into the band, draws the cube and composes it through the slime ring,
 // and copies the title while title_pending, which it then clears.
 void render_frame(const pixel_view &s, unsigned t);
+
+// A run of frames as the main loop draws them at its steady period: frame k
+// at start + frame_period_ms * k, for k = 0 to last, every one of them
+// drawn, since the slime ring and the first frame's title carry state from
+// one frame to the next. draw(t) draws a frame; on_frame(k, t) then sees it
+// and returns 0 to go on, or a status that ends the run. Returns 0 after
+// frame `last`, or the status that ended it.
+using frame_callback = std::function<int(unsigned k, unsigned t)>;
+int render_frames(const std::function<void(unsigned t)> &draw, unsigned start, unsigned last,
+                  const frame_callback &on_frame);
+// The same through render_frame into pixel memory.
+int render_frames(const pixel_view &view, unsigned start, unsigned last, const frame_callback &on_frame);
 
 // Copies the vp_x by vp_y colour buffer into the band rows of s that lie
 // inside it, clipped to its width.

@@ -35,6 +35,16 @@ void set_geometry(void) {
     voffset = static_cast<int>(static_cast<int64_t>(xres) * band_top);
 }
 
+void start_scene(int w, int h, void (*open_display)(void)) {
+    xres = w;
+    yres = h;
+    set_geometry();
+    alloc_slime();
+    if (open_display != nullptr) open_display();
+    setup_context();
+    make_floor_texture();
+}
+
 void setup_context(void) {
     tq_init();
     tq_set_thread_count(render_threads);
@@ -88,26 +98,64 @@ void title_to_surface_order(uint32_t *pix, std::size_t n) {
 
 // title.ppm in the working folder; failing that, the copy installed with the
 // program, found from the executable's own folder so that an installed tree
-// can be moved. With neither, the loader reports title.ppm.
-static std::string title_path(void) {
+// can be moved (on Linux, through /proc/self/exe). With neither, the loader
+// reports title.ppm.
+std::string title_path(void) {
     std::string here = "title.ppm";
-#ifdef OMBRIX_TITLE_FROM_BIN
+#if defined(OMBRIX_TITLE_FROM_BIN) && !defined(_WIN32)
     if (access(here.c_str(), F_OK) == 0) return here;
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return here;
     std::string installed(exe, static_cast<std::size_t>(n));
     installed = installed.substr(0, installed.rfind('/') + 1) + OMBRIX_TITLE_FROM_BIN;
-    if (access(installed.c_str(), R_OK) == 0) return installed;
+    // Present is enough: an unreadable copy is the one to report, with the
+    // open's own reason, rather than the missing title.ppm here.
+    if (access(installed.c_str(), F_OK) == 0) return installed;
 #endif
     return here;
+}
+
+std::string title_failure(void) {
+    const std::string path = title_path();
+    if (path != "title.ppm") return "cannot read " + path;
+    char cwd[4096];
+    const char *where = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+    return std::string("cannot read title.ppm in ") + where +
+           "; run from the directory that holds the demo's title picture";
+}
+
+// The loader ends some messages without a line feed; its output is caught
+// in a temporary file and passed on with one added, so that the caller's
+// own line can follow.
+uint32_t *read_title_picture(int *width, int *height) {
+    std::fflush(stderr);
+    std::FILE *caught = std::tmpfile();
+    int saved = caught != nullptr ? dup(STDERR_FILENO) : -1;
+    if (saved >= 0) dup2(fileno(caught), STDERR_FILENO);
+    uint32_t *pix = load_image(title_path().c_str(), width, height);
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::string text;
+        std::rewind(caught);
+        for (int c; (c = std::fgetc(caught)) != EOF;) text += static_cast<char>(c);
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        std::fputs(text.c_str(), stderr);
+    }
+    if (caught != nullptr) std::fclose(caught);
+    return pix;
 }
 
 void load_title(void) {
     // A program that has loaded the picture itself (the snapshot tool, to
     // report a bad one its own way) leaves it here in the loader's order.
-    if (logo_pix == nullptr) logo_pix = load_image(title_path().c_str(), &logo_x, &logo_y);
-    if (logo_pix == nullptr) std::exit(1);  // the loader has said why
+    if (logo_pix == nullptr) logo_pix = read_title_picture(&logo_x, &logo_y);
+    if (logo_pix == nullptr) {
+        std::fprintf(stderr, "ombrix: %s\n", title_failure().c_str());
+        std::exit(1);
+    }
     title_to_surface_order(logo_pix, static_cast<std::size_t>(logo_x) * static_cast<std::size_t>(logo_y));
     title_pending = 1;
 }

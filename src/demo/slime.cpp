@@ -9,8 +9,13 @@
 
 #include <tarq/tarq.h>
 
-#if defined(__SSE2__)
+// The SSE2 test below, unless the build forces the scalar paths
+// (TARQ_FORCE_SCALAR), as the library decides for its own.
+#if defined(__SSE2__) && !defined(TQ_FORCE_SCALAR)
+#define OMBRIX_SLIME_SSE2 1
 #include <emmintrin.h>
+#else
+#define OMBRIX_SLIME_SSE2 0
 #endif
 
 int hack = 152;
@@ -38,7 +43,7 @@ extent *extents[slime_frames];
 // window, so most of the capture's time goes into this test: with SSE2 it
 // reads a row at memory speed, where a word-by-word search does not.
 bool zero16(const uint32_t *p) {
-#if defined(__SSE2__)
+#if OMBRIX_SLIME_SSE2
     const __m128i any = _mm_or_si128(
         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)),
                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4))),

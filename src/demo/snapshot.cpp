@@ -30,7 +30,6 @@
 namespace {
 
 const char *const prog = "ombrix-snapshot";
-constexpr unsigned frame_ms = 27;  // the main loop's frame period
 
 const char *const usage_text =
     "Usage: ombrix-snapshot [OPTION]...\n"
@@ -53,8 +52,8 @@ const char *const usage_text =
     "                           means DIR/frame-%04d.png (default frame-%04d.png)\n"
     "  -p, --precision          draw with tarq's clipping, perspective correction\n"
     "                           and sub-pixel precision\n"
-    "  -j, --threads=N          threads that draw, 1 to 256 (default one per online\n"
-    "                           core); every count gives the same pictures\n"
+    "  -j, --threads=N          threads that draw, 0 to 256, 0 for one per core (the\n"
+    "                           default); every count gives the same pictures\n"
     "  -q, --quiet              print nothing but errors: no report lines, and no\n"
     "                           progress line (shown on a terminal for long runs)\n"
     "  -h, --help               show this text and exit\n"
@@ -80,63 +79,9 @@ struct options {
     bool quiet = false;
 };
 
-// A whole decimal number of digits only, at most max; false otherwise.
-bool read_number(const char *s, uint64_t max, uint64_t *value) {
-    if (*s == '\0') return false;
-    uint64_t n = 0;
-    for (; *s != '\0'; ++s) {
-        if (*s < '0' || *s > '9') return false;
-        n = n * 10 + static_cast<uint64_t>(*s - '0');
-        if (n > max) return false;
-    }
-    *value = n;
-    return true;
-}
-
-// WIDTHxHEIGHT with nothing else, each side 1 to max_side.
-bool read_size(const std::string &arg, int *w, int *h) {
-    std::size_t x = arg.find('x');
-    if (x == std::string::npos) return false;
-    uint64_t a, b;
-    if (!read_number(arg.substr(0, x).c_str(), max_side, &a) || !read_number(arg.substr(x + 1).c_str(), max_side, &b))
-        return false;
-    if (a < 1 || b < 1) return false;
-    *w = static_cast<int>(a);
-    *h = static_cast<int>(b);
-    return true;
-}
-
-// Frame numbers and ranges A-B (A <= B) joined by commas. The limit keeps
-// every frame's clock within 32 bits whatever the start, and the list small.
-constexpr uint64_t max_frame = UINT32_MAX / frame_ms;
-
-bool read_frames(const std::string &arg, std::vector<unsigned> *frames) {
-    std::vector<unsigned> list;
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t comma = arg.find(',', pos);
-        std::string item = arg.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        std::size_t dash = item.find('-');
-        uint64_t a = 0, b = 0;
-        if (dash == std::string::npos) {
-            if (!read_number(item.c_str(), max_frame, &a)) return false;
-            b = a;
-        } else if (!read_number(item.substr(0, dash).c_str(), max_frame, &a) ||
-                   !read_number(item.substr(dash + 1).c_str(), max_frame, &b) || b < a) {
-            return false;
-        }
-        // A range is written out frame by frame: refuse lists that would
-        // take more memory than any sensible run.
-        if (b - a >= 10000000 || list.size() > 10000000) return false;
-        for (uint64_t f = a; f <= b; ++f) list.push_back(static_cast<unsigned>(f));
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-    }
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    *frames = list;
-    return true;
-}
+// Frame numbers and ranges: the limit keeps every frame's clock within 32
+// bits whatever the start.
+constexpr uint64_t max_frame = UINT32_MAX / frame_period_ms;
 
 // Counts the pattern's frame-number conversions: %d or %0Nd / %Nd with at
 // most two width digits; %% is a literal percent. Returns -1 for any other
@@ -261,7 +206,9 @@ int parse(int argc, char **argv, options *o) {
             std::fputs(usage_text, stdout);
             return 0;
         case opt_version:
-            std::printf("%s %s\n", prog, TQ_VERSION_STRING);
+            // The program's own version, and the library's it runs with
+            // (a shared tarq may be another than the one it was built with).
+            std::printf("%s %s (tarq %s)\n", prog, TQ_VERSION_STRING, tq_version());
             return 0;
         case 'q':
             o->quiet = true;
@@ -270,12 +217,12 @@ int parse(int argc, char **argv, options *o) {
             precision = 1;
             break;
         case 's':
-            if (!read_size(value, &o->width, &o->height))
+            if (!read_size(value.c_str(), &o->width, &o->height))
                 return bad_option("bad size '" + value + "': WIDTHxHEIGHT, each side 1 to " +
                                   std::to_string(max_side));
             break;
         case 'n':
-            if (!read_frames(value, &o->frames))
+            if (!read_frame_list(value.c_str(), max_frame, &o->frames))
                 return bad_option("bad frame list '" + value + "': numbers 0 to " + std::to_string(max_frame) +
                                   " and ranges A-B with A <= B, joined by commas");
             break;
@@ -291,7 +238,8 @@ int parse(int argc, char **argv, options *o) {
             break;
         case 'j':
             if (!read_thread_count(value.c_str(), &render_threads))
-                return bad_option("bad thread count '" + value + "': 1 to " + std::to_string(max_threads));
+                return bad_option("bad thread count '" + value + "': 0 to " + std::to_string(max_threads) +
+                                  ", 0 for one per core");
             break;
         case 'o':
             if (value.empty()) return bad_option("empty output pattern");
@@ -320,36 +268,19 @@ int parse(int argc, char **argv, options *o) {
     if (conversions == 0 && o->frames.size() > 1)
         return bad_option("output pattern '" + o->out + "' has no %d but " + std::to_string(o->frames.size()) +
                           " frames are chosen");
-    uint64_t last_time = o->start + uint64_t{frame_ms} * o->frames.back();
+    uint64_t last_time = o->start + uint64_t{frame_period_ms} * o->frames.back();
     if (last_time > UINT32_MAX)
         return bad_option("frame " + std::to_string(o->frames.back()) + " would be drawn at " +
                           std::to_string(last_time) + " ms, past the 32-bit clock");
     return -1;
 }
 
-// Loads title.ppm into the demo's title globals, before the set-up, which
-// then uses it as it is instead of reading the file again; a missing or
-// broken picture gets the loader's own message followed by a line that
-// says what the tool needed. The loader ends some messages without a line
-// feed; its output is caught in a temporary file and passed on with one
-// added.
+// Loads the title picture into the demo's title globals, before the set-up,
+// which then uses it as it is instead of reading the file again; a missing
+// or broken picture gets the loader's own message followed by a line that
+// says what the tool needed.
 bool read_title(void) {
-    std::fflush(stderr);
-    std::FILE *caught = std::tmpfile();
-    int saved = caught != nullptr ? dup(STDERR_FILENO) : -1;
-    if (saved >= 0) dup2(fileno(caught), STDERR_FILENO);
-    logo_pix = load_image("title.ppm", &logo_x, &logo_y);
-    if (saved >= 0) {
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        std::string text;
-        std::rewind(caught);
-        for (int c; (c = std::fgetc(caught)) != EOF;) text += static_cast<char>(c);
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        std::fputs(text.c_str(), stderr);
-    }
-    if (caught != nullptr) std::fclose(caught);
+    logo_pix = read_title_picture(&logo_x, &logo_y);
     return logo_pix != nullptr;
 }
 
@@ -385,12 +316,7 @@ int main(int argc, char **argv) {
 
     // The first frame is the one with the title; check for the picture before
     // allocating the slime ring.
-    if (!read_title()) {
-        std::vector<char> cwd(4096);
-        const char *where = getcwd(cwd.data(), cwd.size()) != nullptr ? cwd.data() : ".";
-        return fail(std::string("cannot read title.ppm in ") + where +
-                    "; run from the directory that holds the demo's title picture");
-    }
+    if (!read_title()) return fail(title_failure());
 
     std::string first_dir = expand(o.out, o.frames.front());
     std::size_t slash = first_dir.rfind('/');
@@ -429,14 +355,20 @@ int main(int argc, char **argv) {
     if (!is_rgb_layout(fbsurf->format)) rgb.resize(static_cast<std::size_t>(fbsurf->w) * fbsurf->h);
 
     progress.on = !o.quiet && isatty(STDERR_FILENO);
-    if (const char *d = std::getenv("OMBRIX_PROGRESS_DELAY_MS"); d != nullptr && *d >= '0' && *d <= '9')
-        progress.delay = std::chrono::milliseconds(std::strtol(d, nullptr, 10));
+    // Clamped while it is read, before any arithmetic: a day is as good as
+    // never, and keeps every later conversion of the delay in range.
+    if (const char *d = std::getenv("OMBRIX_PROGRESS_DELAY_MS"); d != nullptr && *d >= '0' && *d <= '9') {
+        constexpr long most = 24L * 60 * 60 * 1000;
+        long ms = 0;
+        for (; *d >= '0' && *d <= '9'; ++d) ms = std::min(most, ms * 10 + (*d - '0'));
+        progress.delay = std::chrono::milliseconds(ms);
+    }
     progress.start = std::chrono::steady_clock::now();
     const unsigned total = o.frames.back() + 1;
     int report_error = 0;  // errno of the first report line that could not be written
     std::size_t next = 0;
-    for (unsigned k = 0; next < o.frames.size(); ++k) {
-        redraw(o.start + frame_ms * k);  // as the main loop calls it
+    // Frames drawn as the main loop draws them; the chosen ones are written.
+    const auto keep = [&](unsigned k, unsigned t) {
         if (o.frames[next] == k) {
             ++next;
             std::string path = expand(o.out, k);
@@ -455,12 +387,14 @@ int main(int argc, char **argv) {
             if (!o.quiet) {
                 progress.clear();
                 errno = 0;
-                std::printf("%s: frame %u at %u ms\n", path.c_str(), k, o.start + frame_ms * k);
+                std::printf("%s: frame %u at %u ms\n", path.c_str(), k, t);
                 if (std::fflush(stdout) != 0 && report_error == 0) report_error = errno != 0 ? errno : EIO;
             }
         }
         progress.show(k + 1, total);
-    }
+        return 0;
+    };
+    if (const int failed = redraw_frames(o.start, o.frames.back(), keep)) return failed;
     progress.clear();
     errno = 0;
     if (std::fflush(stdout) != 0 && report_error == 0) report_error = errno;

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Largest pixel buffer the loader agrees to allocate: 1 GiB, i.e. 2^28
@@ -120,12 +124,41 @@ extern "C" int read_to_wspace(FILE *f, char *buf, int size) {
     return read_token(f, buf, size, true);
 }
 
-extern "C" uint32_t *load_image(const char *path, int *width, int *height) {
-    FILE *f = fopen(path, "rb");
-    if (!f) {
+// Opens path for reading if it is a regular file. The open does not wait:
+// a FIFO would block until a writer came, a device may block or never end,
+// so the file is opened non-blocking and checked with fstat before anything
+// is read. Every refusal is reported with its own reason.
+static FILE *open_regular(const char *path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
         return nullptr;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fprintf(stderr, "failed to open %s: %s\n", path,
+                S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file (a pipe, a device or a socket)");
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
+        close(fd);
+    }
+    return f;
+}
+
+extern "C" uint32_t *load_image(const char *path, int *width, int *height) {
+    FILE *f = open_regular(path);
+    if (!f) return nullptr;
     if (!check_ppm(f)) {
         fprintf(stderr, "file %s is not a portable pixmap\n", path);
         fclose(f);

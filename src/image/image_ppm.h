@@ -5,7 +5,9 @@
  * The buffer comes from malloc and belongs to the caller, who frees it.
  * On failure it returns null, writes a message on standard error (for most
  * failures), and leaves *width and *height untouched. Either pointer may be
- * null. */
+ * null. Only a regular file is read: a pipe, a device, a socket or a folder
+ * is refused at once, without waiting for a writer, and a failed open names
+ * its reason (strerror of the open's errno). */
 #ifndef OMBRIX_IMAGE_PPM_H
 #define OMBRIX_IMAGE_PPM_H
 

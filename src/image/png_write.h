@@ -7,12 +7,21 @@
  * padded rows is written straight from its pixels; stride_words must be at
  * least width. The rows are streamed: the only buffer is one row of bytes.
  *
- * The picture goes into a new file beside the final one (".NAME.PID-N.tmp"),
- * which is flushed, synced to the disk and renamed over the final name, so
+ * The picture goes into a new file in the final one's folder, which is
+ * flushed, synced to the disk and then takes the final name in one step, so
  * that name holds either its old content or the whole new picture, however
- * the write ends. An existing file keeps its permission bits; a symbolic
- * link keeps its target, which is the file replaced; a name that exists but
- * is not a regular file (a device, a pipe) is written in place.
+ * the write ends. Where the system has unnamed files (O_TMPFILE on Linux)
+ * the new file has no name while it is written, so a write killed even by
+ * SIGKILL leaves nothing behind; it is linked under the final name when
+ * there is none yet, else under ".NAME.PID-N.tmp" and at once renamed over
+ * it. Elsewhere (or where unnamed files cannot be linked) it is written as
+ * ".NAME.PID-N.tmp" and renamed. Temporaries of this name left by a process
+ * that no longer exists are removed by the next write of the same name.
+ * An existing file keeps its permission bits; a symbolic link keeps its
+ * target, which is the file replaced; a name that exists but is not a
+ * regular file (a device, a pipe) is written in place. A folder where no
+ * file can be made though it exists (/proc, say) fails with the target's
+ * own reason, or EOPNOTSUPP.
  *
  * Returns 0 on success. On failure (a side below 1, a stride below the
  * width, a null pointer, a file that cannot be created or written) returns

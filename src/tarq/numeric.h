@@ -22,14 +22,29 @@
 #if defined(__FAST_MATH__)
 #error "tarq: -ffast-math (or -Ofast) changes the library's results; build it without"
 #endif
-// Fused multiply-adds round once where the library rounds twice. clang
-// honours the standard pragma (unless told -ffp-contract=fast); GCC ignores
-// it and contracts by default wherever the target has the instruction, so
-// there the build must say that it passes -ffp-contract=off.
+// Fused multiply-adds round once where the library rounds twice. GCC
+// ignores the standard pragma and contracts `a * b + c` by default wherever
+// the target has the instruction (__FP_FAST_FMAF: aarch64, armhf with VFPv4,
+// riscv64, ppc64el, s390x, x86 with -mfma). clang contracts within an
+// expression by default and honours the pragma below, but only for the code
+// after it, and -ffp-contract=fast overrides it; clang defines no macro for
+// either, so it is held to the same rule on the targets where it is known to
+// fuse. There the build must say that it passes -ffp-contract=off.
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__) && defined(__FP_FAST_FMAF) && !defined(TARQ_FP_CONTRACT_OFF)
-#error "tarq: GCC fuses float multiply-adds on this target unless told not to; compile with -ffp-contract=off -DTARQ_FP_CONTRACT_OFF (tarq's CMake build does)"
+#endif
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TARQ_FP_CONTRACT_OFF) &&                         \
+    (defined(__FP_FAST_FMAF) || defined(__ARM_FEATURE_FMA) || defined(__FMA__) || defined(__riscv_flen) || \
+     (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__))
+#error "tarq: the compiler fuses float multiply-adds on this target unless told not to; compile with -ffp-contract=off -DTARQ_FP_CONTRACT_OFF (tarq's CMake build does)"
+#endif
+// MSVC: /fp:fast and /fp:contract fuse (and /fp:fast reorders); before
+// Visual Studio 2022 /fp:precise contracted too, which the pragma stops.
+#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_M_FP_FAST) || defined(_M_FP_CONTRACT)
+#error "tarq: /fp:fast and /fp:contract change the library's results; build it with /fp:precise or /fp:strict"
+#endif
+#pragma fp_contract(off)
 #endif
 
 // The one switch for the SSE2 paths: every vectorised loop is written

@@ -7,10 +7,24 @@
 // virtual machine). A band is claimed together with the job's number, so a worker
 // that wakes late, after its job has ended, claims nothing and the caller
 // never waits for it: it waits only for the bands claimed.
+//
+// One job runs at a time. A program that breaks the one-thread rule and
+// calls in from a second thread while a job is open does not wait for the
+// pool: it runs its whole range itself, in place, which gives the same
+// calls' union and the same words. Resizing waits until the open job has
+// finished. The pool is never destroyed: at exit its workers sleep on its
+// condition variable, or finish a band, and end with the process, so exit
+// never waits on a thread that may itself be waiting.
 #include "pool.h"
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <signal.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +34,10 @@
 #include <vector>
 
 #include "numeric.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
@@ -51,11 +69,13 @@ void relax() {
 
 class pool {
 public:
-    ~pool() { resize(1); }
-
-    int size() const { return static_cast<int>(workers_.size()) + 1; }
+    // Threads, the caller included; read without the lock by any thread.
+    int size() const { return size_.load(std::memory_order_acquire); }
 
     void resize(int n) {
+        // Waits for an open job: its caller holds `control_` until every
+        // band has finished.
+        std::lock_guard<std::mutex> own(control_);
         if (n == size()) return;
         {
             std::lock_guard<std::mutex> lk(m_);
@@ -64,16 +84,50 @@ public:
         wake_.notify_all();
         for (std::thread &t : workers_) t.join();
         workers_.clear();
-        stop_ = false;
-        workers_.reserve(static_cast<std::size_t>(n - 1));
-        // A thread that cannot be created leaves the pool with those that
-        // were: the library reports no errors.
-        try {
-            while (size() < n) workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
+        size_.store(1, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            stop_ = false;
         }
+        // A thread that cannot be created leaves the pool with those that
+        // were: the library reports no errors. The workers start with every
+        // signal blocked (a new thread inherits its creator's mask), so that
+        // the program's signals go to its own threads, whose masks it
+        // controls, and never to a worker.
+#if !defined(_WIN32)
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+#endif
+        try {
+            workers_.reserve(static_cast<std::size_t>(n - 1));
+            while (static_cast<int>(workers_.size()) + 1 < n) workers_.emplace_back([this] { work(); });
+        } catch (const std::exception &) {
+        }
+#if !defined(_WIN32)
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
+        // A thread's start-up may allocate (the sanitizers' runtimes read
+        // its stack bounds through the C library, which allocates): wait
+        // until every worker runs, so that this happens here and never in
+        // a frame drawn later by a thread that was slow to start.
+        std::unique_lock<std::mutex> lk(m_);
+        started_cv_.wait(lk, [&] { return started_ == workers_.size(); });
+        started_ = 0;
+        size_.store(static_cast<int>(workers_.size()) + 1, std::memory_order_release);
     }
 
+    // Runs the job on the pool and returns true, or returns false at once
+    // when another thread's job is open or there are no workers; the caller
+    // then runs the range itself.
+    bool try_run(int first, int last, int bands, row_task task, void *ctx) {
+        std::unique_lock<std::mutex> own(control_, std::try_to_lock);
+        if (!own.owns_lock() || workers_.empty()) return false;
+        run(first, last, bands, task, ctx);
+        return true;
+    }
+
+private:
     void run(int first, int last, int bands, row_task task, void *ctx) {
         uint32_t job;
         {
@@ -103,11 +157,12 @@ public:
         finished_.wait(lk, [&] { return done_.load(std::memory_order_acquire) == bands; });
     }
 
-private:
     void work() {
         in_task = true;
         std::unique_lock<std::mutex> lk(m_);
         uint32_t seen = job_;
+        ++started_;
+        started_cv_.notify_one();
         for (;;) {
             wake_.wait(lk, [&] { return stop_ || job_ != seen; });
             if (stop_) return;
@@ -153,9 +208,13 @@ private:
         }
     }
 
+    std::mutex control_;  // held by a job's caller until it ends, and by resize
+    std::atomic<int> size_{1};
     std::mutex m_;
-    std::condition_variable wake_;      // a job opened, or stop
-    std::condition_variable finished_;  // the last band of a job finished
+    std::condition_variable wake_;        // a job opened, or stop
+    std::condition_variable finished_;    // the last band of a job finished
+    std::condition_variable started_cv_;  // a new worker runs
+    std::size_t started_ = 0;             // new workers running, under m_
     std::vector<std::thread> workers_;
     bool stop_ = false;
     uint32_t job_ = 0;  // the number of the latest job, under m_
@@ -169,28 +228,51 @@ private:
     std::atomic<int> done_{0};  // bands of the current job finished
 };
 
-// Destroyed at process exit after main returns or exit is called, which
-// joins the workers.
-pool workers;
+// Made on first use and never destroyed (see the top of the file).
+pool &workers() {
+    static pool *const p = new pool;
+    return *p;
+}
 
 }  // namespace
 
-int thread_count() { return workers.size(); }
+int thread_count() { return workers().size(); }
+
+int default_thread_count() {
+#if defined(__linux__)
+    // The processors this process may run on (taskset, cgroup cpusets),
+    // with a set large enough for the machine.
+    for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 4) {
+        cpu_set_t *set = CPU_ALLOC(cpus);
+        if (!set) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const int got = sched_getaffinity(0, bytes, set);
+        const int n = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (got == 0 && n > 0) return n;
+        if (got != 0 && errno != EINVAL) break;
+    }
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, 1u << 16));
+}
 
 void run_rows(int first, int last, int bands, row_task task, void *ctx) {
     if (!task || first >= last) return;
     const int64_t rows = static_cast<int64_t>(last) - first;
     if (bands > rows) bands = static_cast<int>(rows);
-    if (bands <= 1 || workers.size() == 1 || in_task) {
+    if (bands <= 1 || in_task || workers().size() == 1 || !workers().try_run(first, last, bands, task, ctx)) {
+        // A run_rows from inside the task runs in place here too.
+        const bool outer = in_task;
+        in_task = true;
         task(ctx, first, last);
-        return;
+        in_task = outer;
     }
-    workers.run(first, last, bands, task, ctx);
 }
 
 void resize_workers(int count) {
     if (in_task) return;
-    workers.resize(std::clamp(count, 1, max_threads));
+    workers().resize(std::clamp(count, 1, max_threads));
 }
 
 void stop_workers() { resize_workers(1); }

@@ -10,10 +10,15 @@ using row_task = void (*)(void *ctx, int first, int last);
 // Threads that draw, the caller included: 1 until resize_workers.
 int thread_count();
 
+// The number of processors the process may run on (its affinity mask where
+// the system has one, else the online cores), at least 1.
+int default_thread_count();
+
 // Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
 // ranges that together cover [first, last), and returns when every call has
 // returned. The caller takes bands too; with one thread, one band, or when
-// called from inside a task, the whole range runs here as one call. The
+// called from inside a task, or while another thread's call is running,
+// the whole range runs here as one call. The
 // ranges are the same for every thread count; which thread runs which is
 // not, so a task must write only what its own rows own.
 void run_rows(int first, int last, int bands, row_task task, void *ctx);

@@ -1,7 +1,7 @@
 # cmake -P script: the whole project installed into a scratch prefix, then
-# moved, and the installed ombrix started from an empty folder. It must
-# read the installed title picture, and report title.ppm when the installed
-# copy is gone.
+# moved, and the installed ombrix and ombrix-snapshot started from an empty
+# folder. They must read the installed title picture, and report it when
+# the installed copy is gone.
 #   -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> [-DCONFIG=<config>]
 cmake_minimum_required(VERSION 3.25)
 foreach(var BUILD_DIR WORK_DIR)
@@ -47,9 +47,27 @@ start_ombrix(3)
 if(rc MATCHES "^[0-9]+$" OR NOT err STREQUAL "")
   message(FATAL_ERROR "installed ombrix ended (${rc}) instead of running: '${err}'")
 endif()
+function(start_snapshot)
+  execute_process(COMMAND ${root}/bin/ombrix-snapshot -q -s 64x48 -o ${WORK_DIR}/title-frame.png
+                  WORKING_DIRECTORY ${WORK_DIR}/empty TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+start_snapshot()
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/title-frame.png)
+  message(FATAL_ERROR "installed ombrix-snapshot did not draw the title frame (${rc}): '${err}'")
+endif()
+
 file(REMOVE ${root}/share/ombrix/title.ppm)
+set(loader "failed to open title.ppm: No such file or directory\n")
+set(hint "cannot read title.ppm in ${WORK_DIR}/empty; run from the directory that holds the demo's title picture\n")
 start_ombrix(30)
-if(NOT rc EQUAL 1 OR NOT err STREQUAL "failed to open title.ppm: No such file or directory\n")
+if(NOT rc EQUAL 1 OR NOT err STREQUAL "${loader}ombrix: ${hint}")
   message(FATAL_ERROR "installed ombrix without a title: status ${rc}, stderr '${err}'")
 endif()
-message(STATUS "the installed ombrix reads its own title picture from anywhere")
+start_snapshot()
+if(NOT rc EQUAL 1 OR NOT err STREQUAL "${loader}ombrix-snapshot: ${hint}")
+  message(FATAL_ERROR "installed ombrix-snapshot without a title: status ${rc}, stderr '${err}'")
+endif()
+message(STATUS "the installed ombrix and ombrix-snapshot read their title picture from anywhere")

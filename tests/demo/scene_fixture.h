@@ -8,14 +8,9 @@
 #include "render.h"
 
 inline void set_up_scene(int w, int h) {
-    xres = w;
-    yres = h;
-    set_geometry();
     testing::internal::CaptureStdout();
-    alloc_slime();
+    start_scene(w, h);
     testing::internal::GetCapturedStdout();
-    setup_context();
-    make_floor_texture();
 }
 
 #endif

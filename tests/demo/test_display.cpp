@@ -27,10 +27,10 @@ const layout_case layouts[] = {
     {"bgra", 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, 0x563412FF},
 };
 
-class layout : public testing::TestWithParam<layout_case> {};
+class Layout : public testing::TestWithParam<layout_case> {};
 
 // Into the surface and back, through the pitch, nothing written beside it.
-TEST_P(layout, words_convert_both_ways) {
+TEST_P(Layout, words_convert_both_ways) {
     const layout_case &c = GetParam();
     std::vector<uint32_t> rgb = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0x000060, 0xFFFFFF};
     pixel_view src{rgb.data(), 3, 2, 3};
@@ -49,7 +49,7 @@ TEST_P(layout, words_convert_both_ways) {
     EXPECT_EQ(back, rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, layout, testing::ValuesIn(layouts), [](const auto &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Layout, testing::ValuesIn(layouts), [](const auto &i) { return i.param.name; });
 
 // A run of frames, the title's included, into a surface of the given
 // layout, each read back as 0x00RRGGBB.
@@ -67,14 +67,15 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     if (is_rgb_layout(ts.s->format)) SDL_FillRect(ts.s, nullptr, 0x60);
     std::vector<std::vector<uint32_t>> frames;
     int stray = 0, transparent = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        render_frame(ts.s, 27 * k);
+    const auto draw = [&ts](unsigned t) { render_frame(ts.s, t); };
+    render_frames(draw, 0, 7, [&](unsigned, unsigned) {
         std::vector<uint32_t> rgb(w * h);
         surface_to_rgb(ts.s, {rgb.data(), w, h, w});
         frames.push_back(rgb);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) transparent += (ts.at(x, y) & c.amask) != c.amask;
-    }
+        return 0;
+    });
     for (int y = -1; y <= h; ++y)
         for (int x = 0; x < ts.stride; ++x)
             if (y < 0 || y >= h || x >= w) stray += ts.at(x, y) != sentinel;
@@ -86,7 +87,7 @@ std::vector<std::vector<uint32_t>> run_frames(const layout_case &c, const std::v
     return frames;
 }
 
-TEST(layout_frames, match_the_frames_of_a_0x00rrggbb_surface) {
+TEST(LayoutFrames, match_the_frames_of_a_0x00rrggbb_surface) {
     std::vector<uint32_t> logo(40 * 30);
     for (std::size_t i = 0; i < logo.size(); ++i) logo[i] = 0x00305000u | static_cast<uint32_t>(i * 7 % 256);
     auto want = run_frames(layouts[0], logo);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct option_case {
     int w, h, full;   // globals afterwards (defaults unless set)
     const char *err;  // standard error
 };
+
+// A row as GoogleTest shows it in a failure: its arguments (the default
+// printer would dump the record's bytes, heap addresses included).
+void PrintTo(const option_case &c, std::ostream *os) { *os << testing::PrintToString(c.args); }
 
 const char *const size_msg = "-s must be followed by WIDTHxHEIGHT\n";
 
@@ -66,9 +71,9 @@ int parse(const std::vector<std::string> &args, std::string *err) {
     return status;
 }
 
-class options : public testing::TestWithParam<option_case> {};
+class Options : public testing::TestWithParam<option_case> {};
 
-TEST_P(options, status_globals_and_message) {
+TEST_P(Options, status_globals_and_message) {
     const option_case &c = GetParam();
     xres = 640;
     yres = 480;
@@ -85,31 +90,44 @@ TEST_P(options, status_globals_and_message) {
     EXPECT_EQ(precision, std::find(c.args.begin(), c.args.end(), "-p") != c.args.end() ? 1 : 0);
 }
 
-// -j and --threads take 1 to 256, digits only; anything else is refused
-// with the message and status 1 and leaves the count as it was.
-TEST(thread_option, accepted_counts_and_refusals) {
-    const char *const msg_j = "-j must be followed by a thread count, 1 to 256\n";
-    const char *const msg_long = "--threads must be followed by a thread count, 1 to 256\n";
+// The thread count as -j N, -jN, --threads N or --threads=N, 0 (one per
+// core, as tq_set_thread_count(0)) to 256, digits only; anything else is
+// refused with the message and status 1 and leaves the count as it was.
+// The snapshot tool reads the same forms (test_snapshot.cpp).
+TEST(ThreadOption, accepted_forms_counts_and_refusals) {
+    const char *const msg_j = "-j must be followed by a thread count, 0 to 256 (0: one per core)\n";
+    const char *const msg_long = "--threads must be followed by a thread count, 0 to 256 (0: one per core)\n";
     struct thread_case {
         std::vector<std::string> args;
         int status, threads;
         const char *err;
     } cases[] = {
-        {{}, 0, 0, ""},
+        {{}, 0, -1, ""},
         {{"-j", "1"}, 0, 1, ""},
+        {{"-j4"}, 0, 4, ""},
+        {{"--threads", "4"}, 0, 4, ""},
+        {{"--threads=4"}, 0, 4, ""},
+        {{"-j", "0"}, 0, 0, ""},
+        {{"-j0", "-s", "800x600"}, 0, 0, ""},
         {{"--threads", "256", "-s", "800x600"}, 0, 256, ""},
         {{"-j", "3", "-j", "7"}, 0, 7, ""},
-        {{"-j", "0"}, 1, 0, msg_j},
-        {{"-j", "257"}, 1, 0, msg_j},
-        {{"-j", "99999999999999999999"}, 1, 0, msg_j},
-        {{"-j", "4x"}, 1, 0, msg_j},
-        {{"-j", "-4"}, 1, 0, msg_j},
-        {{"-j", ""}, 1, 0, msg_j},
-        {{"-j"}, 1, 0, msg_j},
-        {{"--threads"}, 1, 0, msg_long},
+        {{"-j3", "--threads=5", "-f"}, 0, 5, ""},
+        {{"-j", "257"}, 1, -1, msg_j},
+        {{"-j257"}, 1, -1, msg_j},
+        {{"-j", "99999999999999999999"}, 1, -1, msg_j},
+        {{"-j", "4x"}, 1, -1, msg_j},
+        {{"-j4x"}, 1, -1, msg_j},
+        {{"-j", "-4"}, 1, -1, msg_j},
+        {{"-j", ""}, 1, -1, msg_j},
+        {{"-j"}, 1, -1, msg_j},
+        {{"--threads"}, 1, -1, msg_long},
+        {{"--threads="}, 1, -1, msg_long},
+        {{"--threads=x"}, 1, -1, msg_long},
+        {{"--threads", "4", "-q"}, 1, 4, "invalid option: -q\n"},
+        {{"--threadsx", "4"}, 0, -1, ""},  // another long option, skipped
     };
     for (const thread_case &c : cases) {
-        render_threads = 0;
+        render_threads = -1;  // not a count the parser gives
         std::string err;
         const int status = parse(c.args, &err);
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -120,11 +138,14 @@ TEST(thread_option, accepted_counts_and_refusals) {
     render_threads = 0;
     xres = 640;
     yres = 480;
+    fullscreen = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, options, testing::ValuesIn(option_cases), [](const auto &i) {
-    // Test names may hold letters, digits and underscores only.
+INSTANTIATE_TEST_SUITE_P(Table, Options, testing::ValuesIn(option_cases), [](const auto &i) {
+    // Test names may hold letters, digits and underscores only: the row's
+    // number, then its arguments with '-' as D.
     std::string name = std::to_string(i.index);
+    if (i.param.args.empty()) name += "_no_arguments";
     for (const std::string &a : i.param.args) {
         name += '_';
         for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : ch == '-' ? 'D'

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ std::string keys_output(const std::vector<int> &keys, unsigned frames, unsigned 
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(keys, a_and_z_move_the_offset_never_below_zero) {
+TEST(Keys, a_and_z_move_the_offset_never_below_zero) {
     int quit;
     hack = 152;
     std::string out = keys_output(std::vector<int>(160, SDLK_z), 0, 0, &quit);
@@ -45,7 +46,7 @@ TEST(keys, a_and_z_move_the_offset_never_below_zero) {
     hack = 152;
 }
 
-TEST(keys, escape_reports_frames_over_whole_seconds) {
+TEST(Keys, escape_reports_frames_over_whole_seconds) {
     struct {
         unsigned frames, elapsed;
         const char *out;
@@ -80,6 +81,8 @@ std::string slurp(const std::string &path) {
 struct run_setting {
     int signal = 0;
     rlim_t address_space = RLIM_INFINITY;
+    std::string program = OMBRIX_BIN;  // a copy elsewhere, for an installed tree
+    bool unprivileged = false;         // run as nobody when the test runs as root
 };
 
 // Runs the program in directory `dir` with SDL_VIDEODRIVER=driver and no
@@ -103,10 +106,11 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
         setenv("LSAN_OPTIONS", (lsan + "print_suppressions=0").c_str(), 1);
         const struct rlimit limit = {how.address_space, how.address_space};
         if (how.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-        std::vector<char *> argv{const_cast<char *>(OMBRIX_BIN)};
+        if (how.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        std::vector<char *> argv{const_cast<char *>(how.program.c_str())};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(OMBRIX_BIN, argv.data());
+        execv(how.program.c_str(), argv.data());
         _exit(127);
     }
     run_result res;
@@ -136,7 +140,7 @@ run_result run_ombrix(const std::string &dir, const char *driver, const std::vec
     return res;
 }
 
-class program : public testing::Test {
+class Program : public testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
@@ -157,14 +161,67 @@ protected:
     }
 };
 
-TEST_F(program, missing_title_prints_only_the_loaders_message) {
+// The build tree's program has no installed picture to fall back on: after
+// the loader's message it says where it looked and where to run from.
+TEST_F(Program, missing_title_says_where_to_run_from) {
     run_result r = run_ombrix(dir, "dummy", {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\n");
+    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in " + dir +
+                         "; run from the directory that holds the demo's title picture\n");
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
 }
 
-TEST_F(program, video_mode_failure) {
+// A title picture that is a FIFO blocks no more: here or installed (a copy
+// of the program in a private prefix, run from an empty folder), it is
+// refused at once; an installed copy that cannot be read is reported with
+// that reason, not as a missing title.ppm. run_ombrix fails a run that
+// does not end within 30 s.
+TEST_F(Program, title_that_is_a_fifo_or_unreadable_is_refused_at_once) {
+    const std::string not_regular = ": not a regular file (a pipe, a device or a socket)\n";
+    ASSERT_EQ(mkfifo((dir + "/title.ppm").c_str(), 0644), 0);
+    run_result r = run_ombrix(dir, "dummy", {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open title.ppm" + not_regular + "ombrix: cannot read title.ppm in " + dir +
+                         "; run from the directory that holds the demo's title picture\n");
+    std::remove((dir + "/title.ppm").c_str());
+
+    // PREFIX/bin/ombrix and PREFIX/share/ombrix/title.ppm, readable by nobody.
+    chmod(dir.c_str(), 0755);
+    const std::string prefix = dir + "/prefix", bin = prefix + "/bin/ombrix";
+    const std::string title = prefix + "/share/ombrix/title.ppm";
+    for (const std::string &d : {prefix, prefix + "/bin", prefix + "/share", prefix + "/share/ombrix"})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    {
+        std::ifstream in(OMBRIX_BIN, std::ios::binary);
+        std::ofstream out(bin, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(chmod(bin.c_str(), 0755), 0);
+    run_setting installed;
+    installed.program = bin;
+    const std::string seen = prefix + "/bin/../share/ombrix/title.ppm";  // as the program finds it
+    ASSERT_EQ(mkfifo(title.c_str(), 0644), 0);
+    r = run_ombrix(dir, "dummy", {}, installed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open " + seen + not_regular + "ombrix: cannot read " + seen + "\n");
+    std::remove(title.c_str());
+
+    {
+        std::ofstream out(title, std::ios::binary);
+        out << "P6\n1 1\n255\n\x01\x02\x03";
+    }
+    ASSERT_EQ(chmod(title.c_str(), 0), 0);
+    installed.unprivileged = true;
+    r = run_ombrix(dir, "dummy", {}, installed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "failed to open " + seen + ": Permission denied\nombrix: cannot read " + seen + "\n");
+    std::remove(title.c_str());
+    std::remove(bin.c_str());
+    for (const std::string &d : {prefix + "/share/ombrix", prefix + "/share", prefix + "/bin", prefix})
+        rmdir(d.c_str());
+}
+
+TEST_F(Program, video_mode_failure) {
     copy_title();
     run_result r = run_ombrix(dir, "x11", {"-s", "800x600"});  // no DISPLAY: the mode cannot be set
     EXPECT_EQ(r.status, 1);
@@ -172,7 +229,7 @@ TEST_F(program, video_mode_failure) {
     EXPECT_EQ(r.out, "allocating: 75 mb for slime buffers\n");
 }
 
-TEST_F(program, option_errors_end_before_any_set_up) {
+TEST_F(Program, option_errors_end_before_any_set_up) {
     copy_title();
     run_result r = run_ombrix(dir, "dummy", {"-s", "32768x600"});
     EXPECT_EQ(r.status, 1);
@@ -187,7 +244,7 @@ TEST_F(program, option_errors_end_before_any_set_up) {
 // SIGINT and SIGTERM end the running demo through the same way out as Esc:
 // the frame-rate line, the clean-up, and 128 + the signal's number as the
 // status.
-TEST_F(program, stop_signals_end_it_like_esc) {
+TEST_F(Program, stop_signals_end_it_like_esc) {
     copy_title();
     for (int sig : {SIGINT, SIGTERM}) {
         run_setting how;
@@ -203,7 +260,7 @@ TEST_F(program, stop_signals_end_it_like_esc) {
 }
 
 // A size the machine cannot hold is refused before anything is allocated.
-TEST_F(program, sizes_beyond_the_memory_are_refused_at_once) {
+TEST_F(Program, sizes_beyond_the_memory_are_refused_at_once) {
     copy_title();
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
@@ -226,7 +283,7 @@ TEST_F(program, sizes_beyond_the_memory_are_refused_at_once) {
 
 // Under an address-space limit the room it leaves decides: 2000 pixels
 // wide needs about 562 MB, 640 wide about 130 MB.
-TEST_F(program, an_address_space_limit_is_honoured) {
+TEST_F(Program, an_address_space_limit_is_honoured) {
 #ifdef OMBRIX_SANITIZED
     GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
 #endif
@@ -242,12 +299,13 @@ TEST_F(program, an_address_space_limit_is_honoured) {
     r = run_ombrix(dir, "dummy", {}, how);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "allocating: 48 mb for slime buffers\n");
-    EXPECT_EQ(r.err, "failed to open title.ppm: No such file or directory\n");
+    EXPECT_EQ(r.err.rfind("failed to open title.ppm: No such file or directory\nombrix: cannot read title.ppm in ", 0), 0u)
+        << r.err;
 }
 
 // The ring's size follows the width alone, and the default window's ring
 // is the 50688000 bytes of its allocation line (plus its row extents).
-TEST(memory, need_follows_the_buffers) {
+TEST(Memory, need_follows_the_buffers) {
     EXPECT_EQ(memory_for(640, 480).ring, 50688000u + 110u * 360 * 8);
     EXPECT_EQ(memory_for(32767, 1).ring, memory_for(32767, 32767).ring);
     EXPECT_EQ(memory_for(32767, 1).ring >> 20, 126720u);  // 126705 MB of words

@@ -35,9 +35,9 @@ const geometry_case geometry_cases[] = {
     {1, 1, 0, 0, 0, 0},
 };
 
-class geometry : public testing::TestWithParam<geometry_case> {};
+class Geometry : public testing::TestWithParam<geometry_case> {};
 
-TEST_P(geometry, band_and_slime_window) {
+TEST_P(Geometry, band_and_slime_window) {
     const geometry_case &c = GetParam();
     xres = c.xres;
     yres = c.yres;
@@ -50,12 +50,12 @@ TEST_P(geometry, band_and_slime_window) {
     EXPECT_EQ(slime_vp_y, c.vp_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, geometry, testing::ValuesIn(geometry_cases), [](const auto &i) {
+INSTANTIATE_TEST_SUITE_P(Table, Geometry, testing::ValuesIn(geometry_cases), [](const auto &i) {
     return std::to_string(i.param.xres) + "x" + std::to_string(i.param.yres);
 });
 
 // The loader keeps red in the low byte; load_title leaves 0x00RRGGBB words.
-TEST(title, loads_in_surface_colour_order) {
+TEST(Title, loads_in_surface_colour_order) {
     char dir[] = "/tmp/ombrix-title-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/title.ppm";
@@ -97,11 +97,11 @@ struct copy_case {
 // Names the case in test output (and keeps the printer off padding bytes).
 inline void PrintTo(const copy_case &c, std::ostream *os) { *os << c.w << "x" << c.h << " pad " << c.pad; }
 
-class band_copy : public testing::TestWithParam<copy_case> {};
+class BandCopy : public testing::TestWithParam<copy_case> {};
 
 // The band lands at row band_top through the pitch, cropped to the rows and
 // columns of the surface; nothing else is written.
-TEST_P(band_copy, lands_in_the_band_rows_only) {
+TEST_P(BandCopy, lands_in_the_band_rows_only) {
     const copy_case &c = GetParam();
     xres = c.w;
     yres = c.h;
@@ -120,7 +120,7 @@ TEST_P(band_copy, lands_in_the_band_rows_only) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, band_copy,
+INSTANTIATE_TEST_SUITE_P(Table, BandCopy,
                          testing::Values(copy_case{640, 480, 0}, copy_case{640, 480, 24}, copy_case{640, 481, 0},
                                          copy_case{640, 360, 8}, copy_case{640, 300, 0},
                                          copy_case{640, 300, 16}),
@@ -136,11 +136,11 @@ struct title_case {
 // Names the case in test output (and keeps the printer off padding bytes).
 inline void PrintTo(const title_case &c, std::ostream *os) { *os << c.logo_w << "x" << c.logo_h << " on " << c.w << "x" << c.h << " pad " << c.pad; }
 
-class title_copy : public testing::TestWithParam<title_case> {};
+class TitleCopy : public testing::TestWithParam<title_case> {};
 
 // The picture keeps its shape whatever its width and never runs past the
 // surface's rows or columns.
-TEST_P(title_copy, row_by_row_into_the_corner) {
+TEST_P(TitleCopy, row_by_row_into_the_corner) {
     const title_case &c = GetParam();
     std::vector<uint32_t> logo(static_cast<std::size_t>(c.logo_w) * c.logo_h);
     for (std::size_t i = 0; i < logo.size(); ++i) logo[i] = 0x00500000u + static_cast<uint32_t>(i);
@@ -160,7 +160,7 @@ TEST_P(title_copy, row_by_row_into_the_corner) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, title_copy,
+INSTANTIATE_TEST_SUITE_P(Table, TitleCopy,
                          testing::Values(title_case{640, 480, 640, 480, 0}, title_case{320, 100, 640, 480, 0},
                                          title_case{640, 480, 800, 600, 12}, title_case{1000, 700, 640, 480, 0},
                                          title_case{700, 200, 640, 300, 4}),
@@ -185,7 +185,7 @@ bool is_floor(uint32_t w) {
 
 // First frame: the title over the top; second frame: the floor in the band
 // and the title's strips kept; rows are found through the pitch.
-TEST(frame, title_first_then_floor_in_the_band) {
+TEST(Frame, title_first_then_floor_in_the_band) {
     set_up_scene(640, 480);
     std::vector<uint32_t> logo(640 * 480);
     for (std::size_t i = 0; i < logo.size(); ++i) logo[i] = 0x00300000u | static_cast<uint32_t>(i % 0xFFFF);
@@ -196,7 +196,7 @@ TEST(frame, title_first_then_floor_in_the_band) {
     test_surface ts(640, 480, 32);
     SDL_FillRect(ts.s, nullptr, 0x60);
 
-    render_frame(ts.s, 27);
+    render_frame(ts.s, frame_period_ms);
     EXPECT_EQ(title_pending, 0);
     int wrong = 0;
     for (int y = 0; y < 480; ++y)
@@ -204,7 +204,7 @@ TEST(frame, title_first_then_floor_in_the_band) {
             if (ts.at(x, y) != logo[static_cast<std::size_t>(y) * 640 + x]) ++wrong;
     EXPECT_EQ(wrong, 0) << "first frame is not the title";
 
-    render_frame(ts.s, 54);
+    render_frame(ts.s, 2 * frame_period_ms);
     logo_pix = nullptr;
     int strip_wrong = 0, floor_words = 0, stray = 0;
     for (int y = -1; y <= 480; ++y)
@@ -222,11 +222,11 @@ TEST(frame, title_first_then_floor_in_the_band) {
 
 // A window less tall than the band: the band's middle rows fill it, the
 // cube's window included, and nothing lands outside the surface.
-TEST(frame, short_window_crops_the_band) {
+TEST(Frame, short_window_crops_the_band) {
     set_up_scene(640, 300);
     test_surface ts(640, 300, 8);
     int floor_words = 0, stray = 0;
-    for (unsigned t = 27; t <= 27 * 30; t += 27) render_frame(ts.s, t);
+    for (unsigned t = frame_period_ms; t <= 30 * frame_period_ms; t += frame_period_ms) render_frame(ts.s, t);
     for (int y = -1; y <= 300; ++y)
         for (int x = 0; x < ts.stride; ++x) {
             if (y >= 0 && y < 300 && x < 640) floor_words += is_floor(ts.at(x, y));

@@ -17,7 +17,7 @@ int age_of_row(int r, int h) {
     return step == 0 ? 0 : slime_frames - step;
 }
 
-TEST(slime_pattern, worked_example_of_the_default_offset) {
+TEST(SlimePattern, worked_example_of_the_default_offset) {
     // With hack 152: rows 0-1 show a frame 34 old, the age falls to 0 at
     // rows 68-69, jumps to the oldest at 70-71, is 0 again at 288-289, and
     // the last row of a 360-row band is 75 frames old.
@@ -77,9 +77,9 @@ std::vector<std::vector<uint32_t>> run_frames(const slime_case &c, int count) {
     return out;
 }
 
-class slime_frames_case : public testing::TestWithParam<slime_case> {};
+class SlimeFrames : public testing::TestWithParam<slime_case> {};
 
-TEST_P(slime_frames_case, rows_show_their_delayed_frame) {
+TEST_P(SlimeFrames, rows_show_their_delayed_frame) {
     const slime_case &c = GetParam();
     const int count = 2 * slime_frames + 10;  // through the ring twice
     std::vector<std::vector<uint32_t>> bands = run_frames(c, count);
@@ -103,7 +103,7 @@ TEST_P(slime_frames_case, rows_show_their_delayed_frame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, slime_frames_case,
+INSTANTIATE_TEST_SUITE_P(Table, SlimeFrames,
                          testing::Values(slime_case{152, 0, 360, 320},  // the default
                                          slime_case{0, 0, 360, 320},
                                          slime_case{3, 0, 360, 320},     // odd offset: pairs shift by a row
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(table, slime_frames_case,
                                     std::to_string(c.first + c.rows) + "_cols" + std::to_string(c.cols);
                          });
 
-TEST(slime_pattern, first_frame_shows_only_the_current_rows) {
+TEST(SlimePattern, first_frame_shows_only_the_current_rows) {
     std::vector<std::vector<uint32_t>> bands = run_frames({152, 0, 360, 320}, 1);
     std::vector<int> rows_with_cube;
     for (int r = 0; r < 360; ++r)
@@ -127,7 +127,7 @@ TEST(slime_pattern, first_frame_shows_only_the_current_rows) {
     EXPECT_EQ(rows_with_cube, (std::vector<int>{68, 69, 288, 289}));
 }
 
-TEST(slime_pattern, offset_220_looks_like_0) {
+TEST(SlimePattern, offset_220_looks_like_0) {
     std::vector<std::vector<uint32_t>> zero = run_frames({0, 0, 360, 320}, 120);
     std::vector<std::vector<uint32_t>> wrapped = run_frames({220, 0, 360, 320}, 120);
     EXPECT_TRUE(zero == wrapped);

@@ -17,10 +17,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "context_reset.h"
 #include "frames_table.h"
 #include "golden_io.h"
 #include "png_decode.h"
@@ -43,12 +43,6 @@ void fail(const std::string &what, const std::string &why) {
     std::printf("%s: FAIL %s: %s\n", target.c_str(), what.c_str(), why.c_str());
     std::fflush(stdout);
     ++failed;
-}
-
-std::string hex64(std::uint64_t h) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, h);
-    return text;
 }
 
 // The expected picture of a case from its PNG file.
@@ -79,85 +73,40 @@ std::string first_difference(const std::uint32_t *actual, std::size_t pitch, con
 }
 
 void check_scenes() {
-    std::map<std::string, golden::reference> table;
-    std::string error;
-    if (!golden::read_table("tests/golden/golden.txt", table, error)) {
-        fail("golden scenes", error);
-        return;
-    }
     for (const golden::scene &s : golden::scenes()) {
-        const std::string what = std::string("scene ") + s.name;
-        const auto row = table.find(s.name);
-        if (row == table.end()) {
-            fail(what, "no line in tests/golden/golden.txt");
+        const golden::scene_check c = golden::check_scene(s, golden::render(s, s.width, s.height), "tests/golden", load_expected);
+        if (c.problems.empty()) {
+            ++passed;
             continue;
         }
-        const golden::picture p = golden::render(s, s.width, s.height);
-        const std::size_t n = p.colour.size();
-        const std::uint64_t colour = golden::fnv1a(p.colour.data(), n), depth = golden::fnv1a(p.depth.data(), n);
         std::string problems;
-        auto note = [&problems](const std::string &text) { problems += (problems.empty() ? "" : "; ") + text; };
-        if (row->second.width != s.width || row->second.height != s.height) note("golden.txt gives another size");
-        if (colour != row->second.colour_hash) {
-            note("colour hash " + hex64(colour) + ", expected " + hex64(row->second.colour_hash));
-            std::vector<std::uint32_t> expected;
-            int w = 0, h = 0;
-            if (!load_expected("tests/golden/png/" + std::string(s.name) + ".png", expected, w, h, error))
-                note(error);
-            else if (w != s.width || h != s.height)
-                note("the reference picture has another size");
-            else if (const std::string diff = first_difference(p.colour.data(), static_cast<std::size_t>(w), expected, w, h);
-                     !diff.empty())
-                note(diff);
-            else
-                note("red, green and blue equal the reference picture: the alpha bytes or golden.txt differ");
-        }
-        if (depth != row->second.depth_hash)
-            note("depth hash " + hex64(depth) + ", expected " + hex64(row->second.depth_hash));
-        if (problems.empty())
-            ++passed;
-        else
-            fail(what, problems);
+        for (const std::string &text : c.problems) problems += (problems.empty() ? "" : "; ") + text;
+        fail(std::string("scene ") + s.name, problems);
     }
 }
 
-bool read_size(const std::string &text, int &w, int &h) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
-    if (text.find_first_not_of("0123456789x") != std::string::npos || text.find('x', x + 1) != std::string::npos)
-        return false;
-    w = std::atoi(text.substr(0, x).c_str());
-    h = std::atoi(text.substr(x + 1).c_str());
-    return w >= 1 && h >= 1 && w <= max_side && h <= max_side;
-}
-
-// One row of frames.txt: the demo's set-up for its window, then every frame
-// from 0 to the last listed one at the main loop's 27 ms cadence (each frame
-// builds on the ones before), the listed ones compared with their pictures.
+// One row of frames.txt: the demo's start for its window, then every frame
+// from 0 to the last listed one as the main loop draws them, the listed
+// ones compared with their pictures.
 void check_row(const golden_row &r) {
     const std::string what = "frames " + r.name;
     int w = 0, h = 0;
+    uint64_t offset = 0, start = 0;
     if (!r.error.empty()) return fail(what, r.error);
-    if (r.frames.empty() || !read_size(r.size, w, h)) return fail(what, "bad row in tests/frames/frames.txt");
-    xres = w;
-    yres = h;
-    hack = std::atoi(r.hack.c_str());
-    const unsigned start = static_cast<unsigned>(std::strtoul(r.start.c_str(), nullptr, 10));
+    if (r.frames.empty() || !read_size(r.size.c_str(), &w, &h) || !read_number(r.hack.c_str(), INT32_MAX, &offset) ||
+        !read_number(r.start.c_str(), UINT32_MAX, &start))
+        return fail(what, "bad row in tests/frames/frames.txt");
+    hack = static_cast<int>(offset);
     // The library's state as a freshly started demo has it.
-    golden::release_context();
-    state = render_state{};
-    set_geometry();
-    alloc_slime();
-    setup_context();
-    make_floor_texture();
+    clear_context();
+    start_scene(w, h);
     load_title();
     // The demo fills its window dark blue once, before the first frame.
     std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x60u);
     const pixel_view view{window.data(), w, h, static_cast<std::size_t>(w)};
     unsigned last = 0;
     for (unsigned f : r.frames) last = f > last ? f : last;
-    for (unsigned k = 0; k <= last; ++k) {
-        render_frame(view, start + 27 * k);
+    render_frames(view, static_cast<unsigned>(start), last, [&](unsigned k, unsigned) {
         for (unsigned f : r.frames) {
             if (f != k) continue;
             const std::string name = frame_name(r.name, f);
@@ -176,8 +125,9 @@ void check_row(const golden_row &r) {
                     fail("frame " + name, diff);
             }
         }
-    }
-    golden::release_context();
+        return 0;
+    });
+    release_context();
     std::free(logo_pix);
     logo_pix = nullptr;
 }

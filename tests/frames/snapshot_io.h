@@ -54,6 +54,7 @@ struct run_result {
 struct run_setting {
     std::string stdout_path;
     rlim_t file_size_limit = RLIM_INFINITY;
+    unsigned alarm_seconds = 0;  // not 0: SIGALRM ends a run that takes longer (status -1)
 };
 
 // Runs program with args in directory dir, standard output and error caught
@@ -68,6 +69,7 @@ inline run_result run_program(const std::string &program, const std::vector<std:
         if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) _exit(126);
         const struct rlimit limit = {how.file_size_limit, how.file_size_limit};
         if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        if (how.alarm_seconds != 0) alarm(how.alarm_seconds);  // kept across execv
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));

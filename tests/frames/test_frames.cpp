@@ -74,9 +74,9 @@ std::vector<int> thread_counts() {
     return counts;
 }
 
-class golden : public testing::TestWithParam<std::tuple<golden_row, int>> {};
+class GoldenFrames : public testing::TestWithParam<std::tuple<golden_row, int>> {};
 
-TEST_P(golden, frames_match_the_references) {
+TEST_P(GoldenFrames, frames_match_the_references) {
     const golden_row &r = std::get<0>(GetParam());
     const std::string threads = std::to_string(std::get<1>(GetParam()));
     ASSERT_TRUE(r.error.empty()) << FRAMES_TABLE << ": " << r.error;
@@ -105,7 +105,7 @@ TEST_P(golden, frames_match_the_references) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, golden, testing::Combine(testing::ValuesIn(read_frames_table(FRAMES_TABLE)), testing::ValuesIn(thread_counts())),
+INSTANTIATE_TEST_SUITE_P(Table, GoldenFrames, testing::Combine(testing::ValuesIn(read_frames_table(FRAMES_TABLE)), testing::ValuesIn(thread_counts())),
                          [](const auto &i) {
                              return std::get<0>(i.param).name + "_j" + std::to_string(std::get<1>(i.param));
                          });

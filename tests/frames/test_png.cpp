@@ -30,11 +30,11 @@ struct round_trip_case {
 
 void PrintTo(const round_trip_case &c, std::ostream *os) { *os << c.name; }
 
-class round_trip : public testing::TestWithParam<round_trip_case> {};
+class PngRoundTrip : public testing::TestWithParam<round_trip_case> {};
 
 // Every word distinct in all three colour bytes, alpha bytes set, padding
 // filled with a colour that must not appear.
-TEST_P(round_trip, gives_back_every_colour_byte) {
+TEST_P(PngRoundTrip, gives_back_every_colour_byte) {
     const round_trip_case &c = GetParam();
     std::size_t stride = static_cast<std::size_t>(c.w) + c.pad;
     std::vector<uint32_t> words(stride * c.h, 0x00FFFFFFu);
@@ -61,14 +61,14 @@ TEST_P(round_trip, gives_back_every_colour_byte) {
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(table, round_trip,
+INSTANTIATE_TEST_SUITE_P(Table, PngRoundTrip,
                          testing::Values(round_trip_case{"one_pixel", 1, 1, 0}, round_trip_case{"padded", 7, 3, 5},
                                          round_trip_case{"wide", 1000, 2, 0}, round_trip_case{"tall", 3, 400, 1}),
                          [](const auto &i) { return std::string(i.param.name); });
 
 // Red, green and blue land in their own channels (a swapped order would
 // still round-trip through a reader with the same mistake).
-TEST(png_writer, channels_in_order) {
+TEST(PngWriter, channels_in_order) {
     const uint32_t words[3] = {0x00FF0000u, 0x0000FF00u, 0xFF0000FFu};
     std::string path = scratch("channels");
     ASSERT_EQ(write_png_rgb(path.c_str(), words, 3, 1, 3), 0);
@@ -84,7 +84,7 @@ TEST(png_writer, channels_in_order) {
     std::remove(path.c_str());
 }
 
-TEST(png_writer, refuses_bad_arguments_without_a_file) {
+TEST(PngWriter, refuses_bad_arguments_without_a_file) {
     const uint32_t words[4] = {1, 2, 3, 4};
     std::string path = scratch("refused");
     std::remove(path.c_str());
@@ -107,7 +107,7 @@ TEST(png_writer, refuses_bad_arguments_without_a_file) {
     EXPECT_EQ(write_png_rgb(nullptr, words, 1, 1, 1), -1);
 }
 
-TEST(png_writer, failed_writes_report_and_leave_devices_alone) {
+TEST(PngWriter, failed_writes_report_and_leave_devices_alone) {
     const uint32_t words[4] = {1, 2, 3, 4};
     EXPECT_EQ(write_png_rgb("/nonexistent-dir/x.png", words, 2, 2, 2), -1);
     struct stat st;
@@ -119,7 +119,7 @@ TEST(png_writer, failed_writes_report_and_leave_devices_alone) {
 
 // Replacing a picture keeps what the user set up around it: the old file's
 // permission bits, and a symbolic link, whose target is what gets replaced.
-TEST(png_writer, replacing_keeps_the_mode_and_symbolic_links) {
+TEST(PngWriter, replacing_keeps_the_mode_and_symbolic_links) {
     const uint32_t words[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
     const std::string target = scratch("replaced"), link = scratch("link");
     std::remove(target.c_str());

@@ -66,7 +66,7 @@ struct bad_case {
 
 // Every bad option ends with status 1 before anything is set up: no
 // allocation line, no file; the message names the problem and --help.
-TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
+TEST(SnapshotOptions, bad_ones_end_with_status_1_and_a_message) {
     const std::string nowhere = std::string(OUT_DIR) + "/no-such-dir/f-%d.png";
     const bad_case cases[] = {
         {{"-s", "0x480"}, "bad size '0x480': WIDTHxHEIGHT, each side 1 to 32767"},
@@ -95,9 +95,9 @@ TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
          "bad output pattern 'f-%123d.png': at most one %d, %0Nd or %Nd, and %% for a percent sign"},
         {{"-o", "still.png", "-n", "0,1"}, "output pattern 'still.png' has no %d but 2 frames are chosen"},
         {{"-o", ""}, "empty output pattern"},
-        {{"-j", "0"}, "bad thread count '0': 1 to 256"},
-        {{"--threads=257"}, "bad thread count '257': 1 to 256"},
-        {{"-j", "2x"}, "bad thread count '2x': 1 to 256"},
+        {{"--threads=257"}, "bad thread count '257': 0 to 256, 0 for one per core"},
+        {{"-j", "2x"}, "bad thread count '2x': 0 to 256, 0 for one per core"},
+        {{"-j-1"}, "bad thread count '-1': 0 to 256, 0 for one per core"},
         {{"-s"}, "option '-s' needs a value"},
         {{"--hack"}, "option '--hack' needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -125,7 +125,7 @@ TEST(snapshot_options, bad_ones_end_with_status_1_and_a_message) {
     EXPECT_FALSE(exists(std::string(SOURCE_DIR) + "/frame-0000.png"));
 }
 
-TEST(snapshot_options, help_explains_every_option) {
+TEST(SnapshotOptions, help_explains_every_option) {
     std::string dir = fresh_dir("help");
     run_result r = snapshot({"--help"}, dir, dir);
     EXPECT_EQ(r.status, 0);
@@ -139,7 +139,7 @@ TEST(snapshot_options, help_explains_every_option) {
 }
 
 // The message names the system's reason, whichever part of the path fails.
-TEST(snapshot_output, unwritable_places_end_with_status_1) {
+TEST(SnapshotOutput, unwritable_places_end_with_status_1) {
     std::string dir = fresh_dir("unwritable");
     const std::string long_name(300, 'a');
     struct {
@@ -159,6 +159,14 @@ TEST(snapshot_output, unwritable_places_end_with_status_1) {
     run_result r = snapshot({"-s", "64x48", "-o", dir + "/stdout/f.png"}, SOURCE_DIR, dir);
     EXPECT_EQ(r.err, "ombrix-snapshot: cannot write into directory '" + dir + "/stdout': Not a directory\n");
     EXPECT_EQ(r.out, "");
+    // A file of a folder where nothing can be made: its own reason (as root,
+    // who may open it, that the folder makes no files), not a missing file.
+    if (exists("/proc/version")) {
+        r = snapshot({"-q", "-s", "64x48", "-o", "/proc/version"}, SOURCE_DIR, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, geteuid() == 0 ? "ombrix-snapshot: cannot write /proc/version: Operation not supported\n"
+                                        : "ombrix-snapshot: cannot write into directory '/proc': Permission denied\n");
+    }
     if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     r = snapshot({"-q", "-s", "64x48", "-o", "/dev/full"}, SOURCE_DIR, dir);
     EXPECT_EQ(r.status, 1);
@@ -174,7 +182,7 @@ struct title_case {
 
 // The loader's message, with a line feed added where it has none, then the
 // tool's own line; nothing is set up.
-TEST(snapshot_title, missing_or_broken_picture_ends_with_status_1) {
+TEST(SnapshotTitle, missing_or_broken_picture_ends_with_status_1) {
     const title_case cases[] = {
         {"missing", nullptr, "failed to open title.ppm: No such file or directory\n"},
         {"not_ppm", "P5\n1 1\n255\n\x01", "file title.ppm is not a portable pixmap\n"},
@@ -199,9 +207,39 @@ TEST(snapshot_title, missing_or_broken_picture_ends_with_status_1) {
     }
 }
 
+// A title.ppm that is a FIFO, a folder or a device is refused at once with
+// what it is; one that cannot be read, with the open's reason. SIGALRM
+// ends a run that blocks, which fails the status check.
+TEST(SnapshotTitle, fifo_folder_or_unreadable_picture_is_refused_at_once) {
+    const std::string tool = "ombrix-snapshot: cannot read title.ppm in ";
+    const std::string hint = "; run from the directory that holds the demo's title picture\n";
+    struct {
+        const char *name;
+        int (*make)(const char *path);
+        const char *loader;
+    } cases[] = {
+        {"fifo", [](const char *p) { return mkfifo(p, 0644); },
+         "failed to open title.ppm: not a regular file (a pipe, a device or a socket)\n"},
+        {"folder", [](const char *p) { return mkdir(p, 0755); }, "failed to open title.ppm: Is a directory\n"},
+        {"device", [](const char *p) { return symlink("/dev/zero", p); },
+         "failed to open title.ppm: not a regular file (a pipe, a device or a socket)\n"},
+        {"loop", [](const char *p) { return symlink("title.ppm", p); },
+         "failed to open title.ppm: Too many levels of symbolic links\n"},
+    };
+    for (const auto &c : cases) {
+        std::string dir = fresh_dir(std::string("title-") + c.name);
+        ASSERT_EQ(c.make((dir + "/title.ppm").c_str()), 0) << c.name;
+        run_setting how;
+        how.alarm_seconds = 20;
+        run_result r = snapshot({"-s", "64x48", "-o", dir + "/f-%d.png"}, dir, dir, how);
+        EXPECT_EQ(r.status, 1) << c.name << " (-1: it blocked)";
+        EXPECT_EQ(r.err, std::string(c.loader) + tool + dir + hint) << c.name;
+    }
+}
+
 // Ranges and repeats, a directory as the output, a name without a number,
 // and the report line of each file written.
-TEST(snapshot_output, file_names_and_report_lines) {
+TEST(SnapshotOutput, file_names_and_report_lines) {
     std::string dir = fresh_dir("names");
     run_result r = snapshot({"-s", "64x48", "--start", "100", "-n", "3-5,1,4", "-o", dir}, SOURCE_DIR, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -227,7 +265,7 @@ TEST(snapshot_output, file_names_and_report_lines) {
 }
 
 // The frames the tool writes are the demo's: a child process runs init and
-// redraw itself at start + 27 * k with the same size and delay offset, and
+// redraw itself at start + frame_period_ms * k with the same size and delay offset, and
 // compares its surface with the tool's pictures. The child must be a fresh
 // process: the first frame and the slime ring carry state.
 // Frames 0, 7 and 115 written by the tool match the demo's own set-up and
@@ -254,11 +292,10 @@ void expect_frames_of_the_demo(bool precise) {
         precision = precise ? 1 : 0;
         init();
         int next = 0;
-        for (unsigned k = 0; k <= 115; ++k) {
-            redraw(start + 27 * k);
-            if (k != chosen[next]) continue;
+        const int status = redraw_frames(start, 115, [&](unsigned k, unsigned) {
+            if (k != chosen[next]) return 0;
             picture p;
-            if (!read_png(dir + "/f-" + std::to_string(k) + ".png", &p) || p.w != w || p.h != h) _exit(11);
+            if (!read_png(dir + "/f-" + std::to_string(k) + ".png", &p) || p.w != w || p.h != h) return 11;
             int wrong = 0;
             for (int y = 0; y < h; ++y) {
                 const uint32_t *row =
@@ -267,10 +304,12 @@ void expect_frames_of_the_demo(bool precise) {
             }
             if (wrong != 0) {
                 std::fprintf(stderr, "frame %u: %d pixels differ\n", k, wrong);
-                _exit(12);
+                return 12;
             }
             ++next;
-        }
+            return 0;
+        });
+        if (status != 0) _exit(status);
         _exit(next == 3 ? 0 : 13);
     }
     int st = 0;
@@ -280,34 +319,42 @@ void expect_frames_of_the_demo(bool precise) {
 }
 
 // Values joined to their options, options run together and shortened long
-// names are read as libc's getopt_long reads them.
-TEST(snapshot_options, joined_values_clusters_and_abbreviations) {
+// names are read as libc's getopt_long reads them, and the thread count in
+// every form that the demo accepts too.
+TEST(SnapshotOptions, joined_values_clusters_and_abbreviations) {
     std::string dir = fresh_dir("forms");
     const std::vector<std::string> cases[] = {
         {"-q", "-n5", "-s16x9", "-o", dir + "/a.png"},
         {"--quiet", "--frames=5", "--size=16x9", "--out=" + dir + "/b.png"},
         {"-qs16x9", "-n", "5", "-o" + dir + "/c.png"},
         {"--qu", "--fr=5", "--si", "16x9", "--ou", dir + "/d.png"},
+        // the thread count in the demo's forms; 0 is one per core
+        {"-q", "-j", "4", "-s16x9", "-o", dir + "/e.png"},
+        {"-q", "-j4", "-s16x9", "-o", dir + "/f.png"},
+        {"-q", "--threads", "4", "-s16x9", "-o", dir + "/g.png"},
+        {"-q", "--threads=4", "-s16x9", "-o", dir + "/h.png"},
+        {"-q", "-j", "0", "-s16x9", "-o", dir + "/i.png"},
     };
     for (const auto &args : cases) {
         run_result r = snapshot(args, SOURCE_DIR, dir);
         EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
         EXPECT_EQ(r.out + r.err, "") << args[1];
     }
-    EXPECT_EQ(pictures_in(dir), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png"}));
+    EXPECT_EQ(pictures_in(dir), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png",
+                                                          "h.png", "i.png"}));
     picture p;
     ASSERT_TRUE(read_png(dir + "/d.png", &p));
     EXPECT_EQ(p.w * 1000 + p.h, 16009);
 
     run_result r = snapshot({"--version"}, dir, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("ombrix-snapshot ") + TQ_VERSION_STRING + "\n");
+    EXPECT_EQ(r.out, std::string("ombrix-snapshot ") + TQ_VERSION_STRING + " (tarq " + TQ_VERSION_STRING + ")\n");
     EXPECT_EQ(r.err, "");
 }
 
 // Report lines that cannot be written make the run fail even though every
 // picture was written.
-TEST(snapshot_output, unwritable_report_lines_end_with_status_1) {
+TEST(SnapshotOutput, unwritable_report_lines_end_with_status_1) {
     if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     std::string dir = fresh_dir("report-full");
     run_setting to_full;
@@ -320,7 +367,7 @@ TEST(snapshot_output, unwritable_report_lines_end_with_status_1) {
 
 // The title picture is opened once, by the tool's own check; the set-up
 // uses what it read.
-TEST(snapshot_title, is_read_once) {
+TEST(SnapshotTitle, is_read_once) {
     std::string dir = fresh_dir("title-once");
     ASSERT_EQ(std::system(("cp '" SOURCE_DIR "/title.ppm' '" + dir + "/'").c_str()), 0);
     int watch = inotify_init1(IN_NONBLOCK);
@@ -339,7 +386,7 @@ TEST(snapshot_title, is_read_once) {
 
 // A size whose buffers exceed the machine's memory is refused before the
 // title is read or anything is allocated.
-TEST(snapshot_output, size_beyond_the_memory_is_refused_at_once) {
+TEST(SnapshotOutput, size_beyond_the_memory_is_refused_at_once) {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (memory_for(32767, 32767).total <= static_cast<uint64_t>(pages) * static_cast<uint64_t>(page))
         GTEST_SKIP() << "this machine could hold a 32767x32767 window";
@@ -358,10 +405,28 @@ std::string bytes_of(const std::string &path) {
     return ss.str();
 }
 
+// True while process pid holds a file it is writing in dir: an unnamed one
+// (O_TMPFILE, shown as "DIR/#INODE (deleted)") or a ".f.png." temporary.
+bool writing_into(pid_t pid, const std::string &dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool found = false;
+    if (DIR *d = opendir(fds.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            char target[4096];
+            const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            if (n <= 0) continue;
+            const std::string t(target, static_cast<std::size_t>(n));
+            found |= t.rfind(dir + "/#", 0) == 0 || t.rfind(dir + "/.f.png.", 0) == 0;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
 // Rewriting f.png with a tall frame (a long write) and killing the tool
-// once its temporary file exists: f.png keeps its old bytes; SIGTERM also
-// takes the temporary file away, SIGKILL cannot.
-TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
+// while it writes: f.png keeps its old bytes and nothing else is left, also
+// after SIGKILL, since the new picture has no name until it is complete.
+TEST(SnapshotFiles, a_kill_during_a_write_leaves_the_old_file_and_nothing_else) {
     std::string dir = fresh_dir("killed");
     const std::string path = dir + "/f.png";
     ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
@@ -378,29 +443,48 @@ TEST(snapshot_files, a_kill_during_a_write_leaves_the_old_file) {
         bool writing = false;
         int st = 0;
         for (int tries = 0; tries < 60000 && !writing; ++tries) {
-            for (const std::string &n : pictures_in(dir)) writing |= n.rfind(".f.png.", 0) == 0;
+            writing = writing_into(pid, dir);
             if (!writing && waitpid(pid, &st, WNOHANG) == pid) break;
             if (!writing) usleep(1000);
         }
-        ASSERT_TRUE(writing) << "no temporary file appeared, signal " << sig;
+        ASSERT_TRUE(writing) << "no file being written appeared, signal " << sig;
         kill(pid, sig);
         ASSERT_EQ(waitpid(pid, &st, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig;
         EXPECT_EQ(bytes_of(path) == old, true) << "f.png changed, signal " << sig;
-        std::vector<std::string> left = pictures_in(dir);
-        if (sig == SIGKILL) {
-            ASSERT_EQ(left.size(), 2u) << "SIGKILL: " << testing::PrintToString(left);
-            EXPECT_EQ(left[0].rfind(".f.png.", 0), 0u);
-            std::remove((dir + "/" + left[0]).c_str());
-        } else {
-            EXPECT_EQ(left, std::vector<std::string>{"f.png"}) << sig;
-        }
+        EXPECT_EQ(pictures_in(dir), std::vector<std::string>{"f.png"}) << sig;
     }
+}
+
+// A temporary that a killed run left (as one where the system has no
+// unnamed files does) is removed by the next write of that name once its
+// process is gone; a live process's, and another name's, are left alone.
+TEST(SnapshotFiles, a_dead_runs_temporary_is_removed_by_the_next_write) {
+    std::string dir = fresh_dir("stale");
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    int st = 0;
+    ASSERT_EQ(waitpid(dead, &st, 0), dead);
+    const std::string stale = ".f.png." + std::to_string(dead) + "-0.tmp";
+    const std::string live = ".f.png." + std::to_string(getpid()) + "-0.tmp";
+    const std::string other = ".g.png." + std::to_string(dead) + "-0.tmp";
+    const std::string unlike = ".f.png." + std::to_string(dead) + "-x.tmp";
+    for (const std::string &n : {stale, live, other, unlike}) {
+        std::FILE *f = std::fopen((dir + "/" + n).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("partial", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", dir + "/f.png"}, SOURCE_DIR, dir).status, 0);
+    std::vector<std::string> expected = {live, other, unlike, "f.png"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pictures_in(dir), expected);
 }
 
 // A write that fails on a full disk (here a file-size limit, as ulimit -f
 // sets) names the cause, keeps the old picture and leaves nothing else.
-TEST(snapshot_files, a_full_disk_keeps_the_old_file) {
+TEST(SnapshotFiles, a_full_disk_keeps_the_old_file) {
     std::string dir = fresh_dir("full-disk");
     const std::string path = dir + "/f.png";
     ASSERT_EQ(snapshot({"-q", "-s", "64x48", "-o", path}, SOURCE_DIR, dir).status, 0);
@@ -440,7 +524,7 @@ std::string on_terminal(const std::vector<std::string> &args, const std::string 
 // A run longer than the delay shows its progress on a terminal and erases
 // it at the end; -q and a standard error that is no terminal show none. The
 // delay is set to 0 so that the result does not depend on the machine.
-TEST(snapshot_output, progress_on_a_terminal_only) {
+TEST(SnapshotOutput, progress_on_a_terminal_only) {
     std::string dir = fresh_dir("progress");
     setenv("OMBRIX_PROGRESS_DELAY_MS", "0", 1);
     const std::vector<std::string> run = {"-s", "64x48", "-n", "0-7", "-o", dir + "/p%d.png"};
@@ -458,15 +542,23 @@ TEST(snapshot_output, progress_on_a_terminal_only) {
     run_result r = snapshot(run, SOURCE_DIR, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    // Delays too long for any clock are clamped as they are read (a day):
+    // no overflow (the sanitizer build would stop), and no progress line.
+    for (const char *huge : {"9223372036855", "99999999999999999999999999", "86400001"}) {
+        setenv("OMBRIX_PROGRESS_DELAY_MS", huge, 1);
+        EXPECT_EQ(on_terminal(run, dir), "") << huge;
+        const std::string report = slurp(dir + "/stdout");
+        EXPECT_NE(report.find("p7.png: frame 7 at 189 ms\n"), std::string::npos) << huge << ": " << report;
+    }
     unsetenv("OMBRIX_PROGRESS_DELAY_MS");
 }
 
-TEST(snapshot_frames, are_the_demos_own_at_the_27_ms_cadence) { expect_frames_of_the_demo(false); }
+TEST(SnapshotFrames, are_the_demos_own_at_the_27_ms_cadence) { expect_frames_of_the_demo(false); }
 
 // -p draws with clipping, perspective correction and sub-pixel precision,
 // which changes the floor: the frames must be those of the demo with the
 // same setting, and differ from the default ones.
-TEST(snapshot_frames, with_p_are_the_demos_own_with_precise_drawing) {
+TEST(SnapshotFrames, with_p_are_the_demos_own_with_precise_drawing) {
     expect_frames_of_the_demo(true);
     const std::string dir = fresh_dir("p-differs");
     for (const char *name : {"plain", "precise"}) {

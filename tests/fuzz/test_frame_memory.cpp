@@ -134,8 +134,8 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, 0x60);
 
-    // Frame times 27 ms apart, as the main loop draws them; pass 2 repeats
-    // pass 1's times, 4 x 110 frames later.
+    // Frame times frame_period_ms apart, as the main loop draws them;
+    // pass 2 repeats pass 1's times, 4 x 110 frames later.
     constexpr int pass = 4 * slime_frames, frames = 2 * pass;
     std::vector<unsigned long> allocs(frames + 1, 0);
     std::vector<long> rss(frames + 1, 0);
@@ -143,7 +143,7 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     uint64_t previous_sum = 0;
     int changed_frames = 0;
     for (int k = 1; k <= frames; ++k) {
-        const unsigned t = 27u * static_cast<unsigned>(k <= pass ? k : k - pass);
+        const unsigned t = frame_period_ms * static_cast<unsigned>(k <= pass ? k : k - pass);
         const unsigned long before = allocations.load();
         render_frame(s, t);
         allocs[k] = allocations.load() - before;
@@ -169,6 +169,9 @@ TEST(FrameMemory, FramesAllocateNothingAndResidentMemoryStaysFlat) {
     RecordProperty("rss_kib_end_of_pass_1", static_cast<int>(rss[pass]));
     RecordProperty("rss_kib_end_of_pass_2", static_cast<int>(rss[frames]));
 
+    // The first frame too: the worker threads are running before
+    // setup_context returns, so even their start-up is behind it.
+    EXPECT_EQ(allocs[1], 0u) << "frame 1 allocated";
     EXPECT_EQ(after_first, 0u) << "first frame after frame 1 that allocated: " << first_allocating;
     ASSERT_GT(rss[1], 0);
     // A few pages of slack for the stack and the C library's bookkeeping.

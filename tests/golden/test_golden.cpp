@@ -35,12 +35,6 @@ ref_target ref;
 
 void draw_reference(const raster_vertex *v, int count) { reference_draw_polygon(v, count, ref); }
 
-std::string hex(std::uint64_t h) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
-
 // Writes the actual picture, and beside it one that is red where its colour
 // differs from `expected` (an RGB picture of the same size, if there is one)
 // and a dimmed copy of the actual picture elsewhere.
@@ -76,7 +70,7 @@ class Golden : public ::testing::TestWithParam<std::tuple<golden::scene, int>> {
 protected:
     void TearDown() override {
         golden::on_polygon = nullptr;
-        golden::release_context();
+        release_context();
         tq::raster::rs.band_limit = {};
     }
 };
@@ -118,48 +112,15 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     }
 
     // The committed references.
-    std::map<std::string, golden::reference> table;
-    std::string error;
-    const bool have_table = golden::read_table(std::string(GOLDEN_DIR) + "/golden.txt", table, error);
-    const auto row = table.find(s.name);
-    const std::string png = std::string(GOLDEN_DIR) + "/png/" + s.name + ".png";
-    std::vector<std::uint32_t> expected;
-    int ew = 0, eh = 0;
-    const bool have_png = golden::read_png(png, expected, ew, eh);
-    const bool png_fits = have_png && ew == s.width && eh == s.height;
-
-    const std::uint64_t colour_hash = golden::fnv1a(p.colour.data(), n);
-    const std::uint64_t depth_hash = golden::fnv1a(p.depth.data(), n);
-    std::string problems;
-    if (!have_table) problems += error + "\n";
-    if (have_table && row == table.end()) problems += std::string("no line for ") + s.name + " in golden.txt\n";
-    if (row != table.end()) {
-        const golden::reference &r = row->second;
-        if (r.width != s.width || r.height != s.height)
-            problems += "reference size " + std::to_string(r.width) + "x" + std::to_string(r.height) + "\n";
-        if (r.colour_hash != colour_hash)
-            problems += "colour hash " + hex(colour_hash) + ", reference " + hex(r.colour_hash) + "\n";
-        if (r.depth_hash != depth_hash)
-            problems += "depth hash " + hex(depth_hash) + ", reference " + hex(r.depth_hash) + "\n";
-    }
-    if (!have_png) problems += "no readable RGB picture " + png + "\n";
-    if (have_png && !png_fits) problems += png + " is " + std::to_string(ew) + "x" + std::to_string(eh) + "\n";
-    int listed = 0;
-    if (png_fits) {
-        for (std::size_t i = 0; i < n && listed < 8; ++i) {
-            if ((p.colour[i] & 0xffffffu) != expected[i]) {
-                char line[120];
-                std::snprintf(line, sizeof line, "pixel (%zu, %zu): actual 0x%08x, reference picture 0x%06x\n",
-                              i % static_cast<std::size_t>(s.width), i / static_cast<std::size_t>(s.width),
-                              p.colour[i], expected[i]);
-                problems += line;
-                ++listed;
-            }
-        }
-    }
-    if (!problems.empty()) {
+    const auto read = [](const std::string &path, std::vector<std::uint32_t> &words, int &w, int &h, std::string &) {
+        return golden::read_png(path, words, w, h);
+    };
+    const golden::scene_check c = golden::check_scene(s, p, GOLDEN_DIR, read);
+    if (!c.problems.empty()) {
+        std::string problems;
+        for (const std::string &line : c.problems) problems += line + "\n";
         ADD_FAILURE() << s.name << " does not match its reference (golden_update rewrites them, see the README):\n"
-                      << problems << write_failure_pictures(s.name, p, png_fits ? &expected : nullptr);
+                      << problems << write_failure_pictures(s.name, p, c.expected.empty() ? nullptr : &c.expected);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__has_feature)
@@ -213,6 +216,70 @@ TEST(LoadImage, MissingFile) {
     EXPECT_EQ(r.width, untouched);
     EXPECT_EQ(r.height, untouched);
     EXPECT_EQ(r.fd_change, 0);
+}
+
+// load_image(path) in a child process that alarm() ends if the call
+// blocks, as nobody when `unprivileged` and the test runs as root. Returns
+// the child's status (0: null result, sizes untouched, no descriptor left
+// open; -1: killed, for one by the alarm) and what it wrote on stderr.
+std::pair<int, std::string> load_in_child(const std::string &path, bool unprivileged = false) {
+    const std::string err_path = testing::TempDir() + "ombrix_ppm_err_" + std::to_string(getpid());
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        if (!freopen(err_path.c_str(), "w", stderr)) _exit(3);
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        const int fds = open_fds();
+        int w = untouched, h = untouched;
+        uint32_t *pixels = load_image(path.c_str(), &w, &h);
+        fflush(stderr);
+        _exit(pixels == nullptr && w == untouched && h == untouched && open_fds() == fds ? 0 : 1);
+    }
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) != pid) return {-2, ""};
+    std::string err;
+    if (FILE *f = fopen(err_path.c_str(), "rb")) {
+        for (int c; (c = fgetc(f)) != EOF;)
+            err += char(c);
+        fclose(f);
+    }
+    remove(err_path.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, err};
+}
+
+// Paths that are not regular files are refused at once, each with what it
+// is; nothing is left open. A FIFO without a writer would block an open
+// that waits.
+TEST(LoadImage, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    const std::string fifo = testing::TempDir() + "ombrix_ppm_fifo_" + std::to_string(getpid());
+    remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string not_regular = ": not a regular file (a pipe, a device or a socket)\n";
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {fifo, "failed to open " + fifo + not_regular},
+        {"/dev/zero", "failed to open /dev/zero" + not_regular},
+        {testing::TempDir(), "failed to open " + testing::TempDir() + ": " + strerror(EISDIR) + "\n"},
+        {fifo + "/x", "failed to open " + fifo + "/x: " + strerror(ENOTDIR) + "\n"},
+    };
+    for (const auto &c : cases) {
+        const auto [status, err] = load_in_child(c.path);
+        EXPECT_EQ(status, 0) << c.path << " (-1: it blocked)";
+        EXPECT_EQ(err, c.message);
+    }
+    remove(fifo.c_str());
+}
+
+// A file that exists but may not be read says so, not that it is missing.
+TEST(LoadImage, UnreadableFileNamesItsReason) {
+    const std::string path = write_fixture("P6\n1 1\n255\n\x01\x02\x03");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const auto [status, err] = load_in_child(path, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "failed to open " + path + ": " + strerror(EACCES) + "\n");
+    remove(path.c_str());
 }
 
 FILE *stream_of(const std::string &bytes) {

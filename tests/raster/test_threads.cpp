@@ -3,6 +3,8 @@
 // leaving the edge tables, colours and depths exactly as one thread does.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sched.h>
 #include <time.h>
 
 #include <chrono>
@@ -26,8 +28,11 @@
 
 namespace {
 
+// The processors this process may run on: what a count of 0 means.
 int cores() {
-    const int n = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
     return n > 0 ? n : 1;
 }
 
@@ -53,6 +58,33 @@ TEST_F(Threads, CountFollowsSetInitAndDestroy) {
     tq_set_thread_count(4);
     tq_init();  // the buffers are already released: nothing is lost
     EXPECT_EQ(tq_get_thread_count(), 1) << "tq_init stops the workers";
+}
+
+volatile sig_atomic_t usr1_handled = 0;
+void on_usr1(int) { usr1_handled = 1; }
+
+// A signal sent to the process while the program's own thread blocks it
+// waits for that thread: no worker takes it (a program that blocks signals
+// around a critical step relies on that).
+TEST_F(Threads, WorkersNeverTakeTheProgramsSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = on_usr1;
+    sigemptyset(&sa.sa_mask);
+    struct sigaction old {};
+    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+    usr1_handled = 0;
+    tq_set_thread_count(4);  // created while this thread takes SIGUSR1
+    sigset_t usr1, before;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &before), 0);
+    kill(getpid(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(usr1_handled, 0) << "a worker ran the handler";
+    const timespec wait{1, 0};
+    EXPECT_EQ(sigtimedwait(&usr1, nullptr, &wait), SIGUSR1) << "the signal is not pending for this thread";
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGUSR1, &old, nullptr);
 }
 
 double process_cpu_seconds() {
@@ -515,6 +547,7 @@ TEST_F(Threads, StateChangesLeaveTheQueueAndWhatOneThreadLeaves) {
 // list decides every function of the public headers: a new one must join
 // one of the two.
 const char *const never_flushes[] = {
+    "tq_version",
     "fixed_mul",
     "fixed_sin",
     "fixed_cos",

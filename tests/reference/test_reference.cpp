@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context_reset.h"
 #include "numeric.h"
 #include "raster/rasterizer.h"
 #include "reference_raster.h"
@@ -17,24 +18,6 @@
 namespace {
 
 edge_entry *const &right_edge = tq::raster::rs.right;
-
-// Gives back what earlier tests left (textures, buffers), zeroes the record
-// as a fresh process has it, and initialises the context.
-void fresh_context() {
-    int ids[TQ_MAX_TEXTURES - 1];
-    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
-    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
-    tq_destroy();
-    state = render_state{};
-    tq_init();
-}
-
-void release_context() {
-    int ids[TQ_MAX_TEXTURES - 1];
-    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
-    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
-    tq_destroy();
-}
 
 // A texture of the given size holding `texels`; returns its id.
 int make_texture(int width, int height, const std::vector<std::uint32_t> &texels) {
@@ -201,7 +184,7 @@ protected:
 
 TEST_P(RandomPolygons, LibraryMatchesReferenceAfterEveryPolygon) {
     const RandomRun run = GetParam();
-    fresh_context();
+    reset_context();
     tq_viewport(0, 0, run.width, run.height);
     ASSERT_NE(state.fb.pixels, nullptr);
     Dice d(run.seed);
@@ -442,7 +425,7 @@ void check(const Example &e, const std::uint32_t *pixels, const fixed *depths, c
 
 TEST_P(WorkedExample, LibraryAndReferenceGiveTheWorkedResult) {
     const Example &e = GetParam();
-    fresh_context();
+    reset_context();
     tq_viewport(0, 0, e.width, e.height);
     tq_clear(TQ_COLOR_BUFFER_BIT);
     e.setup();
@@ -464,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(Rasterizer, WorkedExample, ::testing::ValuesIn(examples
 // columns 10, 12, 14, 17, 19 in rows 2 to 6, and its other attributes reach
 // one row further, to row 7.
 TEST(EdgeWalk, DescendingEdgeWritesItsColumnsAndOneMoreRowOfAttributes) {
-    fresh_context();
+    reset_context();
     tq_viewport(0, 0, 32, 16);
     tq_clear(TQ_COLOR_BUFFER_BIT);
     raster_vertex a = at(10, 2.25), b = at(20, 6.75), c = at(5, 6.75);

@@ -1,29 +1,11 @@
-// A context as a freshly started program has it, right after tq_init.
-//
-// `state` is a global shared by every test in the binary, so each test
-// first gives back what earlier tests left allocated (textures, buffers),
-// then zeroes the record as static storage is at program start, and calls
-// tq_init.
+// A fixture whose tests start from a context as a freshly started program
+// has it, right after tq_init (context_reset.h), and leave nothing behind.
 #ifndef TARQ_TESTS_FRESH_CONTEXT_H
 #define TARQ_TESTS_FRESH_CONTEXT_H
 
 #include <gtest/gtest.h>
 
-#include <tarq/tarq.h>
-
-// Deletes every texture id and releases both buffers.
-inline void release_context() {
-    int ids[TQ_MAX_TEXTURES - 1];
-    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
-    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
-    tq_destroy();
-}
-
-inline void reset_context() {
-    release_context();
-    state = render_state{};
-    tq_init();
-}
+#include "context_reset.h"
 
 class FreshContext : public ::testing::Test {
 protected:

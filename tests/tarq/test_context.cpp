@@ -224,3 +224,10 @@ TEST_F(Context, LightModelAndBlendStore) {
 }
 
 }  // namespace
+
+// The run-time version is the one the headers were built with (a program
+// on the shared library compares the two).
+TEST(Version, RunTimeVersionIsTheHeaders) {
+    ASSERT_NE(tq_version(), nullptr);
+    EXPECT_STREQ(tq_version(), TQ_VERSION_STRING);
+}

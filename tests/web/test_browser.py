@@ -9,7 +9,9 @@ Serves WEB_DIR on a free port of 127.0.0.1 and loads the page:
   back from the canvas) must equal that of the native reference picture;
 - a screenshot of a frame of the running demo (OUT_DIR/web.png) must show
   the canvas exactly as the native reference frame, floor and cube included;
-- a bad size in the address shows the desktop demo's message and no demo;
+- a bad parameter in the address, or a size that the module's memory
+  cannot hold, is refused before anything is allocated, with the desktop
+  demo's message or one that names the parameter, and no demo;
 - in real time, the a, z and Esc keys change the delay offset and stop the
   demo, as the page's status area shows.
 With --bench, prints the frame time at 1280x720 instead.
@@ -18,6 +20,7 @@ The server and every browser stop whatever happens; each browser run is
 killed after a bounded time.
 """
 import functools
+import html
 import http.server
 import os
 import re
@@ -119,7 +122,7 @@ def stop(p):
 
 def status_of(dom):
     m = re.search(r'<pre id="(?:status|result)">(.*?)</pre>', dom, re.S)
-    return m.group(1) if m else ''
+    return html.unescape(m.group(1)) if m else ''
 
 
 def state_of(dom):
@@ -205,13 +208,40 @@ def check_screenshot(base, refs, out):
         fail(f'the screenshot {shot} shows no cube ({cube} pixels)')
 
 
-def check_bad_size(base):
-    dom = chromium(f'{base}/index.html?s=640y480', '--virtual-time-budget=20000', '--dump-dom')
-    text = status_of(dom)
-    if '-s must be followed by WIDTHxHEIGHT' not in text or state_of(dom) != 'refused' or 'allocating' in text:
-        fail(f'a bad size gave state {state_of(dom)} and {text.strip()!r}')
-    else:
-        print('bad size: the desktop message, no demo', flush=True)
+# Addresses the page refuses before it allocates anything: the message (a
+# pattern) names the parameter, or is the desktop demo's refusal of a size
+# that the module's memory cannot hold.
+TOO_BIG = r'a {0} window needs \d+ MB of memory \(\d+ MB of it for the slime ring\), more than the \d+ MB this machine has'
+REFUSALS = [
+    ('s=640y480', r'-s must be followed by WIDTHxHEIGHT'),
+    ('s=8000x8000', TOO_BIG.format('8000x8000')),
+    ('s=32767x32767', TOO_BIG.format('32767x32767')),
+    ('s=32767x1', TOO_BIG.format('32767x1')),
+    # one column wider than the widest window that fits (below)
+    ('s=3924x2207&frames=0', TOO_BIG.format('3924x2207')),
+    ('frames=1,,2', r"bad frames value '1,,2': frame numbers 0 to 100000 and ranges A-B with A <= B, joined by commas"),
+    ('frames=100001', r"bad frames value '100001': "),
+    ('frames=0&t=1e3', r"bad t value '1e3': milliseconds 0 to 2147483647"),
+    ('hack=-1', r"bad hack value '-1': 0 to 2147483647"),
+    ('bench=abc', r"bad bench value 'abc': a number of frames, 1 to 100000"),
+    ('bench=0', r"bad bench value '0': a number of frames, 1 to 100000"),
+]
+
+
+def check_refusals(base):
+    for query, pattern in REFUSALS:
+        dom = chromium(f'{base}/index.html?{query}', '--virtual-time-budget=20000', '--dump-dom')
+        text = status_of(dom).strip()
+        if not re.fullmatch(pattern + '.*', text) or state_of(dom) != 'refused' or 'allocating' in text:
+            fail(f'?{query} gave state {state_of(dom)} and {text!r}')
+    # The widest window of that height whose estimate fits in the module's
+    # memory is allocated and drawn: the estimate does not let through what
+    # cannot be allocated.
+    dom = chromium(f'{base}/index.html?s=3923x2207&frames=0', '--virtual-time-budget=60000', '--dump-dom')
+    text = status_of(dom).strip()
+    if state_of(dom) != 'done' or not re.search(r'frame 0 at 0 ms: crc32 [0-9a-f]{8}$', text):
+        fail(f'?s=3923x2207&frames=0 gave state {state_of(dom)} and {text!r}')
+    print(f'refusals: {len(REFUSALS)} addresses refused before allocating, 3923x2207 drawn', flush=True)
 
 
 def held(base, page, keys=None):
@@ -256,7 +286,7 @@ def main():
             return 0
         check_golden_frames(base, table, refs)
         check_screenshot(base, refs, out)
-        check_bad_size(base)
+        check_refusals(base)
         check_keys(base)
     finally:
         for p in list(browsers):

@@ -12,8 +12,8 @@ include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 include(CMakePushCheckState)
 
-# TARQ_FP_CONTRACT_OFF tells numeric.h that contraction is off: GCC gives
-# no way to see it from the source.
+# TARQ_FP_CONTRACT_OFF tells numeric.h that contraction is off: neither GCC
+# nor clang gives a way to see it from the source.
 set(TARQ_EXACT_FLOAT_OPTIONS -ffp-contract=off -DTARQ_FP_CONTRACT_OFF)
 set(_tarq_flt_eval_test "#include <cfloat>
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0

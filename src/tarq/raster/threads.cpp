@@ -1,7 +1,6 @@
 // The public thread entry points over the worker pool.
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include <tarq/tarq.h>
 
@@ -10,7 +9,8 @@
 
 void tq_set_thread_count(int count) {
     if (tq::inside_task()) return;
-    if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
+    // 0 or less: one per processor the process may run on.
+    if (count <= 0) count = tq::default_thread_count();
     tq::raster::resize_pool(count);
 }
 

@@ -9,8 +9,17 @@
 
 /* TQ_API marks the names the library exports. The shared library is built
  * with hidden visibility, so only the names declared in these two headers
- * leave it; everything else stays inside the library. */
-#if defined(__GNUC__) || defined(__clang__)
+ * leave it; everything else stays inside the library. A Windows DLL exports
+ * them (TARQ_BUILDING_DLL, set by its build) and its users import them
+ * (TARQ_DLL, which the CMake package gives them); a static library on
+ * Windows needs neither. */
+#if defined(_WIN32) && defined(TARQ_BUILDING_DLL)
+#define TQ_API __declspec(dllexport)
+#elif defined(_WIN32) && defined(TARQ_DLL)
+#define TQ_API __declspec(dllimport)
+#elif defined(_WIN32)
+#define TQ_API
+#elif defined(__GNUC__) || defined(__clang__)
 #define TQ_API __attribute__((visibility("default")))
 #else
 #define TQ_API

@@ -15,7 +15,9 @@
  * - One context per program: the global record `state`. Every tq_ call reads
  *   or changes it; there are no handles. Calls come from one thread at a
  *   time; the library's own worker threads (tq_set_thread_count) run only
- *   inside its calls.
+ *   inside its calls. Only tq_parallel_rows and tq_get_thread_count are
+ *   safe from other threads meanwhile (see Threads); two threads drawing
+ *   at once race on the context.
  * - Pixels are 32-bit words 0xAARRGGBB, row after row from the top-left
  *   pixel, no padding. Depths are 16.16 fixed point (`fixed`, 1.0 = 65536).
  * - Matrices are 16 floats, row-major (element 4*row + column), applied to
@@ -46,9 +48,9 @@
 
 /* The library's version: 0.x releases may change the API between minors. */
 #define TQ_VERSION_MAJOR  0
-#define TQ_VERSION_MINOR  2
+#define TQ_VERSION_MINOR  3
 #define TQ_VERSION_PATCH  0
-#define TQ_VERSION_STRING "0.2.0"
+#define TQ_VERSION_STRING "0.3.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -215,6 +217,11 @@ typedef struct render_state {
 
 TQ_API extern render_state state;
 
+/* The version of the library the program runs with, "MAJOR.MINOR.PATCH":
+ * the TQ_VERSION_STRING it was built with, which a program linked to the
+ * shared library may see differ from its own. Never null. */
+TQ_API const char *tq_version(void);
+
 /* ---- Context and setters ----------------------------------------------- */
 
 /* Defaults; binds the rasterizer. Call it once, before every other call: it
@@ -377,10 +384,12 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
 /* ---- Threads ----------------------------------------------------------- */
 /* Draws with count threads, the calling one included: count - 1 workers are
  * created here, once, and sleep whenever no call is drawing. A count of 0 or
- * less means one per online core, above 256 means 256; the default is 1, no
+ * less means one per processor the process may run on (its CPU affinity,
+ * as taskset or a cpuset sets it), above 256 means 256; the default is 1, no
  * workers. If a thread cannot be created, fewer are used. Call it between
- * frames, any number of times. tq_init and tq_destroy stop the workers, and
- * so does the end of the process.
+ * frames, any number of times. tq_init and tq_destroy stop the workers; at
+ * the end of the process nothing waits for them (they end with it), so exit
+ * returns whatever other threads are doing inside the library.
  *
  * The colour and depth words are the same for every count. With one thread
  * every call has finished its drawing when it returns. With more, polygons
@@ -394,7 +403,19 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * other call waits for the queue. So the program may read or write the
  * buffers (through tq_get_pixel_data's pointer or state.fb) only after
  * tq_get_pixel_data or tq_finish and before the next drawing call, or at
- * any time with one thread. */
+ * any time with one thread.
+ *
+ * A program that breaks the one-thread rule is survived where the threads
+ * are concerned: tq_parallel_rows may be called from any number of threads
+ * at once (each call then gets every row of its range exactly once: a call
+ * made while another thread's is running runs its whole range itself, on
+ * its own thread), one thread may draw while others call it, and
+ * tq_get_thread_count may be called from any thread at any time. What is
+ * not promised: drawing calls (or any other call that reads or changes
+ * `state`, tq_set_thread_count included, since it draws the queue) from two
+ * threads at once; they race on the context and the queue, and their
+ * pictures are undefined. A count changed while tq_parallel_rows calls run
+ * on other threads waits until the running one has finished. */
 TQ_API void tq_set_thread_count(int count);
 /* Returns when all drawing asked for so far is in the buffers. */
 TQ_API void tq_finish(void);

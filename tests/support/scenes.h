@@ -8,6 +8,8 @@
 
 #include <tarq/tarq.h>
 
+#include "context_reset.h"
+
 namespace golden {
 
 // Draws the scene into the current buffers of `width` x `height` pixels.
@@ -37,13 +39,12 @@ struct picture {
 };
 
 // Gives back every texture and both buffers, zeroes `state` as a freshly
-// started program has it, calls tq_init and tq_viewport and clears.
+// started program has it (context_reset.h), calls tq_init and tq_viewport
+// and clears.
 void fresh_context(int width, int height, const scene &s);
-// Releases what a scene left: its textures and the buffers.
-void release_context();
 
 // fresh_context, the scene, and a copy of the buffers; the context is
-// released afterwards.
+// released afterwards (release_context).
 picture render(const scene &s, int width, int height);
 
 }  // namespace golden

@@ -914,17 +914,8 @@ const std::vector<scene> &scenes() {
     return table;
 }
 
-void release_context() {
-    int ids[TQ_MAX_TEXTURES - 1];
-    for (int i = 0; i < TQ_MAX_TEXTURES - 1; ++i) ids[i] = i + 1;
-    tq_delete_textures(TQ_MAX_TEXTURES - 1, ids);
-    tq_destroy();
-}
-
 void fresh_context(int width, int height, const scene &s) {
-    release_context();
-    state = render_state{};
-    tq_init();
+    reset_context();
     tq_viewport(0, 0, width, height);
     tq_clear_color(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
     tq_clear_depth(s.clear_depth);

@@ -3,9 +3,12 @@
 #define OMBRIX_TESTS_GOLDEN_GOLDEN_IO_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "scenes.h"
 
 namespace golden {
 
@@ -29,6 +32,26 @@ bool write_table(const std::string &path, const std::vector<std::pair<std::strin
 bool write_png(const std::string &path, const std::uint32_t *words, int width, int height);
 // Reads an 8-bit RGB PNG into words 0x00RRGGBB.
 bool read_png(const std::string &path, std::vector<std::uint32_t> &words, int &width, int &height);
+
+// Reads an 8-bit RGB PNG into words 0x00RRGGBB; false, with the reason in
+// `error`, when it cannot. The tests read through libpng, the exactness
+// program through its own decoder.
+using picture_reader = std::function<bool(const std::string &path, std::vector<std::uint32_t> &words, int &width,
+                                          int &height, std::string &error)>;
+
+struct scene_check {
+    // What differs from the references, one item each; empty when the
+    // picture is the reference.
+    std::vector<std::string> problems;
+    // The reference picture when it could be read and has the scene's
+    // size, else empty.
+    std::vector<std::uint32_t> expected;
+};
+
+// Scene s's picture p against its committed references in `dir`: the line
+// of golden.txt (size, colour and depth hashes) and png/NAME.png (size, and
+// the colour of every pixel, alpha bytes aside).
+scene_check check_scene(const scene &s, const picture &p, const std::string &dir, const picture_reader &read);
 
 }  // namespace golden
 

@@ -1,0 +1,33 @@
+# cmake -P script: the names of every test CTest knows in a build tree.
+# GoogleTest's are [prefix.][Instantiation/]Suite.Test[/row], with suites
+# in one style; the others are lower_case words. None carries a dump of a
+# parameter's value, so the names are the same in every build.
+#   -DCTEST=<ctest> -DBUILD_DIR=<build tree>
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} -N RESULT_VARIABLE rc OUTPUT_VARIABLE listing)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed (${rc})")
+endif()
+set(suite "[A-Z][A-Za-z0-9]*")
+set(gtest "^([a-z][a-z_]*\\.)?(${suite}/)?${suite}\\.[A-Za-z0-9_]+(/[A-Za-z0-9_]+)?$")
+set(plain "^[a-z][a-z0-9_]*$")
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" lines "${listing}")
+set(bad)
+set(count 0)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${line}")
+  math(EXPR count "${count} + 1")
+  if(NOT name MATCHES "${gtest}" AND NOT name MATCHES "${plain}")
+    list(APPEND bad "${name}")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no tests listed in ${BUILD_DIR}")
+endif()
+if(bad)
+  list(LENGTH bad n)
+  list(SUBLIST bad 0 10 shown)
+  list(JOIN shown "\n  " text)
+  message(FATAL_ERROR "${n} of ${count} test names are not in the project's form:\n  ${text}")
+endif()
+message(STATUS "${count} test names, every one in the project's form")
