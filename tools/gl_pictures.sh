@@ -17,7 +17,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p docs/gl
-for program in gears heightfield; do
+for program in gears cube heightfield; do
   "$build/examples/example_gl_$program" 640 360 "$tmp/tarq.ppm"
   "$build/tests/gl/gl_${program}_osmesa" 640 360 "$tmp/mesa.ppm"
   # A white gap of 4 pixels between the panels; no metadata, so that the

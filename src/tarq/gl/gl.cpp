@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "gl_state.h"
@@ -77,7 +78,8 @@ enum class op {
     depth_func,
     viewport,
     depth_range,
-    clip_plane
+    clip_plane,
+    bind_texture
 };
 struct command {
     op what;
@@ -86,6 +88,22 @@ struct command {
     std::array<double, 4> d;
 };
 constexpr int max_list_nesting = 64;
+
+// A texture object: its parameters, and the image of level 0 as tarq's
+// 0xAARRGGBB words (kept for glTexSubImage2D), uploaded to tarq's texture
+// `tq`. Other levels are kept as sizes only, for GL's completeness rule.
+constexpr int max_texture_size = 1024, max_texture_levels = 11;
+struct gl_texture {
+    int tq = 0;  // tarq's id once an image exists
+    int width = 0, height = 0, border = 0;
+    GLenum base = 0;  // GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY, GL_RGB or GL_RGBA; 0: no image
+    std::vector<std::uint32_t> image;
+    std::array<std::array<int, 2>, max_texture_levels> levels{};  // sizes given, {0, 0} for none
+    GLenum min_filter = GL_NEAREST_MIPMAP_LINEAR, mag_filter = GL_LINEAR;
+    GLenum wrap_s = GL_REPEAT, wrap_t = GL_REPEAT;
+    std::array<float, 4> border_color{0, 0, 0, 0};
+    float priority = 1;
+};
 
 struct state_t {
     tqgl_context *ctx = nullptr;  // the context that exists
@@ -127,6 +145,15 @@ struct state_t {
     double clear_depth = 1;
     int pack_alignment = 4, unpack_alignment = 4;
 
+    // Textures: the objects by name (0, the default one, always exists),
+    // names handed out by glGenTextures and not yet bound, the binding and
+    // the environment.
+    std::map<GLuint, gl_texture> textures;
+    std::set<GLuint> reserved_textures;
+    GLuint bound_texture = 0;
+    GLenum env_mode = GL_MODULATE;
+    std::array<float, 4> env_color{0, 0, 0, 0};
+
     // Vertex arrays: vertex, colour, normal, texture coordinate.
     std::array<client_array, 4> arrays{};
 
@@ -145,6 +172,8 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
+    bool texture_identity = true;          // the texture matrix is the identity
+    bool replace_rgb = false, replace_a = false;  // channels the texture environment replaces
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
 };
@@ -269,6 +298,231 @@ void apply_color_material() {
 
 float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
 
+// --- textures --------------------------------------------------------------
+
+gl_texture &bound() { return g->textures[g->bound_texture]; }
+
+bool needs_mipmaps(GLenum filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
+
+// GL's rule: a minification filter that reads mipmaps needs every level
+// from 0 down to 1 x 1, each half the one before; otherwise texturing is
+// off for the object.
+bool complete(const gl_texture &t) {
+    if (!t.tq || t.width < 1 || t.height < 1) return false;
+    if (!needs_mipmaps(t.min_filter)) return true;
+    int w = t.width, h = t.height;
+    for (int k = 1; k < max_texture_levels && (w > 1 || h > 1); ++k) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        if (t.levels[k][0] != w || t.levels[k][1] != h) return false;
+    }
+    return true;
+}
+
+bool has_alpha(GLenum base) {
+    return base == GL_ALPHA || base == GL_LUMINANCE_ALPHA || base == GL_INTENSITY || base == GL_RGBA;
+}
+
+// What glBegin hands tarq of the texture state: texturing on with the
+// bound object's image when GL would sample it, and the channels the
+// environment replaces rather than modulates.
+void setup_texturing() {
+    const mat4 &tm = g->texture[g->texture_top];
+    g->texture_identity = tm == identity();
+    const auto it = g->textures.find(g->bound_texture);
+    const bool on = g->texture_2d && it != g->textures.end() && complete(it->second);
+    set_cap(TQ_TEXTURE_2D, on);
+    g->replace_rgb = g->replace_a = false;
+    if (!on) return;
+    tq_bind_texture(0, it->second.tq);
+    const GLenum base = it->second.base;
+    if (g->env_mode == GL_REPLACE) {
+        g->replace_rgb = base != GL_ALPHA;
+        g->replace_a = has_alpha(base);
+    } else if (g->env_mode == GL_DECAL) {
+        g->replace_rgb = true;  // exact for GL_RGB; with alpha GL would mix by it (docs/gl.md)
+    }
+}
+
+// The base format of a GL 1.1 internal format (1 to 4 components, the base
+// names and the sized ones), or 0 if it is not one.
+GLenum base_format(GLint f) {
+    switch (f) {
+    case 1:
+    case GL_LUMINANCE: return GL_LUMINANCE;
+    case 2:
+    case GL_LUMINANCE_ALPHA: return GL_LUMINANCE_ALPHA;
+    case 3:
+    case GL_RGB:
+    case GL_R3_G3_B2: return GL_RGB;
+    case 4:
+    case GL_RGBA: return GL_RGBA;
+    case GL_ALPHA: return GL_ALPHA;
+    case GL_INTENSITY: return GL_INTENSITY;
+    default: break;
+    }
+    if (f >= GL_ALPHA4 && f <= GL_ALPHA16) return GL_ALPHA;
+    if (f >= GL_LUMINANCE4 && f <= GL_LUMINANCE16) return GL_LUMINANCE;
+    if (f >= GL_LUMINANCE4_ALPHA4 && f <= GL_LUMINANCE16_ALPHA16) return GL_LUMINANCE_ALPHA;
+    if (f >= GL_INTENSITY4 && f <= GL_INTENSITY16) return GL_INTENSITY;
+    if (f >= GL_RGB4 && f <= GL_RGB16) return GL_RGB;
+    if (f >= GL_RGBA2 && f <= GL_RGBA16) return GL_RGBA;
+    return 0;
+}
+
+// Components per pixel of a client format, 0 if it is not one taken here.
+int format_components(GLenum format) {
+    switch (format) {
+    case GL_RED:
+    case GL_GREEN:
+    case GL_BLUE:
+    case GL_ALPHA:
+    case GL_LUMINANCE: return 1;
+    case GL_LUMINANCE_ALPHA: return 2;
+    case GL_RGB: return 3;
+    case GL_RGBA: return 4;
+    default: return 0;
+    }
+}
+
+// The client image's pixel (i, j) as tarq's texel word for base format
+// `base`: components read as GL converts them (bytes over 255, floats
+// clamped to 0..1), grouped into R, G, B, A (A = 1, the others 0, where
+// the format has none), then the channels the base format keeps; a
+// channel it lacks is full, so that tarq's modulation leaves the
+// fragment's as it is.
+class image_reader {
+  public:
+    image_reader(const GLvoid *pixels, int width, GLenum format, GLenum type, int alignment)
+        : p_(static_cast<const unsigned char *>(pixels)), format_(format), n_(format_components(format)),
+          size_(type == GL_FLOAT ? 4 : 1) {
+        const std::size_t bytes = std::size_t(width) * std::size_t(n_) * std::size_t(size_);
+        const std::size_t a = size_ >= alignment ? std::size_t(size_) : std::size_t(alignment);
+        row_ = (bytes + a - 1) / a * a;
+    }
+
+    std::uint32_t texel(int i, int j, GLenum base) const {
+        std::array<float, 4> c{0, 0, 0, 1};
+        std::array<float, 4> in{};
+        for (int k = 0; k < n_; ++k) in[k] = component(i, j, k);
+        switch (format_) {
+        case GL_RED: c[0] = in[0]; break;
+        case GL_GREEN: c[1] = in[0]; break;
+        case GL_BLUE: c[2] = in[0]; break;
+        case GL_ALPHA: c[3] = in[0]; break;
+        case GL_LUMINANCE: c = {in[0], in[0], in[0], 1}; break;
+        case GL_LUMINANCE_ALPHA: c = {in[0], in[0], in[0], in[1]}; break;
+        case GL_RGB: c = {in[0], in[1], in[2], 1}; break;
+        default: c = in; break;
+        }
+        std::uint32_t r = 255, gr = 255, b = 255, a = 255;
+        switch (base) {
+        case GL_ALPHA: a = byte(c[3]); break;
+        case GL_LUMINANCE: r = gr = b = byte(c[0]); break;
+        case GL_LUMINANCE_ALPHA:
+            r = gr = b = byte(c[0]);
+            a = byte(c[3]);
+            break;
+        case GL_INTENSITY: r = gr = b = a = byte(c[0]); break;
+        case GL_RGB:
+            r = byte(c[0]);
+            gr = byte(c[1]);
+            b = byte(c[2]);
+            break;
+        default:
+            r = byte(c[0]);
+            gr = byte(c[1]);
+            b = byte(c[2]);
+            a = byte(c[3]);
+            break;
+        }
+        return a << 24 | r << 16 | gr << 8 | b;
+    }
+
+  private:
+    float component(int i, int j, int k) const {
+        if (!p_) return 0;  // no image given: GL leaves the texels undefined, here 0
+        const unsigned char *q = p_ + std::size_t(j) * row_ + (std::size_t(i) * std::size_t(n_) + std::size_t(k)) * std::size_t(size_);
+        if (size_ == 1) return float(*q) / 255.0f;
+        float f = 0;
+        std::memcpy(&f, q, sizeof f);
+        return f;
+    }
+    static std::uint32_t byte(float c) { return std::uint32_t(std::lround(double(c > 1 ? 1 : (c >= 0 ? c : 0)) * 255.0)); }
+
+    const unsigned char *p_;
+    GLenum format_;
+    int n_, size_;
+    std::size_t row_ = 0;
+};
+
+bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// The checks glTexImage2D and glTexSubImage2D share: target, format, type.
+bool texture_call_valid(GLenum target, GLenum format, GLenum type) {
+    if (target != GL_TEXTURE_2D || format_components(format) == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) {
+        set_error(GL_INVALID_ENUM);
+        return false;
+    }
+    return true;
+}
+
+// Hands level 0 of t to tarq, giving it a tarq texture first.
+void upload(gl_texture &t) {
+    if (!t.tq) {
+        int id = 0;
+        tq_gen_textures(1, &id);
+        if (!id) return set_error(GL_OUT_OF_MEMORY);
+        t.tq = id;
+    }
+    tq_bind_texture(0, t.tq);
+    tq_tex_image(0, 0, 4, t.width, t.height, 0, 0, 0, t.image.data());
+}
+
+// A wrap, filter or environment value given as a float or an integer.
+GLenum as_enum(float v) { return v >= 0 && v < 65536 ? GLenum(v) : 0; }
+
+void tex_parameter(GLenum target, GLenum pname, const float *p) {
+    if (!ready() || !p) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    gl_texture &t = bound();
+    const GLenum e = as_enum(p[0]);
+    switch (pname) {
+    case GL_TEXTURE_MIN_FILTER:
+        if (e != GL_NEAREST && e != GL_LINEAR && (e < GL_NEAREST_MIPMAP_NEAREST || e > GL_LINEAR_MIPMAP_LINEAR))
+            return set_error(GL_INVALID_ENUM);
+        t.min_filter = e;
+        break;
+    case GL_TEXTURE_MAG_FILTER:
+        if (e != GL_NEAREST && e != GL_LINEAR) return set_error(GL_INVALID_ENUM);
+        t.mag_filter = e;
+        break;
+    case GL_TEXTURE_WRAP_S:
+    case GL_TEXTURE_WRAP_T:
+        if (e != GL_REPEAT && e != GL_CLAMP && e != GL_CLAMP_TO_EDGE) return set_error(GL_INVALID_ENUM);
+        (pname == GL_TEXTURE_WRAP_S ? t.wrap_s : t.wrap_t) = e;
+        break;
+    case GL_TEXTURE_BORDER_COLOR:
+        for (int k = 0; k < 4; ++k) t.border_color[k] = clamp01(p[k]);
+        break;
+    case GL_TEXTURE_PRIORITY: t.priority = clamp01(p[0]); break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void tex_env(GLenum target, GLenum pname, const float *p) {
+    if (!ready() || !p) return;
+    if (target != GL_TEXTURE_ENV) return set_error(GL_INVALID_ENUM);
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        for (int k = 0; k < 4; ++k) g->env_color[k] = clamp01(p[k]);
+        return;
+    }
+    if (pname != GL_TEXTURE_ENV_MODE) return set_error(GL_INVALID_ENUM);
+    const GLenum e = as_enum(p[0]);
+    if (e != GL_MODULATE && e != GL_DECAL && e != GL_BLEND && e != GL_REPLACE) return set_error(GL_INVALID_ENUM);
+    g->env_mode = e;
+}
+
 // --- primitive assembly --------------------------------------------------
 
 // One GL primitive of n vertices to tarq, with the colours of the face it
@@ -290,7 +544,11 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
     tq_begin(TQ_POLYGON);
     for (int i = 0; i < n; ++i) {
-        const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
+        std::array<float, 4> c = flat ? pc : (back ? v[i]->back : v[i]->front);
+        // tarq modulates by the texel: a replaced channel is drawn as the
+        // texel times full intensity.
+        if (g->replace_rgb) c[0] = c[1] = c[2] = 1;
+        if (g->replace_a) c[3] = 1;
         // tarq truncates c x 255 to a level, GL rounds it: half a level
         // more gives GL's level (at most 255.5, so 1.0 still gives 255).
         constexpr float half = 0.5f / 255.0f;
@@ -373,7 +631,13 @@ void vertex4(float x, float y, float z, float w) {
         z = z * inv;
     }
     v.obj = {x, y, z};
-    v.tex = {g->texcoord[0], g->texcoord[1]};
+    if (g->texture_identity) {
+        v.tex = {g->texcoord[0], g->texcoord[1]};
+    } else {
+        const std::array<float, 4> &t = g->texcoord;
+        const std::array<float, 4> m = transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
+        v.tex = m[3] == 1 ? std::array<float, 2>{m[0], m[1]} : std::array<float, 2>{m[0] / m[3], m[1] / m[3]};
+    }
     if (g->lighting) {
         const std::array<float, 4> eye = transform(g->mv, x, y, z, 1);
         const std::array<float, 9> &m = g->nm;
@@ -751,7 +1015,7 @@ bool get_state(GLenum pname, Put put) {
         return true;
     case GL_MAX_LIGHTS: put(0, max_lights); return true;
     case GL_MAX_CLIP_PLANES: put(0, TQ_MAX_CLIP_PLANES); return true;
-    case GL_MAX_TEXTURE_SIZE: put(0, 1024); return true;
+    case GL_MAX_TEXTURE_SIZE: put(0, max_texture_size); return true;
     case GL_RED_BITS:
     case GL_GREEN_BITS:
     case GL_BLUE_BITS:
@@ -778,6 +1042,7 @@ bool get_state(GLenum pname, Put put) {
     case GL_BLEND_DST: put(0, g->blend_dst); return true;
     case GL_PACK_ALIGNMENT: put(0, g->pack_alignment); return true;
     case GL_UNPACK_ALIGNMENT: put(0, g->unpack_alignment); return true;
+    case GL_TEXTURE_BINDING_2D: put(0, g->bound_texture); return true;
     default: return false;
     }
 }
@@ -811,6 +1076,7 @@ tqgl_context *tqgl_create_context(int width, int height) {
     s->lights[0].diffuse = {1, 1, 1, 1};
     s->lights[0].specular = {1, 1, 1, 1};
     s->materials[1] = s->materials[0];
+    s->textures[0];  // the default texture
     g = s;
     reset_tarq();
     if (!tq_get_pixel_data()) {
@@ -837,6 +1103,8 @@ tqgl_context *tqgl_get_current_context(void) { return g && g->current ? g->ctx :
 
 void tqgl_destroy_context(tqgl_context *ctx) {
     if (!ctx || !g || g->ctx != ctx) return;
+    for (auto &entry : g->textures)
+        if (entry.second.tq) tq_delete_textures(1, &entry.second.tq);
     tq_destroy();
     delete g;
     g = nullptr;
@@ -1118,6 +1386,7 @@ void glBegin(GLenum mode) {
     if (!ready()) return;
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
+    setup_texturing();
     g->inside = true;
     g->mode = mode;
     g->count = 0;
@@ -1458,6 +1727,162 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid *lists) {
     }
 }
 
+void glGenTextures(GLsizei n, GLuint *textures) {
+    if (!ready()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (!textures) return;
+    GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i) {
+        while (g->textures.count(next) || g->reserved_textures.count(next)) ++next;
+        g->reserved_textures.insert(next);
+        textures[i] = next;
+    }
+}
+
+void glDeleteTextures(GLsizei n, const GLuint *textures) {
+    if (!ready()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (!textures) return;
+    for (GLsizei i = 0; i < n; ++i) {
+        const GLuint name = textures[i];
+        g->reserved_textures.erase(name);
+        if (name == 0) continue;  // the default texture is not deleted
+        const auto it = g->textures.find(name);
+        if (it == g->textures.end()) continue;
+        if (it->second.tq) tq_delete_textures(1, &it->second.tq);
+        g->textures.erase(it);
+        if (g->bound_texture == name) g->bound_texture = 0;
+    }
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    if (recorded(op::bind_texture, {target, texture})) return;
+    if (!ready()) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    g->reserved_textures.erase(texture);
+    g->textures[texture];  // created on first binding, with GL's defaults
+    g->bound_texture = texture;
+}
+
+GLboolean glIsTexture(GLuint texture) {
+    if (!ready()) return GL_FALSE;
+    return texture != 0 && g->textures.count(texture) ? GL_TRUE : GL_FALSE;
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, format, type)) return;
+    const GLenum base = base_format(internalformat);
+    if (level < 0 || level >= max_texture_levels || !base || (border != 0 && border != 1))
+        return set_error(GL_INVALID_VALUE);
+    const int w = width - 2 * border, h = height - 2 * border;
+    if (!power_of_two(w) || !power_of_two(h) || w > max_texture_size || h > max_texture_size)
+        return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound();
+    t.levels[level] = {w, h};
+    if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
+    std::vector<std::uint32_t> image;
+    try {
+        image.resize(std::size_t(w) * std::size_t(h));
+    } catch (const std::bad_alloc &) {
+        return set_error(GL_OUT_OF_MEMORY);
+    }
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + border, base);
+    t.image.swap(image);
+    t.width = w;
+    t.height = h;
+    t.border = border;
+    t.base = base;
+    upload(t);
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                     GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, format, type)) return;
+    if (level < 0 || level >= max_texture_levels || width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound();
+    const std::array<int, 2> size = t.levels[level];
+    if (size[0] == 0) return set_error(GL_INVALID_OPERATION);  // no image at that level
+    const long b = t.border;
+    if (xoffset < -b || yoffset < -b || long(xoffset) + width > size[0] + b || long(yoffset) + height > size[1] + b)
+        return set_error(GL_INVALID_VALUE);
+    if (level > 0 || width == 0 || height == 0) return;
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const long x = long(xoffset) + i, y = long(yoffset) + j;
+            if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;  // a border texel: not kept
+            t.image[std::size_t(y) * std::size_t(t.width) + std::size_t(x)] = in.texel(i, j, t.base);
+        }
+    upload(t);
+}
+
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    const float p[4] = {float(param), 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);  // a vector: only the v forms take it
+        return;
+    }
+    tex_parameter(target, pname, p);
+}
+void glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    const float p[4] = {param, 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_parameter(target, pname, p);
+}
+void glTexParameteriv(GLenum target, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    tex_parameter(target, pname, p);
+}
+void glTexParameterfv(GLenum target, GLenum pname, const GLfloat *params) {
+    if (!params) return;
+    float p[4] = {params[0], 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = params[k];
+    tex_parameter(target, pname, p);
+}
+
+void glTexEnvi(GLenum target, GLenum pname, GLint param) {
+    const float p[4] = {float(param), 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_env(target, pname, p);
+}
+void glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    const float p[4] = {param, 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_env(target, pname, p);
+}
+void glTexEnviv(GLenum target, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    tex_env(target, pname, p);
+}
+void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
+    if (!params) return;
+    float p[4] = {params[0], 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = params[k];
+    tex_env(target, pname, p);
+}
+
 }  // extern "C"
 
 namespace tq::gl {
@@ -1495,6 +1920,7 @@ void execute(const command &c) {
     case op::viewport: glViewport(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3])); break;
     case op::depth_range: glDepthRange(c.d[0], c.d[1]); break;
     case op::clip_plane: glClipPlane(c.e[0], c.d.data()); break;
+    case op::bind_texture: glBindTexture(c.e[0], c.e[1]); break;
     }
 }
 }  // namespace

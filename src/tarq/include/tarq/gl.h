@@ -265,6 +265,63 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_VERSION                     0x1F02
 #define GL_EXTENSIONS                  0x1F03
 
+/* Textures */
+#define GL_TEXTURE_ENV                 0x2300
+#define GL_TEXTURE_ENV_MODE            0x2200
+#define GL_TEXTURE_ENV_COLOR           0x2201
+#define GL_MODULATE                    0x2100
+#define GL_DECAL                       0x2101
+#define GL_REPLACE                     0x1E01
+#define GL_NEAREST                     0x2600
+#define GL_LINEAR                      0x2601
+#define GL_NEAREST_MIPMAP_NEAREST      0x2700
+#define GL_LINEAR_MIPMAP_NEAREST       0x2701
+#define GL_NEAREST_MIPMAP_LINEAR       0x2702
+#define GL_LINEAR_MIPMAP_LINEAR        0x2703
+#define GL_TEXTURE_MAG_FILTER          0x2800
+#define GL_TEXTURE_MIN_FILTER          0x2801
+#define GL_TEXTURE_WRAP_S              0x2802
+#define GL_TEXTURE_WRAP_T              0x2803
+#define GL_TEXTURE_BORDER_COLOR        0x1004
+#define GL_TEXTURE_PRIORITY            0x8066
+#define GL_TEXTURE_BINDING_2D          0x8069
+#define GL_CLAMP                       0x2900
+#define GL_REPEAT                      0x2901
+#define GL_CLAMP_TO_EDGE               0x812F /* GL 1.2's, accepted as well */
+#define GL_INTENSITY                   0x8049
+#define GL_R3_G3_B2                    0x2A10
+#define GL_ALPHA4                      0x803B
+#define GL_ALPHA8                      0x803C
+#define GL_ALPHA12                     0x803D
+#define GL_ALPHA16                     0x803E
+#define GL_LUMINANCE4                  0x803F
+#define GL_LUMINANCE8                  0x8040
+#define GL_LUMINANCE12                 0x8041
+#define GL_LUMINANCE16                 0x8042
+#define GL_LUMINANCE4_ALPHA4           0x8043
+#define GL_LUMINANCE6_ALPHA2           0x8044
+#define GL_LUMINANCE8_ALPHA8           0x8045
+#define GL_LUMINANCE12_ALPHA4          0x8046
+#define GL_LUMINANCE12_ALPHA12         0x8047
+#define GL_LUMINANCE16_ALPHA16         0x8048
+#define GL_INTENSITY4                  0x804A
+#define GL_INTENSITY8                  0x804B
+#define GL_INTENSITY12                 0x804C
+#define GL_INTENSITY16                 0x804D
+#define GL_RGB4                        0x804F
+#define GL_RGB5                        0x8050
+#define GL_RGB8                        0x8051
+#define GL_RGB10                       0x8052
+#define GL_RGB12                       0x8053
+#define GL_RGB16                       0x8054
+#define GL_RGBA2                       0x8055
+#define GL_RGBA4                       0x8056
+#define GL_RGB5_A1                     0x8057
+#define GL_RGBA8                       0x8058
+#define GL_RGB10_A2                    0x8059
+#define GL_RGBA12                      0x805A
+#define GL_RGBA16                      0x805B
+
 /* ---- Entry points ------------------------------------------------------ */
 /* docs/gl.md: what each does here, and what is not yet drawn. */
 
@@ -404,6 +461,25 @@ TQGL_API GLboolean glIsList(GLuint list);
 TQGL_API void glListBase(GLuint base);
 TQGL_API void glCallList(GLuint list);
 TQGL_API void glCallLists(GLsizei n, GLenum type, const GLvoid *lists);
+
+/* Textures (2D): docs/gl.md says what is drawn of the filters, wraps and
+ * environment modes. */
+TQGL_API void glGenTextures(GLsizei n, GLuint *textures);
+TQGL_API void glDeleteTextures(GLsizei n, const GLuint *textures);
+TQGL_API void glBindTexture(GLenum target, GLuint texture);
+TQGL_API GLboolean glIsTexture(GLuint texture);
+TQGL_API void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                           GLint border, GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                              GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glTexParameteri(GLenum target, GLenum pname, GLint param);
+TQGL_API void glTexParameterf(GLenum target, GLenum pname, GLfloat param);
+TQGL_API void glTexParameteriv(GLenum target, GLenum pname, const GLint *params);
+TQGL_API void glTexParameterfv(GLenum target, GLenum pname, const GLfloat *params);
+TQGL_API void glTexEnvi(GLenum target, GLenum pname, GLint param);
+TQGL_API void glTexEnvf(GLenum target, GLenum pname, GLfloat param);
+TQGL_API void glTexEnviv(GLenum target, GLenum pname, const GLint *params);
+TQGL_API void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params);
 
 #ifdef __cplusplus
 }
