@@ -65,6 +65,15 @@ const GLenum material_names[] = {GL_EMISSION, GL_AMBIENT, GL_DIFFUSE, GL_SPECULA
 const GLenum faces[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
 const GLenum matrix_modes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
 const GLenum types[] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_INT, GL_UNSIGNED_INT, GL_FLOAT, GL_DOUBLE};
+const GLenum texture_targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D};
+const GLint internal_formats[] = {1, 2, 3, 4, GL_RGBA, GL_ALPHA, GL_LUMINANCE, GL_INTENSITY8, GL_RGB5, 5};
+const GLenum pixel_formats[] = {GL_RGB, GL_RGBA, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RED, GL_COLOR_INDEX};
+const GLenum pixel_types[] = {GL_UNSIGNED_BYTE, GL_FLOAT, GL_SHORT};
+const GLenum texture_names[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,
+                                GL_TEXTURE_PRIORITY};
+const GLenum texture_values[] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR,
+                                 GL_REPEAT, GL_CLAMP, GL_CLAMP_TO_EDGE};
+const GLenum env_modes[] = {GL_MODULATE, GL_REPLACE, GL_DECAL, GL_BLEND};
 const GLenum gets[] = {GL_MODELVIEW_MATRIX, GL_VIEWPORT, GL_CURRENT_COLOR, GL_DEPTH_RANGE, GL_LIGHT_MODEL_AMBIENT,
                        GL_DEPTH_CLEAR_VALUE, GL_MATRIX_MODE, GL_LIGHTING};
 
@@ -84,11 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<unsigned char> arrays(64 * 4 * 8 + 64);
     for (unsigned char &b : arrays) b = in.byte();
     std::vector<unsigned char> pixels(48 * 48 * 4 + 64);
+    // Texture images: up to 9 x 9 pixels of 4 floats, rows aligned to 8.
+    std::vector<unsigned char> image(9 * 152);
+    for (unsigned char &b : image) b = in.byte();
     for (int calls = 0; calls < 4000 && !in.done(); ++calls) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 40) {
+        switch (in.byte() % 48) {
         case 0: glEnable(in.pick(caps, 12)); break;
         case 1: glDisable(in.pick(caps, 12)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
@@ -163,6 +175,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 37: glEndList(); break;
         case 38: glCallList(in.byte() % 6); break;
         case 39: glDepthRange(d[0], d[1]); break;
+        // From here on each argument is read into a name first, in order, so
+        // that a seed means the same calls whatever order the compiler
+        // evaluates arguments in.
+        case 40: {
+            GLuint names[3] = {};
+            const int n = in.integer(0, 3) % 4;
+            glGenTextures(n, names);
+            break;
+        }
+        case 41: {
+            const GLenum target = in.pick(texture_targets, 2);
+            glBindTexture(target, in.byte() % 6);
+            break;
+        }
+        case 42: {
+            const int n = in.integer(-1, 3) % 4;
+            GLuint names[3] = {};
+            for (GLuint &name : names) name = in.byte() % 6;
+            glDeleteTextures(n, names);
+            break;
+        }
+        case 43: {
+            // Sizes up to 9 read from `image`; any other size gets no pixels.
+            const int w = in.integer(0, 9), h = in.integer(0, 9);
+            const bool small = w >= 0 && w <= 9 && h >= 0 && h <= 9;
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(-1, 3);
+            const GLint internal = internal_formats[in.byte() % 10];
+            const int border = in.integer(0, 1);
+            const GLenum format = in.pick(pixel_formats, 7);
+            const GLenum type = in.pick(pixel_types, 3);
+            glTexImage2D(target, level, internal, w, h, border, format, type, small ? image.data() : nullptr);
+            break;
+        }
+        case 44: {
+            const int w = in.byte() % 10, h = in.byte() % 10;
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(0, 2);
+            const int x = in.integer(-2, 8), y = in.integer(-2, 8);
+            const GLenum format = in.pick(pixel_formats, 7);
+            const GLenum type = in.pick(pixel_types, 3);
+            glTexSubImage2D(target, level, x, y, w, h, format, type, image.data());
+            break;
+        }
+        case 45: {
+            const GLenum target = in.pick(texture_targets, 2);
+            const GLenum name = in.pick(texture_names, 5);
+            glTexParameteri(target, name, GLint(in.pick(texture_values, 7)));
+            break;
+        }
+        case 46: {
+            const GLenum target = in.byte() % 8 ? GL_TEXTURE_ENV : in.u32();
+            glTexEnvi(target, GL_TEXTURE_ENV_MODE, GLint(in.pick(env_modes, 4)));
+            break;
+        }
+        case 47:
+            if (in.byte() % 2) glPixelStorei(GL_UNPACK_ALIGNMENT, 1 << (in.byte() % 4));
+            else glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, v);
+            break;
         default: break;
         }
         const GLenum e = glGetError();

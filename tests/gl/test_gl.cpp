@@ -207,6 +207,29 @@ TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
         {"glMatrixMode inside glBegin", [] { glBegin(GL_TRIANGLES); glMatrixMode(GL_PROJECTION); glEnd(); },
          GL_INVALID_OPERATION},
         {"glBegin inside glBegin", [] { glBegin(GL_TRIANGLES); glBegin(GL_QUADS); glEnd(); }, GL_INVALID_OPERATION},
+        {"glTexImage2D of a 1D target", [] { glTexImage2D(GL_TEXTURE_1D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_ENUM},
+        {"glTexImage2D 3 wide", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of 5 components", [] { glTexImage2D(GL_TEXTURE_2D, 0, 5, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of border 2", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 6, 6, 2, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of level -1", [] { glTexImage2D(GL_TEXTURE_2D, -1, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of colour indices",
+         [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_ENUM},
+        {"glTexSubImage2D without an image",
+         [] { glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_OPERATION},
+        {"glTexParameteri of a wrap as a filter", [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_REPEAT); },
+         GL_INVALID_ENUM},
+        {"glTexParameteri of the border colour", [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, 0); },
+         GL_INVALID_ENUM},
+        {"glTexEnvi of a filter as the mode", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NEAREST); },
+         GL_INVALID_ENUM},
+        {"glGenTextures of -1", [] { glGenTextures(-1, nullptr); }, GL_INVALID_VALUE},
+        {"glBindTexture inside glBegin", [] { glBegin(GL_QUADS); glBindTexture(GL_TEXTURE_2D, 1); glEnd(); },
+         GL_INVALID_OPERATION},
     };
     for (const error_case &c : cases) {
         c.call();
@@ -568,6 +591,117 @@ TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {
     p = pixel(size / 2, size / 2);
     EXPECT_EQ(p[0], 0);
     EXPECT_NEAR(p[2], 153, 1);  // 0.5 x 0.2 + 0.5
+}
+
+// A 2 x 2 RGB texture over the middle square (texels (0,0), (1,0), (0,1),
+// (1,1) at its corners), given with GL's default unpack alignment of 4, so
+// that each 6-byte row is padded to 8.
+TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
+    const unsigned char image[16] = {200, 0, 0, 0, 200, 0, 0, 0,  // row 0: red, green (2 bytes padding)
+                                     0, 0, 200, 100, 100, 100, 0, 0};  // row 1: blue, grey
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);  // a name, not yet a texture
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(glIsTexture(name), GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glEnable(GL_TEXTURE_2D);
+    auto textured_square = [] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex2f(0.5f, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    };
+    // The default minification filter reads mipmaps, which this texture
+    // lacks: GL then draws as if texturing were off.
+    // 0.5 is 127.5 levels: GL lets either neighbour stand.
+    glColor3f(0.5f, 0.5f, 0.5f);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 10)[0], 127.5, 0.5);
+    EXPECT_EQ(pixel(10, 10)[0], pixel(10, 10)[2]);
+
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    struct expected {
+        int x, y, r, g, b;
+    };
+    // GL_REPLACE: the texel. tarq draws it modulated by full intensity,
+    // (texel x 255) >> 8, so a level may be one below.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    textured_square();
+    for (const expected e : {expected{10, 10, 200, 0, 0}, expected{21, 10, 0, 200, 0}, expected{10, 21, 0, 0, 200},
+                             expected{21, 21, 100, 100, 100}}) {
+        const std::array<int, 3> p = pixel(e.x, e.y);
+        EXPECT_NEAR(p[0], e.r, 1) << e.x << "," << e.y;
+        EXPECT_NEAR(p[1], e.g, 1) << e.x << "," << e.y;
+        EXPECT_NEAR(p[2], e.b, 1) << e.x << "," << e.y;
+    }
+    // GL_MODULATE: the colour times the texel, 0.5 x 200 = 100; tarq's
+    // (texel x level) >> 8 may take up to 2 levels off GL's product.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 10)[0], 99, 1);
+    EXPECT_NEAR(pixel(21, 21)[1], 49, 1);
+    // glTexSubImage2D replaces one texel, and the texture matrix moves the
+    // coordinates: half a texture to the right, the columns swap places
+    // (GL_REPEAT).
+    const unsigned char white[3] = {255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, white);
+    textured_square();
+    EXPECT_NEAR(pixel(21, 21)[1], 126.5, 1.5);
+    glMatrixMode(GL_TEXTURE);
+    glTranslatef(0.5f, 0, 0);
+    glMatrixMode(GL_MODELVIEW);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 21)[1], 126.5, 1.5);  // the white texel
+    EXPECT_EQ(pixel(21, 21)[1], 0);              // the blue one
+    EXPECT_NEAR(pixel(10, 10)[1], 99, 1);        // the green one
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Deleting the bound texture binds the default one, which has no image.
+    glDeleteTextures(1, &name);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
+    GLint binding = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(binding, 0);
+    textured_square();
+    EXPECT_NEAR(pixel(21, 21)[1], 127.5, 0.5);
+    EXPECT_EQ(pixel(21, 21)[0], pixel(21, 21)[2]);
+}
+
+// A luminance-alpha texture under GL_REPLACE replaces colour and alpha; an
+// alpha texture keeps the fragment's colour: seen through blending.
+TEST_F(GlContext, TextureFormatsReplaceTheChannelsTheyHave) {
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const unsigned char la[2] = {200, 128};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, 1, 1, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la);
+    glColor4f(1, 0, 0, 1);
+    square();
+    std::array<int, 3> p = pixel(16, 16);
+    EXPECT_NEAR(p[0], 100, 2);  // 200 x 128 / 255
+    EXPECT_NEAR(p[1], 100, 2);
+    const unsigned char a[1] = {128};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, a);
+    glColor4f(1, 0, 0, 1);
+    square();
+    p = pixel(16, 16);
+    EXPECT_NEAR(p[0], 128, 2);  // red x 128 / 255
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace
