@@ -6,15 +6,28 @@
  * One frame is drawn and written as a PPM picture:
  *   heightfield [WIDTH HEIGHT [OUT.ppm [ANGLE]]]   (default 1280 720 heightfield.ppm 20)
  * The same source builds against Mesa's OSMesa (-DUSE_OSMESA) and against
- * tarq's GL front end: only the context set-up below differs. */
+ * tarq's GL front end: only the context set-up below differs.
+ *
+ * Built with -DUSE_SDL2 (against tarq's GL front end), it shows its frames
+ * live in an SDL2 window instead, the way a software renderer's pixels are
+ * presented: each frame read back with glReadPixels into a streaming
+ * texture, copied to the window and presented:
+ *   heightfield [WIDTH HEIGHT [FRAMES]]   (default 640 360 0)
+ * The field turns a degree a frame from 20 degrees. After FRAMES frames
+ * (0: without end) it prints "shown N" and keeps the last frame in the
+ * window until it is closed or a key is pressed. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #ifdef USE_OSMESA
 #include <GL/osmesa.h>
 #else
 #include <tarq/gl.h>
+#endif
+#ifdef USE_SDL2
+#include <SDL.h>
 #endif
 
 #define GRID 64 /* vertices along each side */
@@ -125,6 +138,7 @@ static void init(int width, int height) {
     make_field();
 }
 
+#ifndef USE_SDL2
 /* Reads the frame back (bottom row first, as GL has it) and writes it top
  * row first. */
 static int write_frame(const char *path, int width, int height) {
@@ -154,7 +168,82 @@ static int write_frame(const char *path, int width, int height) {
     }
     return 0;
 }
+#endif
 
+#ifdef USE_SDL2
+/* Copies the frame into the streaming texture, top row first. */
+static int present(SDL_Renderer *renderer, SDL_Texture *texture, unsigned char *rgba, int width, int height) {
+    void *pixels;
+    int pitch, y;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (SDL_LockTexture(texture, NULL, &pixels, &pitch) != 0) return 1;
+    for (y = 0; y < height; y++)
+        memcpy((unsigned char *)pixels + (size_t)y * pitch, rgba + (size_t)(height - 1 - y) * width * 4, (size_t)width * 4);
+    SDL_UnlockTexture(texture);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, NULL, NULL);
+    SDL_RenderPresent(renderer);
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    const int width = argc > 1 ? atoi(argv[1]) : 640;
+    const int height = argc > 2 ? atoi(argv[2]) : 360;
+    const int frames = argc > 3 ? atoi(argv[3]) : 0;
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+    SDL_Texture *texture;
+    tqgl_context *ctx;
+    unsigned char *rgba;
+    int shown = 0, running = 1;
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        fprintf(stderr, "a window of %dx%d is not drawn\n", width, height);
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    window = SDL_CreateWindow("heightfield (tarq-gl)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+    renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : NULL;
+    texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height)
+                       : NULL;
+    rgba = malloc((size_t)width * height * 4);
+    ctx = tqgl_create_context(width, height);
+    if (!texture || !rgba || !ctx || !tqgl_make_current(ctx)) {
+        fprintf(stderr, "no window or context of %dx%d: %s\n", width, height, SDL_GetError());
+        return 1;
+    }
+    init(width, height);
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) running = 0;
+        if (frames == 0 || shown < frames) {
+            draw(20.0f + (GLfloat)shown);
+            if (present(renderer, texture, rgba, width, height) != 0) break;
+            if (++shown == frames) {
+                printf("shown %d\n", shown);
+                fflush(stdout);
+            }
+        } else {
+            /* the last frame stays; the window is redrawn when it needs it */
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, texture, NULL, NULL);
+            SDL_RenderPresent(renderer);
+            SDL_Delay(20);
+        }
+    }
+    tqgl_destroy_context(ctx);
+    free(rgba);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+#else
 int main(int argc, char **argv) {
     const int width = argc > 1 ? atoi(argv[1]) : 1280;
     const int height = argc > 2 ? atoi(argv[2]) : 720;
@@ -190,3 +279,4 @@ int main(int argc, char **argv) {
 #endif
     return status;
 }
+#endif
