@@ -20,7 +20,7 @@
 #endif
 
 #define CHECKER 64 /* texels along each side of the checker */
-#define ICON 16
+#define ICON    16
 
 static GLuint checker_texture, icon_texture;
 
@@ -33,9 +33,12 @@ static void make_textures(void) {
         for (i = 0; i < CHECKER; i++) {
             const int odd = ((i / 8) + (j / 8)) % 2;
             const int frame = i < 2 || j < 2 || i >= CHECKER - 2 || j >= CHECKER - 2;
-            checker[j][i][0] = (GLubyte)(frame ? 60 : odd ? 240 : 200);
-            checker[j][i][1] = (GLubyte)(frame ? 40 : odd ? 200 : 90);
-            checker[j][i][2] = (GLubyte)(frame ? 30 : odd ? 120 : 50);
+            checker[j][i][0] = (GLubyte)(frame ? 60 : odd ? 240
+                                                          : 200);
+            checker[j][i][1] = (GLubyte)(frame ? 40 : odd ? 200
+                                                          : 90);
+            checker[j][i][2] = (GLubyte)(frame ? 30 : odd ? 120
+                                                          : 50);
         }
     /* A ring: opaque inside, transparent outside and in the hole. */
     for (j = 0; j < ICON; j++)
@@ -69,9 +72,7 @@ static void make_textures(void) {
 static void cube(void) {
     static const GLfloat normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     static const GLfloat corners[6][4][3] = {
-        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
-        {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
-        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}};
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}, {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}, {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}}, {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}}, {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}};
     static const GLfloat st[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     int f, k;
     glBegin(GL_QUADS);

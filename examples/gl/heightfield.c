@@ -30,7 +30,7 @@
 #include <SDL.h>
 #endif
 
-#define GRID 64 /* vertices along each side */
+#define GRID 64    /* vertices along each side */
 #define SIZE 16.0f /* the side of the field, centred on the origin */
 
 static GLfloat heights[GRID][GRID];

@@ -597,7 +597,7 @@ TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {
 // (1,1) at its corners), given with GL's default unpack alignment of 4, so
 // that each 6-byte row is padded to 8.
 TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
-    const unsigned char image[16] = {200, 0, 0, 0, 200, 0, 0, 0,  // row 0: red, green (2 bytes padding)
+    const unsigned char image[16] = {200, 0, 0, 0, 200, 0, 0, 0,       // row 0: red, green (2 bytes padding)
                                      0, 0, 200, 100, 100, 100, 0, 0};  // row 1: blue, grey
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -660,8 +660,8 @@ TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
     glMatrixMode(GL_MODELVIEW);
     textured_square();
     EXPECT_NEAR(pixel(10, 21)[1], 126.5, 1.5);  // the white texel
-    EXPECT_EQ(pixel(21, 21)[1], 0);              // the blue one
-    EXPECT_NEAR(pixel(10, 10)[1], 99, 1);        // the green one
+    EXPECT_EQ(pixel(21, 21)[1], 0);             // the blue one
+    EXPECT_NEAR(pixel(10, 10)[1], 99, 1);       // the green one
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -172,7 +172,7 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
-    bool texture_identity = true;          // the texture matrix is the identity
+    bool texture_identity = true;                 // the texture matrix is the identity
     bool replace_rgb = false, replace_a = false;  // channels the texture environment replaces
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
@@ -392,10 +392,9 @@ int format_components(GLenum format) {
 // channel it lacks is full, so that tarq's modulation leaves the
 // fragment's as it is.
 class image_reader {
-  public:
+public:
     image_reader(const GLvoid *pixels, int width, GLenum format, GLenum type, int alignment)
-        : p_(static_cast<const unsigned char *>(pixels)), format_(format), n_(format_components(format)),
-          size_(type == GL_FLOAT ? 4 : 1) {
+        : p_(static_cast<const unsigned char *>(pixels)), format_(format), n_(format_components(format)), size_(type == GL_FLOAT ? 4 : 1) {
         const std::size_t bytes = std::size_t(width) * std::size_t(n_) * std::size_t(size_);
         const std::size_t a = size_ >= alignment ? std::size_t(size_) : std::size_t(alignment);
         row_ = (bytes + a - 1) / a * a;
@@ -439,7 +438,7 @@ class image_reader {
         return a << 24 | r << 16 | gr << 8 | b;
     }
 
-  private:
+private:
     float component(int i, int j, int k) const {
         if (!p_) return 0;  // no image given: GL leaves the texels undefined, here 0
         const unsigned char *q = p_ + std::size_t(j) * row_ + (std::size_t(i) * std::size_t(n_) + std::size_t(k)) * std::size_t(size_);
