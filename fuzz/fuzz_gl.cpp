@@ -74,6 +74,8 @@ const GLenum texture_names[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL
 const GLenum texture_values[] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR,
                                  GL_REPEAT, GL_CLAMP, GL_CLAMP_TO_EDGE};
 const GLenum env_modes[] = {GL_MODULATE, GL_REPLACE, GL_DECAL, GL_BLEND};
+const GLenum polygon_modes[] = {GL_POINT, GL_LINE, GL_FILL};
+const GLenum fog_names[] = {GL_FOG_MODE, GL_FOG_DENSITY, GL_FOG_START, GL_FOG_END, GL_FOG_COLOR};
 const GLenum gets[] = {GL_MODELVIEW_MATRIX, GL_VIEWPORT, GL_CURRENT_COLOR, GL_DEPTH_RANGE, GL_LIGHT_MODEL_AMBIENT,
                        GL_DEPTH_CLEAR_VALUE, GL_MATRIX_MODE, GL_LIGHTING};
 
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 48) {
+        switch (in.byte() % 51) {
         case 0: glEnable(in.pick(caps, 12)); break;
         case 1: glDisable(in.pick(caps, 12)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
@@ -234,6 +236,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (in.byte() % 2) glPixelStorei(GL_UNPACK_ALIGNMENT, 1 << (in.byte() % 4));
             else glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, v);
             break;
+        case 48: {
+            const GLenum face = in.pick(faces, 3);
+            glPolygonMode(face, in.pick(polygon_modes, 3));
+            break;
+        }
+        case 49: {
+            const int which = in.byte() % 3;
+            if (which == 0) glPointSize(v[0]);
+            else if (which == 1) glLineWidth(v[0]);
+            else glLineStipple(in.integer(0, 300), GLushort(in.u32()));
+            break;
+        }
+        case 50: {
+            const int which = in.byte() % 4;
+            if (which == 0) {
+                glFogfv(in.pick(fog_names, 5), v);
+            } else if (which == 1) {
+                glAlphaFunc(GL_NEVER + in.byte() % 9, v[0]);
+            } else if (which == 2) {
+                const int x = in.integer(-8, 48), y = in.integer(-8, 48);
+                const int w = in.integer(-1, 64), h = in.integer(-1, 64);
+                glScissor(x, y, w, h);
+            } else {
+                const GLubyte mask = in.byte();
+                glColorMask(mask & 1, mask >> 1 & 1, mask >> 2 & 1, mask >> 3 & 1);
+            }
+            break;
+        }
         default: break;
         }
         const GLenum e = glGetError();

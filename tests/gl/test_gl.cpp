@@ -228,6 +228,14 @@ TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
         {"glTexEnvi of a filter as the mode", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NEAREST); },
          GL_INVALID_ENUM},
         {"glGenTextures of -1", [] { glGenTextures(-1, nullptr); }, GL_INVALID_VALUE},
+        {"glPointSize of 0", [] { glPointSize(0); }, GL_INVALID_VALUE},
+        {"glLineWidth of -1", [] { glLineWidth(-1); }, GL_INVALID_VALUE},
+        {"glPolygonMode of an unknown mode", [] { glPolygonMode(GL_FRONT, GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glAlphaFunc of an unknown function", [] { glAlphaFunc(GL_FLOAT, 0.5f); }, GL_INVALID_ENUM},
+        {"glScissor of a negative width", [] { glScissor(0, 0, -1, 1); }, GL_INVALID_VALUE},
+        {"glFogi of a filter as the mode", [] { glFogi(GL_FOG_MODE, GL_NEAREST); }, GL_INVALID_ENUM},
+        {"glFogf of a negative density", [] { glFogf(GL_FOG_DENSITY, -1); }, GL_INVALID_VALUE},
+        {"glFogf of the fog colour", [] { glFogf(GL_FOG_COLOR, 0); }, GL_INVALID_ENUM},
         {"glBindTexture inside glBegin", [] { glBegin(GL_QUADS); glBindTexture(GL_TEXTURE_2D, 1); glEnd(); },
          GL_INVALID_OPERATION},
     };
@@ -701,6 +709,39 @@ TEST_F(GlContext, TextureFormatsReplaceTheChannelsTheyHave) {
     p = pixel(16, 16);
     EXPECT_NEAR(p[0], 128, 2);  // red x 128 / 255
     EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// tarq draws no lines or points: a face whose polygon mode is GL_LINE is
+// left out, the other face still filled. The accepted state reads back.
+TEST_F(GlContext, PolygonModeLeavesOutTheFacesItDoesNotFill) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT, GL_LINE);
+    glColor3f(1, 0, 0);
+    square();  // counter-clockwise: a front face
+    EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{0, 0, 0}));
+    glFrontFace(GL_CW);  // the same square is now a back face, filled
+    square();
+    EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{255, 0, 0}));
+    GLint modes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_LINE);
+    EXPECT_EQ(modes[1], GL_FILL);
+
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], size);  // GL's default: the whole window
+    glScissor(1, 2, 3, 4);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[3], 4);
+    glLineStipple(300, 0xAAAA);
+    GLint repeat = 0;
+    glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &repeat);
+    EXPECT_EQ(repeat, 256);  // clamped as GL has it
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    GLint fog = 0;
+    glGetIntegerv(GL_FOG_MODE, &fog);
+    EXPECT_EQ(fog, GL_LINEAR);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

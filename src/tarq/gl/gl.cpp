@@ -145,6 +145,21 @@ struct state_t {
     double clear_depth = 1;
     int pack_alignment = 4, unpack_alignment = 4;
 
+    // Accepted and read back, not drawn (docs/gl.md): point and line
+    // state, the pixel tests tarq lacks, fog. Faces whose polygon mode is
+    // not GL_FILL are not drawn, as tarq draws no lines or points.
+    float point_size = 1, line_width = 1;
+    int stipple_factor = 1;
+    GLushort stipple_pattern = 0xFFFF;
+    std::array<GLenum, 2> polygon_mode{GL_FILL, GL_FILL};  // front, back
+    GLenum alpha_func = GL_ALWAYS;
+    float alpha_ref = 0;
+    std::array<int, 4> scissor_box{};
+    std::array<bool, 4> color_mask{true, true, true, true};
+    GLenum fog_mode = GL_EXP;
+    float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
+    std::array<float, 4> fog_color{0, 0, 0, 0};
+
     // Textures: the objects by name (0, the default one, always exists),
     // names handed out by glGenTextures and not yet bound, the binding and
     // the environment.
@@ -172,6 +187,7 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
+    bool need_facing = false;                     // two-sided lighting, or polygon modes that differ by face
     bool texture_identity = true;                 // the texture matrix is the identity
     bool replace_rgb = false, replace_a = false;  // channels the texture environment replaces
     std::array<vertex, max_polygon> buffer{};
@@ -528,7 +544,7 @@ void tex_env(GLenum target, GLenum pname, const float *p) {
 // shows and, under flat shading, every vertex in the colour of `provoking`.
 void emit(const vertex *const *v, int n, const vertex &provoking) {
     bool back = false;
-    if (g->lighting && g->model.two_side) {
+    if (g->need_facing) {
         // The orientation in window coordinates is the sign of the
         // determinant of the clip (x, y, w) of the first three vertices,
         // for any part of the polygon in front of the eye.
@@ -539,6 +555,7 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
         const bool ccw = det > 0;
         back = ccw != (g->front_face == GL_CCW);
     }
+    if (g->polygon_mode[back ? 1 : 0] != GL_FILL) return;  // lines and points: not drawn
     const bool flat = g->shade_model == GL_FLAT;
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
     tq_begin(TQ_POLYGON);
@@ -653,7 +670,6 @@ void vertex4(float x, float y, float z, float w) {
         v.front = shade(eye, e, g->materials[0], g->lights, g->model);
         if (g->model.two_side) {
             v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model);
-            v.clip = transform(g->mvp, x, y, z, 1);
         } else {
             v.back = v.front;
         }
@@ -661,6 +677,7 @@ void vertex4(float x, float y, float z, float w) {
         v.front = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
         v.back = v.front;
     }
+    if (g->need_facing) v.clip = transform(g->mvp, x, y, z, 1);
     ++g->count;
     assemble();
 }
@@ -1042,6 +1059,28 @@ bool get_state(GLenum pname, Put put) {
     case GL_PACK_ALIGNMENT: put(0, g->pack_alignment); return true;
     case GL_UNPACK_ALIGNMENT: put(0, g->unpack_alignment); return true;
     case GL_TEXTURE_BINDING_2D: put(0, g->bound_texture); return true;
+    case GL_POINT_SIZE: put(0, g->point_size); return true;
+    case GL_LINE_WIDTH: put(0, g->line_width); return true;
+    case GL_LINE_STIPPLE_PATTERN: put(0, g->stipple_pattern); return true;
+    case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
+    case GL_POLYGON_MODE:
+        put(0, g->polygon_mode[0]);
+        put(1, g->polygon_mode[1]);
+        return true;
+    case GL_ALPHA_TEST_FUNC: put(0, g->alpha_func); return true;
+    case GL_ALPHA_TEST_REF: put(0, g->alpha_ref); return true;
+    case GL_SCISSOR_BOX:
+        for (int i = 0; i < 4; ++i) put(i, g->scissor_box[i]);
+        return true;
+    case GL_COLOR_WRITEMASK:
+        for (int i = 0; i < 4; ++i) put(i, g->color_mask[i] ? 1 : 0);
+        return true;
+    case GL_FOG_MODE: put(0, g->fog_mode); return true;
+    case GL_FOG_DENSITY: put(0, g->fog_density); return true;
+    case GL_FOG_START: put(0, g->fog_start); return true;
+    case GL_FOG_END: put(0, g->fog_end); return true;
+    case GL_FOG_INDEX: put(0, g->fog_index); return true;
+    case GL_FOG_COLOR: four(g->fog_color); return true;
     default: return false;
     }
 }
@@ -1072,6 +1111,7 @@ tqgl_context *tqgl_create_context(int width, int height) {
     s->ctx = ctx;
     s->modelview[0] = s->projection[0] = s->texture[0] = identity();
     s->viewport = {0, 0, width, height};
+    s->scissor_box = {0, 0, width, height};
     s->lights[0].diffuse = {1, 1, 1, 1};
     s->lights[0].specular = {1, 1, 1, 1};
     s->materials[1] = s->materials[0];
@@ -1168,7 +1208,8 @@ void glGetBooleanv(GLenum pname, GLboolean *params) {
 }
 void glGetIntegerv(GLenum pname, GLint *params) {
     if (!ready() || !params) return;
-    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE ||
+    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE || pname == GL_FOG_COLOR ||
+                         pname == GL_ALPHA_TEST_REF ||
                          pname == GL_LIGHT_MODEL_AMBIENT || pname == GL_DEPTH_RANGE || pname == GL_DEPTH_CLEAR_VALUE;
     auto put = [params, colours](int i, double v) {
         // Colours and depths map 0..1 linearly onto 0..2^31 - 1; others round.
@@ -1386,6 +1427,7 @@ void glBegin(GLenum mode) {
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
     setup_texturing();
+    g->need_facing = (g->lighting && g->model.two_side) || g->polygon_mode[0] != g->polygon_mode[1];
     g->inside = true;
     g->mode = mode;
     g->count = 0;
@@ -1880,6 +1922,82 @@ void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
     if (pname == GL_TEXTURE_ENV_COLOR)
         for (int k = 0; k < 4; ++k) p[k] = params[k];
     tex_env(target, pname, p);
+}
+
+void glPointSize(GLfloat size) {
+    if (!ready()) return;
+    if (!(size > 0)) return set_error(GL_INVALID_VALUE);
+    g->point_size = size;
+}
+void glLineWidth(GLfloat width) {
+    if (!ready()) return;
+    if (!(width > 0)) return set_error(GL_INVALID_VALUE);
+    g->line_width = width;
+}
+void glLineStipple(GLint factor, GLushort pattern) {
+    if (!ready()) return;
+    g->stipple_factor = factor < 1 ? 1 : (factor > 256 ? 256 : factor);
+    g->stipple_pattern = pattern;
+}
+void glPolygonMode(GLenum face, GLenum mode) {
+    if (!ready()) return;
+    if ((face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) || (mode != GL_POINT && mode != GL_LINE && mode != GL_FILL))
+        return set_error(GL_INVALID_ENUM);
+    if (face != GL_BACK) g->polygon_mode[0] = mode;
+    if (face != GL_FRONT) g->polygon_mode[1] = mode;
+}
+void glAlphaFunc(GLenum func, GLclampf ref) {
+    if (!ready()) return;
+    if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
+    g->alpha_func = func;
+    g->alpha_ref = clamp01(ref);
+}
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    g->scissor_box = {x, y, width, height};
+}
+void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    if (!ready()) return;
+    g->color_mask = {red != 0, green != 0, blue != 0, alpha != 0};
+}
+void glFogfv(GLenum pname, const GLfloat *params) {
+    if (!ready() || !params) return;
+    const float v = params[0];
+    switch (pname) {
+    case GL_FOG_MODE: {
+        const GLenum e = as_enum(v);
+        if (e != GL_LINEAR && e != GL_EXP && e != GL_EXP2) return set_error(GL_INVALID_ENUM);
+        g->fog_mode = e;
+        break;
+    }
+    case GL_FOG_DENSITY:
+        if (v < 0) return set_error(GL_INVALID_VALUE);
+        g->fog_density = v;
+        break;
+    case GL_FOG_START: g->fog_start = v; break;
+    case GL_FOG_END: g->fog_end = v; break;
+    case GL_FOG_INDEX: g->fog_index = v; break;
+    case GL_FOG_COLOR:
+        for (int k = 0; k < 4; ++k) g->fog_color[k] = clamp01(params[k]);
+        break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+void glFogf(GLenum pname, GLfloat param) {
+    if (pname == GL_FOG_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);  // a vector: only the v forms take it
+        return;
+    }
+    glFogfv(pname, &param);
+}
+void glFogi(GLenum pname, GLint param) { glFogf(pname, float(param)); }
+void glFogiv(GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_FOG_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    glFogfv(pname, p);
 }
 
 }  // extern "C"

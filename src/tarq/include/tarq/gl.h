@@ -322,6 +322,28 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_RGBA12                      0x805A
 #define GL_RGBA16                      0x805B
 
+/* Rasterisation, pixel tests and fog: accepted and read back (docs/gl.md) */
+#define GL_POINT_SIZE                  0x0B11
+#define GL_LINE_WIDTH                  0x0B21
+#define GL_LINE_STIPPLE_PATTERN        0x0B25
+#define GL_LINE_STIPPLE_REPEAT         0x0B26
+#define GL_POLYGON_MODE                0x0B40
+#define GL_POINT                       0x1B00
+#define GL_LINE                        0x1B01
+#define GL_FILL                        0x1B02
+#define GL_ALPHA_TEST_FUNC             0x0BC1
+#define GL_ALPHA_TEST_REF              0x0BC2
+#define GL_SCISSOR_BOX                 0x0C10
+#define GL_COLOR_WRITEMASK             0x0C23
+#define GL_FOG_INDEX                   0x0B61
+#define GL_FOG_DENSITY                 0x0B62
+#define GL_FOG_START                   0x0B63
+#define GL_FOG_END                     0x0B64
+#define GL_FOG_MODE                    0x0B65
+#define GL_FOG_COLOR                   0x0B66
+#define GL_EXP                         0x0800
+#define GL_EXP2                        0x0801
+
 /* ---- Entry points ------------------------------------------------------ */
 /* docs/gl.md: what each does here, and what is not yet drawn. */
 
@@ -480,6 +502,19 @@ TQGL_API void glTexEnvi(GLenum target, GLenum pname, GLint param);
 TQGL_API void glTexEnvf(GLenum target, GLenum pname, GLfloat param);
 TQGL_API void glTexEnviv(GLenum target, GLenum pname, const GLint *params);
 TQGL_API void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params);
+
+/* Accepted, validated and read back, not drawn yet (docs/gl.md says why). */
+TQGL_API void glPointSize(GLfloat size);
+TQGL_API void glLineWidth(GLfloat width);
+TQGL_API void glLineStipple(GLint factor, GLushort pattern);
+TQGL_API void glPolygonMode(GLenum face, GLenum mode);
+TQGL_API void glAlphaFunc(GLenum func, GLclampf ref);
+TQGL_API void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
+TQGL_API void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
+TQGL_API void glFogf(GLenum pname, GLfloat param);
+TQGL_API void glFogi(GLenum pname, GLint param);
+TQGL_API void glFogfv(GLenum pname, const GLfloat *params);
+TQGL_API void glFogiv(GLenum pname, const GLint *params);
 
 #ifdef __cplusplus
 }
