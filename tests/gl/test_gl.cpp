@@ -552,6 +552,26 @@ TEST(GlLighting, MatchesGlsEquationWorkedByHand) {
     // The sum is clamped to 1.
     m.emission = {3, 3, 3, 1};
     EXPECT_EQ(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], 1.0f);
+    // Two coloured lights add up, each attenuated as a whole (its ambient
+    // too): a red directional one along n, and a green point light 2 away
+    // with quadratic attenuation 0.25, so 1 / (1 + 0.25 x 4) = 0.5 of
+    // (0.5 x 0.2 ambient + 0.8 diffuse).
+    m = material{};
+    model = light_model{};
+    lights[0] = light{};
+    lights[0].enabled = true;
+    lights[0].diffuse = {1, 0, 0, 1};
+    lights[0].position = {0, 0, 1, 0};
+    lights[1] = light{};
+    lights[1].enabled = true;
+    lights[1].ambient = {0, 0.5f, 0, 1};
+    lights[1].diffuse = {0, 1, 0, 1};
+    lights[1].position = {0, 0, 2, 1};
+    lights[1].quadratic = 0.25f;
+    const std::array<float, 4> two = tq::gl::shade({0, 0, 0, 1}, {0, 0, 1}, m, lights, model);
+    EXPECT_NEAR(two[0], 0.04f + 0.8f, 1e-6);
+    EXPECT_NEAR(two[1], 0.04f + 0.5f * (0.1f + 0.8f), 1e-6);
+    EXPECT_NEAR(two[2], 0.04f, 1e-6);
 }
 
 TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {
