@@ -106,6 +106,20 @@ void bm_frame(benchmark::State &st, bench_case c) {
     set_counters(st);
 }
 
+// The whole frame with exp fog and the alpha test on (bench::use_fog_alpha),
+// which every polygon then draws through the pixel tests' stage.
+void bm_frame_fog_alpha(benchmark::State &st, bench_case c) {
+    use_case(c);
+    bench::use_fog_alpha(true);
+    for (auto _ : st) {
+        render_frame(surface, clock_ms);
+        clock_ms += frame_period_ms;
+    }
+    bench::use_fog_alpha(false);
+    benchmark::DoNotOptimize(surface->pixels);
+    set_counters(st);
+}
+
 // One of the frame's two passes, without its clear, drawn to the end
 // (with several threads it is queued, then drawn by tq_finish).
 template <void (*Pass)(unsigned)>
@@ -223,8 +237,8 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (cells_.empty()) return;
-        static const char *const parts[] = {"frame", "frame_precise", "floor_pass", "cube_pass", "band_copy",
-                                            "compositor", "clear"};
+        static const char *const parts[] = {"frame", "frame_precise", "frame_fog_alpha", "floor_pass",
+                                            "cube_pass", "band_copy", "compositor", "clear"};
         const std::vector<int> counts = thread_counts();
         std::printf("\nparts, ms per call (median when repeated); budget %.0f ms per frame\n", frame_budget_ms);
         std::printf("%-10s %7s", "window", "threads");
@@ -295,6 +309,7 @@ int main(int argc, char **argv) {
     static const named_case cases[] = {
         {"frame", bm_frame<false>, true},
         {"frame_precise", bm_frame<true>, false},
+        {"frame_fog_alpha", bm_frame_fog_alpha, false},
         {"floor_pass", bm_pass<floor_pass>, false},
         {"cube_pass", bm_pass<cube_pass>, false},
         {"band_copy", bm_band_copy, false},

@@ -15,7 +15,10 @@
 // again with --child and LP_NUM_THREADS=N, whose lines are read back
 // through a pipe and printed in the same table.
 //
-//   compare_mesa [--frames N] [--warmup N] [--dump DIR]
+//   compare_mesa [--frames N] [--warmup N] [--dump DIR] [--fog-alpha]
+//
+// --fog-alpha draws the same frames with exp fog and the alpha test on in
+// both renderers (bench::use_fog_alpha, mesa_scene::use_fog_alpha).
 //
 // --dump writes the pictures of the first size (floor pass alone, cube pass
 // alone) from both renderers as PPM files into DIR, to look at side by side.
@@ -66,6 +69,7 @@ struct options {
     int frames = 100;
     int warmup = 10;
     bool child = false;
+    bool fog_alpha = false;  // --fog-alpha: exp fog and the alpha test on both sides
     std::string dump_dir;
 };
 
@@ -186,6 +190,7 @@ double memory_floor_ms(const options &o, band_size s, std::vector<double> &times
 double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &times, std::vector<uint32_t> &out,
                bool precise = false) {
     bench::tarq_set_up(s.w, s.h, false, precise);
+    bench::use_fog_alpha(o.fog_alpha);
     tq_set_thread_count(threads);
     const uint32_t *buf = tq_get_pixel_data();
     if (buf == nullptr) {
@@ -218,6 +223,7 @@ double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &
 
 double mesa_ms(const options &o, band_size s, std::vector<double> &times, std::vector<uint32_t> &out) {
     if (!mesa_scene::open(s.w, s.h)) std::exit(1);
+    if (o.fog_alpha) mesa_scene::use_fog_alpha();
     const double ms = median_frame_ms(o, times, [&](unsigned t) {
         mesa_scene::clear();
         mesa_scene::floor_pass(t);
@@ -318,7 +324,7 @@ bool llvmpipe_figures(const options &o, int lp, double ms[size_count], int *thre
         char *argv[] = {const_cast<char *>("compare_mesa"), const_cast<char *>("--child"),
                         const_cast<char *>("--frames"), const_cast<char *>(frames.c_str()),
                         const_cast<char *>("--warmup"), const_cast<char *>(warmup.c_str()),
-                        nullptr};
+                        o.fog_alpha ? const_cast<char *>("--fog-alpha") : nullptr, nullptr};
         execv("/proc/self/exe", argv);
         std::perror("compare_mesa: exec");
         _exit(127);
@@ -349,6 +355,8 @@ bool parse(int argc, char **argv, options *o) {
         const std::string a = argv[i];
         if (a == "--child") {
             o->child = true;
+        } else if (a == "--fog-alpha") {
+            o->fog_alpha = true;
         } else if ((a == "--frames" || a == "--warmup" || a == "--dump") && i + 1 < argc) {
             const char *v = argv[++i];
             if (a == "--dump") {

@@ -141,6 +141,16 @@ std::string renderer() {
     return s != nullptr ? reinterpret_cast<const char *>(s) : "unknown";
 }
 
+void use_fog_alpha() {
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, 0.02f);
+    const GLfloat grey[4] = {0.5f, 0.5f, 0.55f, 1.0f};
+    glFogfv(GL_FOG_COLOR, grey);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.1f);
+}
+
 void clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 void floor_pass(unsigned t) {

@@ -22,6 +22,10 @@ void close();
 
 std::string renderer();  // GL_RENDERER of the open context
 
+// Exp fog (density 0.02, grey) and the alpha test GREATER 0.1 on the open
+// context, as bench::use_fog_alpha sets them on tarq.
+void use_fog_alpha();
+
 void clear();                 // colour and depth, as tq_clear(TQ_COLOR_BUFFER_BIT) does
 void floor_pass(unsigned t);  // the floor at demo time t (ms)
 void cube_pass(unsigned t);   // the cube at demo time t (ms)

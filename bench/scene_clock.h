@@ -25,6 +25,22 @@ inline void tarq_set_up(int w, int h, bool with_slime, bool precise = false) {
     make_floor_texture();
 }
 
+// Exp fog (density 0.02, grey) and the alpha test GREATER 0.1 on top of
+// the scene, or both off again: the frame that runs the pixel tests' stage.
+inline void use_fog_alpha(bool on) {
+    if (!on) {
+        tq_disable(TQ_FOG);
+        tq_disable(TQ_ALPHA_TEST);
+        return;
+    }
+    tq_enable(TQ_FOG);
+    tq_fog_mode(TQ_FOG_EXP);
+    tq_fog_density(0.02f);
+    tq_fog_color(0.5f, 0.5f, 0.55f, 1.0f);
+    tq_enable(TQ_ALPHA_TEST);
+    tq_alpha_func(TQ_GREATER, 0.1f);
+}
+
 }  // namespace bench
 
 #endif

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "raster/bands.h"
+#include "raster/queue.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ void flushed() {
         for (size_t i = 0; i < n; ++i) mix(uint64_t{state.fb.pixels[i]} << 32 | static_cast<uint32_t>(state.fb.zbuffer[i]));
     }
     run->digests.push_back(h);
+}
+
+// True when a queued polygon samples texture `id` (only with threads).
+bool queued_sampler_of(int id) {
+    const auto &marks = tq::raster::rs.queue.textures;
+    return id >= 0 && id < TQ_MAX_TEXTURES && tq::raster::queued_items() > 0 && (marks[id / 64] >> (id % 64) & 1u);
 }
 
 // The largest buffer and image, in pixels, that an input may really
@@ -247,10 +254,11 @@ void texture_image(reader &in) {
     const int level = in.integer(0, 0);
     const int bound = state.bound_tex;
     const bool had_texture = tq_is_texture(bound);
+    const bool sampled = queued_sampler_of(bound);
     tq_tex_image(target, level, 3, w, h, 0, 703, 800, null_image ? nullptr : texels.data());
-    // It draws the queue when it replaces an image; with no texture bound
-    // it does nothing, and need not.
-    if (had_texture) flushed();
+    // It draws the queue when a queued polygon samples the image it
+    // replaces, and leaves the queue alone otherwise.
+    require(!sampled || tq::raster::queued_items() == 0);
     // A bound texture gets exactly the image given, or none for a refused one.
     if (had_texture) {
         const texture_object *t = state.textures[bound];
@@ -275,8 +283,12 @@ void textures(reader &in) {
         const int n = in.integer(0, 4) % (TQ_MAX_TEXTURES + 8);
         for (int i = 0; i < n; ++i) ids[i] = (in.byte() & 1) ? state.bound_tex : in.integer(-2, 130);
         const bool null_ids = in.byte() % 16 == 0;
+        bool sampled = false;
+        for (int i = 0; i < n && !null_ids; ++i) sampled = sampled || queued_sampler_of(ids[i]);
         tq_delete_textures(n, null_ids ? nullptr : ids);
-        if (!null_ids) flushed();  // a null list is ignored without a flush
+        // The queue is drawn when a queued polygon samples one of the
+        // textures freed; a null list is ignored.
+        require(!sampled || tq::raster::queued_items() == 0);
         break;
     }
     case 2: {
@@ -452,6 +464,44 @@ void arithmetic(reader &in) {
     }
     }
 }
+
+// ---- Pixel tests and fog -------------------------------------------------
+// The switches (bits 26 to 28), every comparison and fog mode with codes
+// on both sides of their ranges, scissor rectangles anywhere (ints at their
+// limits included) and any floats for references, ranges, densities and
+// colours.
+void pixel_tests(reader &in) {
+    float v[4];
+    switch (in.byte() % 9) {
+    case 0: tq_enable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 1: tq_disable(in.integer(TQ_ALPHA_TEST, TQ_FOG)); break;
+    case 2: tq_depth_func(in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1)); break;
+    case 3: {
+        const int func = in.integer(TQ_NEVER - 1, TQ_ALWAYS + 1);
+        tq_alpha_func(func, in.real());
+        break;
+    }
+    case 4: {
+        int r[4];
+        for (int &k : r) k = (in.byte() % 8) ? in.integer(-40, 140) : static_cast<int>(in.u32());
+        tq_scissor(r[0], r[1], r[2], r[3]);
+        break;
+    }
+    case 5: {
+        const uint8_t m = in.byte();
+        tq_color_mask(m & 1, m & 2, m & 4, m & 8);
+        break;
+    }
+    case 6: tq_fog_mode(in.integer(TQ_FOG_LINEAR - 1, TQ_FOG_EXP2 + 1)); break;
+    case 7:
+        in.reals(v, 2);
+        tq_fog_range(v[0] * 16, v[1] * 16);
+        tq_fog_density(in.real());
+        break;
+    default: in.reals(v, 4), tq_fog_color(v[0], v[1], v[2], v[3]); break;
+    }
+}
+// ---- end of pixel tests and fog -------------------------------------------
 
 // ---- Face culling, strips, fans and polygons, user clip planes ----------
 // (Every call and code of these: the winding and culling settings, valid
@@ -638,7 +688,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
             check_buffers();
             continue;
         }
-        switch (op % 17) {
+        switch (op % 18) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -653,6 +703,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
         case 11: polygon(in); break;
         case 12: arithmetic(in); break;
         case 16: faces_and_planes(in); break;
+        case 17: pixel_tests(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.
             tq_begin(TQ_QUADS);

@@ -47,8 +47,27 @@ raw = [64, 48] + enable(17) + enable(18) + enable(10) + disable(8)
 for k in range(6):
     raw += [10] + [random.randrange(256) for _ in range(120)]
 
+# The pixel tests and fog (operation 17): every switch, a depth and an
+# alpha function, a scissor rectangle, a colour mask and each fog mode,
+# over lit and textured triangles in both fillers.
+def pix(case, *args): return [17, case] + list(args)
+def scissor(x, y, w, h): return pix(4, *sum([[1, 0, v + 40] for v in (x, y, w, h)], []))
+
+
+tests = [48, 36] + enable(17) + persp + clear_depth + texture
+for bit in (26, 27, 28):
+    tests += pix(0, 0, bit - 26)
+tests += pix(2, 0, 604 - 599) + pix(3, 0, 606 - 599) + real(0.25) + scissor(4, 3, 30, 24) + pix(5, 0b1011)
+for k, mode in enumerate((700, 701, 702)):
+    tests += pix(6, 0, mode - 699) + pix(7) + real(0.5) + real(3) + real(0.5) + pix(8) + real(0.5) + real(0.7) + real(0.9) + real(1)
+    tests += prim(1, [col(1, 0.5, 0), tex(0, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), tex(1, 0), vtx(0, 2, 0.9),
+                      col(0, 0, 1), tex(1, 1), vtx(2, -1, -1 - k)])
+    tests += disable(17) if k == 0 else enable(18)
+tests += pix(1, 0, 0) + pix(2, 0, 0) + prim(2, [vtx(-1, -1, 0.5), vtx(-1, 1, 0.5), vtx(1, 1, 0.5), vtx(1, -1, 0.5)])
+
 out = os.path.join(os.path.dirname(__file__), '..', 'fuzz', 'corpus', 'tarq')
-for name, data in {'precision_floor': floor, 'precision_lit_triangles': lit, 'precision_raw_polygons': raw}.items():
+for name, data in {'precision_floor': floor, 'precision_lit_triangles': lit, 'precision_raw_polygons': raw,
+                   'pixel_tests_fog': tests}.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes(data))
 

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -124,6 +126,25 @@ extern "C" int read_to_wspace(FILE *f, char *buf, int size) {
     return read_token(f, buf, size, true);
 }
 
+#if defined(_WIN32)
+// Opens path for reading if it is a regular file. Windows has no named
+// pipes or devices in the file system's folders, so opening cannot block;
+// a folder or a device name is still refused before anything is read.
+static FILE *open_regular(const char *path) {
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "failed to open %s: %s\n", path, strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "failed to open %s: %s\n", path, "not a regular file");
+        fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+#else
 // Opens path for reading if it is a regular file. The open does not wait:
 // a FIFO would block until a writer came, a device may block or never end,
 // so the file is opened non-blocking and checked with fstat before anything
@@ -155,6 +176,7 @@ static FILE *open_regular(const char *path) {
     }
     return f;
 }
+#endif
 
 extern "C" uint32_t *load_image(const char *path, int *width, int *height) {
     FILE *f = open_regular(path);

@@ -2,6 +2,7 @@
 #include <tarq/tarq.h>
 
 #include "caps.h"
+#include "raster/pixel_tests.h"
 #include "raster/queue.h"
 
 render_state state;
@@ -22,6 +23,7 @@ void tq_init(void) {
     // 4/3), near 1, far 1000, on the identity.
     tq_matrix_mode(TQ_PROJECTION);
     state.flags = tq::default_flags;
+    tq::pixel_state = tq::pixel_settings{};
     tq_load_identity();
     tq_perspective(45.0f, 1.333333f, 1.0f, 1000.0f);
     tq_matrix_mode(TQ_MODELVIEW);

@@ -16,11 +16,11 @@ int default_thread_count();
 
 // Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
 // ranges that together cover [first, last), and returns when every call has
-// returned. The caller takes bands too; with one thread, one band, or when
+// returned. The caller takes bands too; with one thread, one band, when
 // called from inside a task, or while another thread's call is running,
-// the whole range runs here as one call. The
-// ranges are the same for every thread count; which thread runs which is
-// not, so a task must write only what its own rows own.
+// the whole range runs here as one call. The ranges are the same for every
+// thread count; which thread runs which is not, so a task must write only
+// what its own rows own.
 void run_rows(int first, int last, int bands, row_task task, void *ctx);
 
 // Makes the count `count` threads, the caller included (clamped to 1..256):

@@ -121,6 +121,99 @@ scene thin_scene(float aspect) {
     return s;
 }
 
+// ---- The pixel tests and fog ----
+
+// Alpha rising from 0 to 1 across each 5-unit floor quad (affine on it).
+void alpha_across_quads(scene &s) {
+    for (polygon &q : s.polygons) {
+        const float x0 = q.p[0].x;
+        for (point &p : q.p) p.a = (p.x - x0) / 5.0f;
+    }
+}
+
+// The floor with alpha rising across each quad, cut by the alpha test
+// GREATER 0.5.
+scene alpha_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "alpha_test";
+    s.max_difference = 3.0;
+    alpha_across_quads(s);
+    s.ops.alpha_func = 4;
+    s.ops.alpha_ref = 0.5f;
+    return s;
+}
+
+// The camera inside the box, drawn through a scissor rectangle.
+scene scissor_scene(float aspect) {
+    scene s = box_scene(aspect);
+    s.name = "scissor";
+    s.max_difference = 3.0;
+    s.ops.scissor = true;
+    const float box[4] = {0.2f, 0.15f, 0.55f, 0.6f};
+    for (int i = 0; i < 4; ++i) s.ops.scissor_box[i] = box[i];
+    return s;
+}
+
+// The floor in linear, exp and exp2 fog, without the quads that reach
+// behind the eye: tarq's distance is the eye depth at each pixel, while
+// OpenGL takes |eye z| at each vertex and interpolates that, which differs
+// on a polygon crossing the eye's plane (its cut vertex then keeps a far
+// distance from the vertex behind the eye).
+scene fog_scene(float aspect, int mode) {
+    scene s = floor_scene(aspect);
+    std::vector<polygon> ahead;
+    for (const polygon &q : s.polygons) {
+        bool in_front = true;
+        for (const point &p : q.p) {
+            const float *m = s.modelview + 8;  // the row giving eye z
+            in_front = in_front && m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3] < 0.0f;
+        }
+        if (in_front) ahead.push_back(q);
+    }
+    s.polygons = ahead;
+    static const char *names[3] = {"fog_linear", "fog_exp", "fog_exp2"};
+    s.name = names[mode];
+    s.max_difference = 3.0;
+    s.ops.fog = mode;
+    s.ops.fog_start = 1.0f;
+    s.ops.fog_end = 22.0f;
+    s.ops.fog_density = mode == 1 ? 0.12f : 0.07f;
+    const float colour[3] = {0.75f, 0.8f, 0.9f};
+    for (int i = 0; i < 3; ++i) s.ops.fog_colour[i] = colour[i];
+    return s;
+}
+
+// The planks against a depth buffer cleared to 0 with GREATER: the far
+// end of each one wins.
+scene greater_scene(float aspect) {
+    scene s = planks_scene(aspect);
+    s.name = "depth_greater";
+    s.max_difference = 3.0;
+    s.ops.depth_func = 4;
+    s.ops.clear_depth = 0.0f;
+    return s;
+}
+
+// The floor with green masked off.
+scene mask_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "colour_mask";
+    s.max_difference = 3.0;
+    s.ops.colour_mask[1] = false;
+    return s;
+}
+
+// Fog, blending and the alpha test together on the floor.
+scene fog_blend_alpha_scene(float aspect) {
+    scene s = fog_scene(aspect, 0);
+    s.name = "fog_blend_alpha";
+    alpha_across_quads(s);
+    s.ops.alpha_func = 4;
+    s.ops.alpha_ref = 0.25f;
+    s.ops.blend = true;
+    return s;
+}
+
 // ---- Strips and fans, culling, user clip planes ---------------------------
 
 // A colour and texture coordinate that are affine functions of the
@@ -235,7 +328,15 @@ std::vector<scene> scenes(float aspect) {
             cull_scene(aspect, "cull_ccw_back", TQ_BACK, true),
             cull_scene(aspect, "cull_front", TQ_FRONT, true),
             cull_scene(aspect, "cull_off", TQ_BACK, false),
-            clip_plane_scene(aspect)};
+            clip_plane_scene(aspect),
+            alpha_scene(aspect),
+            scissor_scene(aspect),
+            fog_scene(aspect, 0),
+            fog_scene(aspect, 1),
+            fog_scene(aspect, 2),
+            greater_scene(aspect),
+            mask_scene(aspect),
+            fog_blend_alpha_scene(aspect)};
 }
 
 const std::vector<std::uint32_t> &checker() {
@@ -252,8 +353,31 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_init();
     tq_viewport(0, 0, width, height);
     tq_clear_color(0, 0, 0, 0);
-    tq_clear_depth(1);
+    tq_clear_depth(s.ops.clear_depth);
     tq_clear(TQ_COLOR_BUFFER_BIT);
+    const pixel_ops &o = s.ops;
+    tq_depth_func(TQ_NEVER + o.depth_func);
+    if (o.alpha_func >= 0) {
+        tq_enable(TQ_ALPHA_TEST);
+        tq_alpha_func(TQ_NEVER + o.alpha_func, o.alpha_ref);
+    }
+    if (o.scissor) {
+        tq_enable(TQ_SCISSOR_TEST);
+        tq_scissor(static_cast<int>(o.scissor_box[0] * width), static_cast<int>(o.scissor_box[1] * height),
+                   static_cast<int>(o.scissor_box[2] * width), static_cast<int>(o.scissor_box[3] * height));
+    }
+    tq_color_mask(o.colour_mask[0], o.colour_mask[1], o.colour_mask[2], o.colour_mask[3]);
+    if (o.fog >= 0) {
+        tq_enable(TQ_FOG);
+        tq_fog_mode(TQ_FOG_LINEAR + o.fog);
+        tq_fog_range(o.fog_start, o.fog_end);
+        tq_fog_density(o.fog_density);
+        tq_fog_color(o.fog_colour[0], o.fog_colour[1], o.fog_colour[2], 1);
+    }
+    if (o.blend) {
+        tq_enable(TQ_BLEND);
+        tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    }
     if (s.depth_test) tq_enable(TQ_DEPTH_TEST);
     else tq_disable(TQ_DEPTH_TEST);
     tq_shade_model(s.flat ? TQ_FLAT : TQ_SMOOTH);
@@ -284,7 +408,7 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
         const int list = q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES;
         tq_begin(q.mode ? q.mode : list);
         for (const point &p : q.p) {
-            tq_color3(p.r, p.g, p.b);
+            tq_color4(p.r, p.g, p.b, p.a);
             tq_tex_coord(p.u, p.v);
             tq_vertex(p.x, p.y, p.z);
         }
@@ -326,10 +450,37 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     }
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 0);
-    glClearDepth(1);
+    glClearDepth(s.ops.clear_depth);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (s.depth_test) glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    const pixel_ops &o = s.ops;
+    glDepthFunc(static_cast<GLenum>(GL_NEVER + o.depth_func));
+    if (o.alpha_func >= 0) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(static_cast<GLenum>(GL_NEVER + o.alpha_func), o.alpha_ref);
+    }
+    if (o.scissor) {
+        // The same pixels as tarq's rectangle, whose y runs down.
+        const int x = static_cast<int>(o.scissor_box[0] * width), y = static_cast<int>(o.scissor_box[1] * height);
+        const int w = static_cast<int>(o.scissor_box[2] * width), h = static_cast<int>(o.scissor_box[3] * height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, height - y - h, w, h);
+    }
+    glColorMask(o.colour_mask[0], o.colour_mask[1], o.colour_mask[2], o.colour_mask[3]);
+    if (o.fog >= 0) {
+        static const GLint modes[3] = {GL_LINEAR, GL_EXP, GL_EXP2};
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, modes[o.fog]);
+        glFogf(GL_FOG_START, o.fog_start);
+        glFogf(GL_FOG_END, o.fog_end);
+        glFogf(GL_FOG_DENSITY, o.fog_density);
+        const GLfloat colour[4] = {o.fog_colour[0], o.fog_colour[1], o.fog_colour[2], 1};
+        glFogfv(GL_FOG_COLOR, colour);
+    }
+    if (o.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glShadeModel(s.flat ? GL_FLAT : GL_SMOOTH);
     glFrontFace(s.front_face == TQ_CCW ? GL_CCW : GL_CW);
     if (s.cull_face == TQ_FRONT) glCullFace(GL_FRONT);
@@ -362,7 +513,7 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     for (const polygon &q : s.polygons) {
         glBegin(gl_mode(q));
         for (const point &p : q.p) {
-            glColor3f(p.r, p.g, p.b);
+            glColor4f(p.r, p.g, p.b, p.a);
             glTexCoord2f(p.u, p.v);
             glVertex3f(p.x, p.y, p.z);
         }

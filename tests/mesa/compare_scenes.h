@@ -21,6 +21,22 @@ struct point {
     float x, y, z;
     float r, g, b;
     float u, v;
+    float a = 1.0f;  // alpha, for the alpha test and blending
+};
+
+// The pixel tests and fog of a scene; the defaults leave them off.
+struct pixel_ops {
+    int depth_func = 1;  // 0 .. 7: NEVER, LESS (the default), ..., ALWAYS
+    float clear_depth = 1.0f;
+    int alpha_func = -1;  // 0 .. 7 as above; -1: no alpha test
+    float alpha_ref = 0.0f;
+    bool scissor = false;
+    float scissor_box[4] = {};  // x, y from the top-left, width, height, as fractions of the buffer
+    bool colour_mask[4] = {true, true, true, true};
+    int fog = -1;  // 0 linear, 1 exp, 2 exp2; -1: no fog
+    float fog_start = 0.0f, fog_end = 1.0f, fog_density = 1.0f;
+    float fog_colour[3] = {};
+    bool blend = false;  // source alpha, one minus source alpha
 };
 
 struct polygon {
@@ -35,6 +51,7 @@ struct scene {
     float projection[16], modelview[16];  // row-major, as tarq keeps them
     bool textured, depth_test;
     std::vector<polygon> polygons;
+    pixel_ops ops = {};
     bool flat = false;
     int front_face = TQ_CW, cull_face = TQ_BACK;
     bool culling = true;

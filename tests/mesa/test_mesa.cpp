@@ -3,8 +3,8 @@
 // polygons crossing the near plane at many angles, slivers): with the
 // capabilities on, the pictures must cover the same pixels (IoU at least
 // 0.99) with close colours (mean difference at most 5 levels where both
-// draw; 3 for the strips and fans, culling modes and clip planes). The
-// figures with them off are printed beside, for comparison.
+// draw; 3 for the strips and fans, culling modes, clip planes, pixel tests
+// and fog). The figures with them off are printed beside, for comparison.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -593,6 +593,15 @@ const char *const never_flushes[] = {
     "tq_rstate_tptr",
     "tq_rstate_blend_ptr",
     "tq_draw_line",
+    // The pixel tests and fog: read when a polygon is set up.
+    "tq_depth_func",
+    "tq_alpha_func",
+    "tq_scissor",
+    "tq_color_mask",
+    "tq_fog_mode",
+    "tq_fog_range",
+    "tq_fog_density",
+    "tq_fog_color",
 };
 
 // The functions the public headers declare, one declaration a line

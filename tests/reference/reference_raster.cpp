@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numeric.h"
+#include "raster/pixel_tests.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr std::uint32_t bit_blend = 1u << 10;
 constexpr std::uint32_t bit_phong = 1u << 14;
 constexpr std::uint32_t bit_perspective = 1u << 17;
 constexpr std::uint32_t bit_subpixel = 1u << 18;
+constexpr std::uint32_t bit_fog = 1u << 28;
 
 constexpr fixed fixed_255 = 0xff0000;
 
@@ -98,6 +100,7 @@ void walk(fixed top, fixed bottom, std::int32_t d, int first_row, int rows, bool
 struct centre_end {
     double x;
     float q, z, u, v, r, g, b, a, nx, ny, nz, ex, ey, ez;
+    float w;  // the eye distance, for fog
 };
 std::vector<centre_end> centre_left, centre_right;
 
@@ -121,6 +124,7 @@ centre_end centre_values(const raster_vertex &p, bool persp) {
     e.ex = static_cast<float>(p.ex) * q;
     e.ey = static_cast<float>(p.ey) * q;
     e.ez = static_cast<float>(p.ez) * q;
+    e.w = static_cast<float>(p.w) * q;
     return e;
 }
 
@@ -173,6 +177,7 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
             o.ex = T.ex + fs * (B.ex - T.ex);
             o.ey = T.ey + fs * (B.ey - T.ey);
             o.ez = T.ez + fs * (B.ez - T.ez);
+            o.w = T.w + fs * (B.w - T.w);
         }
     }
 
@@ -188,6 +193,7 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
         const float dr = step(l.r, r.r), dg = step(l.g, r.g), db = step(l.b, r.b), da = step(l.a, r.a);
         const float dnx = step(l.nx, r.nx), dny = step(l.ny, r.ny), dnz = step(l.nz, r.nz);
         const float dex = step(l.ex, r.ex), dey = step(l.ey, r.ey), dez = step(l.ez, r.ez);
+        const float dw = step(l.w, r.w);
         // Values at the first centre of the span, then whole steps from it.
         const int first = std::max(0, centre_at_or_after(l.x));
         const float d0 = static_cast<float>((first + 0.5) - l.x);
@@ -196,13 +202,13 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
         s.r = l.r + d0 * dr, s.g = l.g + d0 * dg, s.b = l.b + d0 * db, s.a = l.a + d0 * da;
         s.nx = l.nx + d0 * dnx, s.ny = l.ny + d0 * dny, s.nz = l.nz + d0 * dnz;
         s.ex = l.ex + d0 * dex, s.ey = l.ey + d0 * dey, s.ez = l.ez + d0 * dez;
+        s.w = l.w + d0 * dw;
         for (int x = first; x < std::min(xres, centre_at_or_after(r.x)); ++x) {
             const float d = static_cast<float>(x - first);
             std::uint32_t &pixel = t.pixels[static_cast<std::ptrdiff_t>(y) * xres + x];
             fixed &depth = t.zbuffer[static_cast<std::ptrdiff_t>(y) * xres + x];
             const fixed z = tq::trunc_i32(s.z + d * dz);
-            if ((flags & bit_depth_test) && static_cast<std::uint32_t>(z) >= static_cast<std::uint32_t>(depth))
-                continue;
+            if (!ref_inside_scissor(t, x, y) || !ref_depth_passes(t, z, depth)) continue;
             float rw = 1.0f;
             if (persp) {
                 const float q = s.q + d * dq;
@@ -227,8 +233,9 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
                 G = static_cast<std::int32_t>((((texel >> 8) & 0xff) * static_cast<std::uint32_t>(G)) >> 8);
                 B = static_cast<std::int32_t>(((texel & 0xff) * static_cast<std::uint32_t>(B)) >> 8);
             }
+            if (!ref_fog_and_alpha(t, at(s.w, dw), A, R, G, B)) continue;
             blend(t, A, R, G, B, pixel);
-            pixel = pack(A, R, G, B);
+            pixel = ref_colour_mask(t, pack(A, R, G, B), pixel);
             if (flags & bit_depth_write) depth = z;
         }
     }
@@ -250,6 +257,7 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
     t.bound_tex = &state.bound_tex;
     t.src_blend = &state.src_blend;
     t.dst_blend = &state.dst_blend;
+    t.tests = &tq::pixel_state;
     return t;
 }
 
@@ -318,6 +326,7 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
             field(&raster_vertex::ey, &edge_entry::ey);
             field(&raster_vertex::ez, &edge_entry::ez);
         }
+        if (flags_at_start & bit_fog) field(&raster_vertex::w, &edge_entry::w);
     }
 
     // The polygon's texture, chosen once.
@@ -345,7 +354,10 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
 
         fixed dz = 0, du = 0, dv = 0, dr = 0, dg = 0, db = 0, da = 0;
         fixed dnx = 0, dny = 0, dnz = 0, dex = 0, dey = 0, dez = 0;
+        const bool fog = (flags_at_start & bit_fog) != 0;
+        fixed fw = fog ? l.w : 0, dfw = 0;
         if (w > 0) {
+            if (fog) dfw = tq::gradient(l.w, r.w, tq::wrap_mul(w, 65536));
             const std::int64_t span = tq::wrap_mul(w, 65536);
             dz = tq::gradient(l.z, r.z, span);
             du = tq::gradient(l.u, r.u, span);
@@ -375,6 +387,7 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
             advance(z, dz);
             advance(u, du);
             advance(tv, dv);
+            advance(fw, dfw);
             if (gouraud) advance(cr, dr), advance(cg, dg), advance(cb, db), advance(ca, da);
             if (phong) {
                 advance(nx, dnx), advance(ny, dny), advance(nz, dnz);
@@ -386,8 +399,8 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
         fixed *depth = t.zbuffer + static_cast<std::ptrdiff_t>(y) * xres + first;
         for (int x = first; x < end; ++x, ++pixel, ++depth) {
             bool pass = true;
-            if (*t.flags & bit_depth_test)
-                pass = static_cast<std::uint32_t>(z) < static_cast<std::uint32_t>(*depth);
+            if (*t.flags & bit_depth_test) pass = ref_depth_passes(t, z, *depth);
+            if (!ref_inside_scissor(t, x, y)) pass = false;
             if (pass) {
                 std::int32_t A = colour_byte(ca), R = colour_byte(cr), G = colour_byte(cg), B = colour_byte(cb);
                 if (phong) {
@@ -409,13 +422,16 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
                     G = static_cast<std::int32_t>((tg * static_cast<std::uint32_t>(G)) >> 8);
                     B = static_cast<std::int32_t>((tb * static_cast<std::uint32_t>(B)) >> 8);
                 }
-                blend(t, A, R, G, B, *pixel);
-                *pixel = pack(A, R, G, B);
-                if (*t.flags & bit_depth_write) *depth = z;
+                if (ref_fog_and_alpha(t, fw, A, R, G, B)) {
+                    blend(t, A, R, G, B, *pixel);
+                    *pixel = ref_colour_mask(t, pack(A, R, G, B), *pixel);
+                    if (*t.flags & bit_depth_write) *depth = z;
+                }
             }
             z = tq::wrap_add(z, dz);
             u = tq::wrap_add(u, du);
             tv = tq::wrap_add(tv, dv);
+            fw = tq::wrap_add(fw, dfw);
             if (gouraud) {
                 cr = tq::wrap_add(cr, dr), cg = tq::wrap_add(cg, dg);
                 cb = tq::wrap_add(cb, db), ca = tq::wrap_add(ca, da);

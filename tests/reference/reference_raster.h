@@ -12,6 +12,10 @@
 
 #include "raster/tarq_rasterizer.h"
 
+namespace tq {
+struct pixel_settings;
+}
+
 // Where the reference draws and what it reads while it draws: a colour and a
 // depth buffer of width x height words owned by the caller, and the parts of
 // a context the rasterizer looks at.
@@ -25,6 +29,7 @@ struct ref_target {
     const int *bound_tex = nullptr;
     const int *src_blend = nullptr;
     const int *dst_blend = nullptr;
+    const tq::pixel_settings *tests = nullptr;  // the pixel tests' and fog's settings
 };
 
 // A target reading the global context `state` and drawing into the given
@@ -33,6 +38,17 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
 
 // Draws a convex polygon of `count` screen-space vertices into `t`.
 void reference_draw_polygon(const raster_vertex *v, int count, const ref_target &t);
+
+// The pixel tests and fog (reference_pixel_tests.cpp), each reading the
+// flags and settings of `t` as the pixel is drawn: the depth test (true
+// with it off), the scissor rectangle, fog of eye distance w applied to
+// R, G, B and then the alpha test of A, and the colour mask merging the new
+// word with the old one.
+bool ref_depth_passes(const ref_target &t, fixed z, fixed stored);
+bool ref_inside_scissor(const ref_target &t, int x, int y);
+bool ref_fog_and_alpha(const ref_target &t, fixed w, std::int32_t A, std::int32_t &R, std::int32_t &G,
+                       std::int32_t &B);
+std::uint32_t ref_colour_mask(const ref_target &t, std::uint32_t word, std::uint32_t old);
 
 // The reference's own per-row tables, zero at start, resized (and zeroed)
 // when the target height changes, otherwise kept from one call to the next.

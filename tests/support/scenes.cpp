@@ -602,6 +602,212 @@ void wide_band(int width, int height) {
     tq_end();
 }
 
+// ---- Scenes of the pixel tests and fog ---------------------------------------
+
+// One column per depth function, NEVER to ALWAYS: a grey quad at depth 0.5
+// drawn with the default test, then with the column's function a red quad
+// at exactly 0.5 (top) and a smooth one slanting from 0.2 to 0.8 (bottom),
+// both wider than the grey one; depth writes stay on.
+void depth_function_columns(bool precise) {
+    flat_projection();
+    if (precise) all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    for (int i = 0; i < 8; ++i) {
+        const float x0 = -1.0f + 0.25f * i, x1 = x0 + 0.25f;
+        tq_depth_func(TQ_LESS);
+        rect(x0 + 0.03f, 0.8f, x1 - 0.03f, -0.8f, 0.5f, 0.5f, 0.5f, 0.5f, 1);
+        tq_depth_func(TQ_NEVER + i);
+        rect(x0 + 0.01f, 0.9f, x1 - 0.01f, 0.05f, 0.5f, 1, 0.2f, 0.2f, 1);
+        quad({{x0 + 0.01f, -0.05f, 0.2f, 0.2f, 1, 0.3f, 1}, {x1 - 0.01f, -0.05f, 0.8f, 0.2f, 0.3f, 1, 1}, {x1 - 0.01f, -0.95f, 0.8f, 1, 1, 0.3f, 1}, {x0 + 0.01f, -0.95f, 0.2f, 0.2f, 1, 1, 1}});
+    }
+}
+void depth_functions(int, int) { depth_function_columns(false); }
+void depth_functions_precise(int, int) { depth_function_columns(true); }
+
+// Colour masks over a grey field: red and alpha only, green and blue only,
+// nothing (whose depth still hides the quad drawn behind it later), and an
+// additive blend with only green written; then, depth writes off, a quad
+// whose depth leaves the buffer as it was.
+void write_masks(int, int) {
+    flat_projection();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    rect(-0.95f, 0.95f, 0.95f, -0.95f, 0.9f, 0.5f, 0.5f, 0.5f, 0.5f);
+    tq_color_mask(1, 0, 0, 1);
+    quad({{-0.9f, 0.9f, 0.3f, 1, 1, 1, 0.2f}, {-0.1f, 0.9f, 0.3f, 1, 0, 1, 1}, {-0.1f, 0.1f, 0.3f, 0, 1, 0, 1}, {-0.9f, 0.1f, 0.3f, 0.2f, 0.2f, 1, 1}});
+    tq_color_mask(0, 1, 1, 0);
+    quad({{0.1f, 0.9f, 0.3f, 1, 1, 1, 0.2f}, {0.9f, 0.9f, 0.3f, 1, 0, 1, 1}, {0.9f, 0.1f, 0.3f, 0, 1, 0, 1}, {0.1f, 0.1f, 0.3f, 0.2f, 0.2f, 1, 1}});
+    tq_color_mask(0, 0, 0, 0);
+    rect(-0.9f, -0.1f, -0.3f, -0.9f, 0.2f, 1, 0, 0, 1);
+    tq_color_mask(1, 1, 1, 1);
+    rect(-0.7f, -0.3f, -0.1f, -0.8f, 0.4f, 0, 0, 1, 1);  // behind the invisible one where they overlap
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_ONE, TQ_ONE);
+    tq_color_mask(0, 1, 0, 0);
+    rect(0.0f, -0.1f, 0.5f, -0.9f, 0.35f, 0.6f, 0.6f, 0.6f, 1);
+    tq_disable(TQ_BLEND);
+    tq_color_mask(1, 1, 1, 1);
+    tq_depth_mask(0);
+    rect(0.3f, -0.3f, 0.9f, -0.7f, 0.1f, 1, 1, 0, 1);
+}
+
+// Scissor rectangles: one reaching past the top-left corner, one inside,
+// one past the bottom-right corner, an empty one and one of a single pixel,
+// each cutting a smooth triangle, a textured quad or a lit sphere.
+void scissor_rects(bool precise, int width, int height) {
+    perspective(width, height);
+    if (precise) all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_SCISSOR_TEST);
+    const int w = width, h = height;
+    tq_scissor(-10, -5, w / 2 + 10, h / 2 + 5);
+    tq_begin(TQ_TRIANGLES);
+    tq_color3(1, 0, 0), vertex(-2.0f, -1.5f, -4);
+    tq_color3(0, 1, 0), vertex(0.0f, 1.8f, -4);
+    tq_color3(0, 0, 1), vertex(2.0f, -1.5f, -4);
+    tq_end();
+    tq_scissor(w / 3, h / 4, w / 3, h / 2);
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, checker(0xffffffffu, 0xff2040a0u));
+    quad({{-1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 0, 0}, {1.5f, 1.2f, -3.5f, 1, 1, 0.5f, 1, 2, 0}, {1.5f, -1.2f, -3.5f, 0.5f, 1, 1, 1, 2, 2}, {-1.5f, -1.2f, -3.5f, 1, 0.5f, 1, 1, 0, 2}});
+    tq_disable(TQ_TEXTURE_2D);
+    tq_scissor(w / 2, h / 2, w, h);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    const float diffuse[4] = {0.9f, 0.6f, 0.2f, 1};
+    tq_materialv(TQ_DIFFUSE, diffuse);
+    tq_push_matrix();
+    tq_translate(0.6f, -0.4f, -3);
+    sphere(0.8f, 10, 16);
+    tq_pop_matrix();
+    tq_disable(TQ_LIGHTING);
+    tq_scissor(w / 4, h / 4, 0, h / 2);
+    rect(-1, 1, 1, -1, 0, 1, 1, 1, 1);
+    tq_scissor(w / 5, h / 5, 1, 1);
+    tq_disable(TQ_DEPTH_TEST);
+    quad({{-3, 3, -3, 1, 1, 0, 1}, {3, 3, -3, 1, 1, 0, 1}, {3, -3, -3, 1, 1, 0, 1}, {-3, -3, -3, 1, 1, 0, 1}});
+}
+void scissor_test(int width, int height) { scissor_rects(false, width, height); }
+void scissor_test_precise(int width, int height) { scissor_rects(true, width, height); }
+
+// One column per alpha function against 0.5 (NEVER to ALWAYS), each a quad
+// whose alpha runs from 0 at the bottom to 1 at the top, over a dark field;
+// the alpha test rejects depth writes too, so a blue quad drawn behind
+// shows through where it failed.
+void alpha_columns(bool precise) {
+    flat_projection();
+    if (precise) all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_ALPHA_TEST);
+    for (int i = 0; i < 8; ++i) {
+        const float x0 = -1.0f + 0.25f * i, x1 = x0 + 0.25f;
+        tq_alpha_func(TQ_NEVER + i, 0.5f);
+        quad({{x0 + 0.02f, 0.9f, 0.3f, 1, 0.8f, 0.2f, 1}, {x1 - 0.02f, 0.9f, 0.3f, 1, 0.4f, 0.2f, 1}, {x1 - 0.02f, -0.9f, 0.3f, 0.4f, 1, 0.2f, 0}, {x0 + 0.02f, -0.9f, 0.3f, 0.2f, 1, 0.6f, 0}});
+    }
+    tq_alpha_func(TQ_GEQUAL, 0.25f);
+    rect(-0.95f, 0.3f, 0.95f, -0.3f, 0.6f, 0.2f, 0.3f, 1, 1);
+}
+void alpha_test(int, int) { alpha_columns(false); }
+void alpha_test_precise(int, int) { alpha_columns(true); }
+
+// A textured floor receding into fog (the floor of clip_floor) in three
+// bands: linear fog on the left, exp in the middle, exp2 on the right, each
+// with its own colour; the precise variant adds clipping, perspective and
+// sub-pixel precision and a sphere lit per pixel.
+void fog_floor(bool precise, int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(12, 1, 0, 0);
+    tq_translate(0.0f, -0.6f, 0.0f);
+    if (precise) all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, checker(0xffffffffu, 0xff406020u));
+    tq_enable(TQ_FOG);
+    tq_fog_range(2.0f, 25.0f);
+    tq_fog_density(0.15f);
+    const int modes[3] = {TQ_FOG_LINEAR, TQ_FOG_EXP, TQ_FOG_EXP2};
+    const float colours[3][3] = {{0.7f, 0.7f, 0.8f}, {0.9f, 0.6f, 0.4f}, {0.3f, 0.5f, 0.9f}};
+    tq_scissor(0, 0, width, height);
+    for (int band = 0; band < 3; ++band) {
+        tq_fog_mode(modes[band]);
+        tq_fog_color(colours[band][0], colours[band][1], colours[band][2], 1);
+        tq_begin(TQ_QUADS);
+        for (int j = 0; j < 10; ++j) {
+            const float x0 = -6.0f + 4.0f * band, z0 = (precise ? 4.0f : -2.0f) - 4.0f * j;
+            const float c = j % 2 ? 1.0f : 0.7f;
+            tq_color3(c, 0.9f, 0.8f), tq_tex_coord(0, 0), vertex(x0, 0, z0 - 4);
+            tq_color3(0.8f, c, 0.9f), tq_tex_coord(2, 0), vertex(x0 + 4, 0, z0 - 4);
+            tq_color3(0.9f, 0.8f, c), tq_tex_coord(2, 2), vertex(x0 + 4, 0, z0);
+            tq_color3(c, c, c), tq_tex_coord(0, 2), vertex(x0, 0, z0);
+        }
+        tq_end();
+    }
+    tq_disable(TQ_TEXTURE_2D);
+    tq_fog_mode(TQ_FOG_EXP2);
+    tq_fog_density(0.12f);
+    tq_fog_color(0.5f, 0.5f, 0.5f, 1);
+    tq_enable(TQ_LIGHTING);
+    if (precise) tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    const float diffuse[4] = {0.9f, 0.3f, 0.3f, 1};
+    tq_materialv(TQ_DIFFUSE, diffuse);
+    for (int k = 0; k < 3; ++k) {
+        tq_push_matrix();
+        tq_translate(-2.0f + 2.0f * k, 0.8f, -3.0f - 5.0f * k);
+        sphere(0.7f, 8, 12);
+        tq_pop_matrix();
+    }
+}
+void fog(int width, int height) { fog_floor(false, width, height); }
+void fog_precise(int width, int height) { fog_floor(true, width, height); }
+
+// Fog, blending and the alpha test meeting: a fogged floor, then fogged
+// cut-out quads (a texture whose alpha is 0 in its holes, the alpha test
+// GREATER 0.1) blended over it at half alpha, in perspective, crossing the
+// near plane, with the colour mask off for blue on the last one.
+void fog_blend_alpha(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_translate(0.0f, -0.5f, 0.0f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_FOG);
+    tq_fog_mode(TQ_FOG_LINEAR);
+    tq_fog_range(1.0f, 14.0f);
+    tq_fog_color(0.6f, 0.7f, 0.8f, 1);
+    tq_begin(TQ_QUADS);
+    tq_color3(0.3f, 0.6f, 0.2f), vertex(-8, 0, -20);
+    tq_color3(0.3f, 0.6f, 0.2f), vertex(8, 0, -20);
+    tq_color3(0.6f, 0.4f, 0.2f), vertex(8, 0, 2);
+    tq_color3(0.6f, 0.4f, 0.2f), vertex(-8, 0, 2);
+    tq_end();
+    std::vector<std::uint32_t> holes(64);
+    for (int i = 0; i < 64; ++i) {
+        const int x = i % 8, y = i / 8;
+        const bool hole = (x - 3.5f) * (x - 3.5f) + (y - 3.5f) * (y - 3.5f) < 5.0f || x == 0;
+        holes[static_cast<std::size_t>(i)] = hole ? 0x00ffffffu : ((y % 2) ? 0xffffc080u : 0xffffffffu);
+    }
+    tq_enable(TQ_TEXTURE_2D);
+    upload(8, 8, holes);
+    tq_enable(TQ_ALPHA_TEST);
+    tq_alpha_func(TQ_GREATER, 0.1f);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    for (int k = 0; k < 4; ++k) {
+        if (k == 3) tq_color_mask(1, 1, 0, 1);
+        const float x = -2.5f + 1.7f * k, z = 0.5f - 3.5f * k;
+        quad({{x - 1.2f, 2.0f, z, 1, 0.4f, 0.3f, 0.6f, 0, 0}, {x + 1.2f, 2.0f, z - 1.5f, 0.3f, 0.4f, 1, 0.6f, 1, 0}, {x + 1.2f, 0.0f, z - 1.5f, 0.3f, 1, 0.4f, 0.6f, 1, 1}, {x - 1.2f, 0.0f, z, 1, 1, 0.3f, 0.6f, 0, 1}});
+    }
+}
+
 // ---- Culling, strips and fans, user clip planes ---------------------------
 
 // A clockwise (red to yellow) and a counter-clockwise (green to cyan)
@@ -910,6 +1116,16 @@ const std::vector<scene> &scenes() {
         {"strips_clipped_lit", 128, 96, {0, 0, 0, 1}, 1, strips_clipped_lit, "A quad-strip tube and a fan cap lit per pixel, a triangle-strip floor, crossing the near plane with every precision capability."},
         {"clip_planes", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, clip_planes, "User clip planes without the view volume's: a quad cut by two planes, six at once on a disc, a sphere cut open, culling off."},
         {"clip_planes_textured_lit", 128, 96, {0, 0, 0, 1}, 1, clip_planes_textured_lit, "Three user clip planes in a turned object space cut a textured polygon lit per pixel, with clipping and precision on."},
+        {"depth_functions", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, depth_functions, "The eight depth functions, NEVER to ALWAYS by column: red at the grey quad's depth, a smooth quad slanting through it."},
+        {"depth_functions_precise", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, depth_functions_precise, "The same with clipping, perspective and sub-pixel precision (the centre-sampling filler)."},
+        {"write_masks", 96, 72, {0, 0, 0, 0}, 1, write_masks, "Colour masks (red+alpha, green+blue, none, green under additive blending) and a quad drawn without depth writes."},
+        {"scissor_test", 128, 96, {0.05f, 0.05f, 0.1f, 1}, 1, scissor_test, "Scissor rectangles past the corners, inside, empty and of one pixel, over a triangle, a textured quad and a lit sphere."},
+        {"scissor_test_precise", 128, 96, {0.05f, 0.05f, 0.1f, 1}, 1, scissor_test_precise, "The same with clipping, perspective and sub-pixel precision."},
+        {"alpha_test", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, alpha_test, "The eight alpha functions against 0.5 by column over alpha ramps; failed pixels write no depth, so blue shows behind."},
+        {"alpha_test_precise", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, alpha_test_precise, "The same with clipping, perspective and sub-pixel precision."},
+        {"fog", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog, "Linear, exp and exp2 fog in three colours over a textured floor, and fogged spheres lit per vertex."},
+        {"fog_precise", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog_precise, "The same clipped at the near plane, perspective-correct and lit per pixel."},
+        {"fog_blend_alpha", 128, 96, {0.6f, 0.7f, 0.8f, 1}, 1, fog_blend_alpha, "Fog, blending and the alpha test together: fogged cut-out quads blended over a fogged floor, one without blue."},
     };
     return table;
 }

@@ -17,7 +17,8 @@ namespace tq::raster {
 enum class group : unsigned char { depth,
                                    texture,
                                    colour,
-                                   lighting };
+                                   lighting,
+                                   fog };
 
 constexpr unsigned group_bit(group g) { return 1u << static_cast<unsigned>(g); }
 
@@ -41,11 +42,13 @@ inline constexpr attribute attributes[] = {
     {&raster_vertex::ex, &edge_entry::ex, group::lighting},
     {&raster_vertex::ey, &edge_entry::ey, group::lighting},
     {&raster_vertex::ez, &edge_entry::ez, group::lighting},
+    {&raster_vertex::w, &edge_entry::w, group::fog},  // the eye distance fog reads
 };
 constexpr int attribute_count = static_cast<int>(std::size(attributes));
 
 // Indices into the table, for the pixel stages that read one attribute.
-constexpr int attr_z = 0, attr_u = 1, attr_v = 2, attr_r = 3, attr_g = 4, attr_b = 5, attr_a = 6, attr_nx = 7;
+constexpr int attr_z = 0, attr_u = 1, attr_v = 2, attr_r = 3, attr_g = 4, attr_b = 5, attr_a = 6, attr_nx = 7,
+              attr_w = 13;
 
 // The indices of the attributes in the groups `groups`, in table order.
 template <unsigned Groups>
@@ -62,12 +65,12 @@ constexpr auto attributes_in() {
     return out;
 }
 
-constexpr unsigned all_groups =
-    group_bit(group::depth) | group_bit(group::texture) | group_bit(group::colour) | group_bit(group::lighting);
+constexpr unsigned all_groups = group_bit(group::depth) | group_bit(group::texture) | group_bit(group::colour) |
+                                group_bit(group::lighting) | group_bit(group::fog);
 
 static_assert(attributes[attr_z].g == group::depth && attributes[attr_u].g == group::texture &&
               attributes[attr_r].g == group::colour && attributes[attr_a].vertex == &raster_vertex::a &&
-              attributes[attr_nx].vertex == &raster_vertex::nx);
+              attributes[attr_nx].vertex == &raster_vertex::nx && attributes[attr_w].vertex == &raster_vertex::w);
 
 }  // namespace tq::raster
 

@@ -11,14 +11,15 @@ namespace tq::raster {
 // The 16.16 filler (ramps.cpp): walks every edge into rs.left and rs.right,
 // storing rows [lo, hi) only.
 using edge_walker = void (*)(const raster_vertex *v, int count, int lo, int hi);
-edge_walker fixed_walker(bool smooth, bool phong);
+edge_walker fixed_walker(bool smooth, bool phong, bool tests);
 row_filler fixed_filler(unsigned key);  // key < fixed_keys
 
 // The centre-sampling filler (precise.cpp): the rows whose centres the
 // polygon covers, [first, last) within the buffer; a walk that resets and
-// stores rows [first, last) of rs.centre_left and rs.centre_right.
+// stores rows [first, last) of rs.centre_left and rs.centre_right, the
+// eye distance (the last field) only when `tests` (key_tests reads it).
 void centre_rows(const raster_vertex *v, int count, int &first, int &last);
-void centre_walk(const raster_vertex *v, int count, bool persp, int first, int last);
+void centre_walk(const raster_vertex *v, int count, bool persp, bool tests, int first, int last);
 row_filler centre_filler(unsigned key);  // key < centre_keys
 
 // One polygon set up on the calling thread, drawn at once or queued: it
@@ -31,6 +32,7 @@ struct polygon_job {
     row_filler fill;
     edge_walker walk;   // null: the centre filler's walk
     bool persp;         // the centre walk divides by w
+    bool tests;         // under key_tests: the centre walk stores the eye distance
     polygon_rows rows;  // the rows filled
     item_rows stored;   // the rows whose tables or pixels it writes
     int texture;        // the id it samples, 0 for none

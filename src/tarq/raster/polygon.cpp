@@ -46,21 +46,24 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
         job.setup.shading = &shading;
     }
     const bool blend = (flags & blend_bit) && !job.setup.blend.is_replace;
+    bool tests = false;
+    job.setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
+    job.tests = tests;
     unsigned key = (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (job.texture ? key_texture : 0) |
                    ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
-                   (blend ? key_blend : 0);
+                   (blend ? key_blend : 0) | (tests ? key_tests : 0);
     job.rows = find_polygon_rows(v, count);
 
     if (flags & precise_raster_bits) {
-        // Flat untextured spans have nothing to correct.
-        job.persp = (flags & perspective_bit) && (job.texture || smooth || phong);
+        // Flat untextured spans without fog have nothing to correct.
+        job.persp = (flags & perspective_bit) && (job.texture || smooth || phong || job.setup.tests.fog);
         key |= job.persp ? key_persp : 0;
         job.fill = centre_filler(key);
         centre_rows(v, count, job.rows.first, job.rows.last);
         job.stored = {job.rows.first, job.rows.last};
     } else {
         job.fill = fixed_filler(key);
-        job.walk = fixed_walker(smooth, phong);
+        job.walk = fixed_walker(smooth, phong, tests);
         // The edges store rows from the first filled one down to the one
         // below the last (attributes only), nothing outside the buffer.
         job.stored = {job.rows.first, std::min(job.rows.last + 1, rs.yres)};

@@ -37,7 +37,9 @@ int first_centre(double y, int limit) {
     return r < 0 ? 0 : (r > limit ? limit : static_cast<int>(r));
 }
 
-// Walks one edge, top to bottom, storing rows [first, last) only.
+// Walks one edge, top to bottom, storing rows [first, last) only, and of
+// each the first Fields fields.
+template <int Fields>
 void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom, bool persp, int first,
                int last) {
     const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
@@ -57,7 +59,7 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
         precise_end &e = table[y];
         e.x = xt + s * (xb - xt);
         const float fs = static_cast<float>(s);
-        for (int k = 0; k < precise_fields; ++k) e.at[k] = at[k] + fs * delta[k];
+        for (int k = 0; k < Fields; ++k) e.at[k] = at[k] + fs * delta[k];
     }
 }
 
@@ -188,6 +190,7 @@ public:
     fixed value(int a) const { return to_int(at(field_of(a)) * rq_); }
     uint32_t texel(const sampler &t) const { return sample_centre(t, value(attr_u), value(attr_v)); }
     void next() { ++i_; }
+    void skip(int32_t k) { i_ += k; }
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
@@ -224,7 +227,9 @@ void centre_rows(const raster_vertex *v, int count, int &first, int &last) {
 
 // Rows of the band that no edge reaches are left empty (left end right of
 // the right end), so that nothing from an earlier polygon is drawn.
-void centre_walk(const raster_vertex *v, int count, bool persp, int first, int last) {
+void centre_walk(const raster_vertex *v, int count, bool persp, bool tests, int first, int last) {
+    static_assert(field_of(attr_w) == precise_fields - 1, "the eye distance is the last field");
+    auto *walk = tests ? &walk_edge<precise_fields> : &walk_edge<precise_fields - 1>;
     constexpr double inf = std::numeric_limits<double>::infinity();
     for (int y = first; y < last; ++y) {
         rs.centre_left[y].x = inf;
@@ -233,8 +238,8 @@ void centre_walk(const raster_vertex *v, int count, bool persp, int first, int l
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i];
         const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
-        if (a.y <= b.y) walk_edge(rs.centre_right, a, b, persp, first, last);
-        else walk_edge(rs.centre_left, b, a, persp, first, last);
+        if (a.y <= b.y) walk(rs.centre_right, a, b, persp, first, last);
+        else walk(rs.centre_left, b, a, persp, first, last);
     }
 }
 

@@ -12,10 +12,11 @@ namespace {
 
 // The attribute groups the edge walk stores besides x: depth and texture
 // coordinates always, the colour under smooth shading, the normal and eye
-// position under per-pixel lighting.
-constexpr unsigned walked_groups(bool smooth, bool phong) {
+// position under per-pixel lighting, the eye distance under the pixel
+// tests (which fog reads).
+constexpr unsigned walked_groups(bool smooth, bool phong, bool tests) {
     return group_bit(group::depth) | group_bit(group::texture) | (smooth ? group_bit(group::colour) : 0) |
-           (phong ? group_bit(group::lighting) : 0);
+           (phong ? group_bit(group::lighting) : 0) | (tests ? group_bit(group::fog) : 0);
 }
 
 // Walks one edge from its upper end to its lower end into `table`. `x` is
@@ -59,9 +60,9 @@ void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex 
 // storing rows [lo, hi) only: an edge running down the screen bounds the
 // span on the right, one running up on the left, so a counter-clockwise
 // polygon gets empty spans.
-template <bool Smooth, bool Phong>
+template <bool Smooth, bool Phong, bool Tests>
 void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
-    constexpr unsigned groups = walked_groups(Smooth, Phong);
+    constexpr unsigned groups = walked_groups(Smooth, Phong, Tests);
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i];
         const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
@@ -105,6 +106,9 @@ public:
     void next() {
         each_index<used>([&](auto a) { at_[a].value = wrap_add(at_[a].value, at_[a].step); });
     }
+    void skip(int32_t k) {
+        each_index<used>([&](auto a) { at_[a].value = wrap_add(at_[a].value, wrap_mul(at_[a].step, k)); });
+    }
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         texel_cache cache(p.flat);
@@ -121,10 +125,13 @@ constexpr auto &fixed_fillers = fillers<ramps, fixed_keys>;
 
 }  // namespace
 
-edge_walker fixed_walker(bool smooth, bool phong) {
-    constexpr edge_walker walkers[2][2] = {{&walk_edges<false, false>, &walk_edges<false, true>},
-                                           {&walk_edges<true, false>, &walk_edges<true, true>}};
-    return walkers[smooth][phong];
+edge_walker fixed_walker(bool smooth, bool phong, bool tests) {
+    constexpr edge_walker walkers[2][2][2] = {
+        {{&walk_edges<false, false, false>, &walk_edges<false, false, true>},
+         {&walk_edges<false, true, false>, &walk_edges<false, true, true>}},
+        {{&walk_edges<true, false, false>, &walk_edges<true, false, true>},
+         {&walk_edges<true, true, false>, &walk_edges<true, true, true>}}};
+    return walkers[smooth][phong][tests];
 }
 
 row_filler fixed_filler(unsigned key) { return fixed_fillers[key % fixed_keys]; }

@@ -1,6 +1,9 @@
 // Rasterizer set-up: the bindings to the context and the per-row tables.
 #include <cstdlib>
 
+#include "../caps.h"
+#include "../numeric.h"
+#include "pixel_tests.h"
 #include "precise.h"
 #include "queue.h"
 #include "rasterizer.h"
@@ -61,3 +64,55 @@ void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend) {
 }
 
 void tq_draw_line(const raster_vertex * /*v*/) {}
+
+namespace tq::raster {
+namespace {
+
+// A colour or reference in 0..1 (a NaN is 0) times `scale`, rounded.
+int32_t unit_to(float c, double scale) {
+    const double v = c >= 1.0f ? 1.0 : (c > 0.0f ? static_cast<double>(c) : 0.0);
+    return trunc_i32(v * scale + 0.5);
+}
+
+int32_t clamp_to(int64_t v, int32_t hi) { return static_cast<int32_t>(v < 0 ? 0 : (v > hi ? hi : v)); }
+
+}  // namespace
+
+pixel_tests resolve_pixel_tests(uint32_t flags, int xres, int yres, bool &active) {
+    const pixel_settings &s = pixel_state;
+    pixel_tests t{};
+    active = ((flags & depth_test_bit) && s.depth_func != TQ_LESS) ||
+             (flags & (alpha_test_bit | scissor_bit | fog_bit)) || s.colour_keep != 0;
+    if (!active) return t;  // read under key_tests only
+    t.depth_func = s.depth_func;
+    t.alpha_func = (flags & alpha_test_bit) ? s.alpha_func : TQ_ALWAYS;
+    t.alpha_ref = unit_to(s.alpha_ref, 255.0 * 256.0);
+    t.keep = s.colour_keep;
+    t.x0 = t.y0 = 0;
+    t.x1 = xres;
+    t.y1 = yres;
+    const bool scissor = flags & scissor_bit;
+    if (scissor) {
+        t.x0 = clamp_to(s.scissor[0], xres);
+        t.y0 = clamp_to(s.scissor[1], yres);
+        t.x1 = clamp_to(int64_t{s.scissor[0]} + s.scissor[2], xres);
+        t.y1 = clamp_to(int64_t{s.scissor[1]} + s.scissor[3], yres);
+    }
+    t.fog = flags & fog_bit;
+    if (t.fog) {
+        fog_params &f = t.fog_p;
+        f.mode = s.fog_mode;
+        f.r = unit_to(s.fog_colour[0], 255.0);
+        f.g = unit_to(s.fog_colour[1], 255.0);
+        f.b = unit_to(s.fog_colour[2], 255.0);
+        const int64_t end = to_fixed(s.fog_end), start = to_fixed(s.fog_start);
+        f.sign = end < start ? -1 : 1;
+        f.end = end;
+        f.range = f.sign * (end - start);
+        f.scale = f.range > 0 ? (int64_t{1} << 32) / f.range : 0;
+        f.density = to_fixed(s.fog_density);
+    }
+    return t;
+}
+
+}  // namespace tq::raster

@@ -5,8 +5,10 @@
 // (precise.cpp) evaluates floats at pixel centres and divides by the
 // interpolated 1/w. Either one hands each pixel's depth, attributes and
 // texel to shade_pixels below, which runs the stages in order:
-//   depth test, colour (flat, smooth or lit per pixel), texture, blending,
-//   store, depth write.
+//   (scissor,) depth test, colour (flat, smooth or lit per pixel), texture,
+//   (fog, alpha test,) blending, (colour mask,) store, depth write.
+// The stages in brackets run behind one key bit, key_tests, with their
+// settings resolved per polygon (pixel_tests.h).
 // A new per-pixel stage is one more step there, reading its parameters from
 // polygon_setup (resolved when the polygon is set up, so queued polygons
 // own them), and, where skipping it must cost nothing, one more key bit.
@@ -17,6 +19,7 @@
 #ifndef TARQ_RASTER_SPAN_H
 #define TARQ_RASTER_SPAN_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -24,6 +27,7 @@
 #include "../internal.h"
 #include "attributes.h"
 #include "pixel.h"
+#include "pixel_tests.h"
 #include "rasterizer.h"
 
 namespace tq::raster {
@@ -35,13 +39,15 @@ struct polygon_setup {
     sampler tex;       // texels null: untextured
     blend_pair blend;
     const shading_state *shading;  // per-pixel lighting only
+    pixel_tests tests;             // read under key_tests only
 };
 
 // The key of a span loop: one bit per setting that shapes it.
 constexpr unsigned key_smooth = 1, key_phong = 2, key_texture = 4, key_depth_test = 8, key_depth_write = 16,
                    key_blend = 32;
-constexpr unsigned key_persp = 64;  // centre filler only: divide by the interpolated 1/w
-constexpr unsigned fixed_keys = 64, centre_keys = 128;
+constexpr unsigned key_tests = 64;   // scissor, depth function, fog, alpha test, colour mask
+constexpr unsigned key_persp = 128;  // centre filler only: divide by the interpolated 1/w
+constexpr unsigned fixed_keys = 128, centre_keys = 256;
 
 // The attribute groups a span loop of key `Key` reads.
 constexpr unsigned span_groups(unsigned key) {
@@ -50,13 +56,16 @@ constexpr unsigned span_groups(unsigned key) {
     if (key & key_texture) g |= group_bit(group::texture);
     if (key & key_phong) g |= group_bit(group::lighting);
     else if (key & key_smooth) g |= group_bit(group::colour);
+    if (key & key_tests) g |= group_bit(group::fog);
     return g;
 }
 
 // The keys that have a vectorised span: flat colour, no depth test, no
 // blending (the floors and the backgrounds). A filler may leave some of
 // them to the pipeline (its `simd` is false for those).
-constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
+constexpr bool simd_key(unsigned key) {
+    return !(key & (key_smooth | key_phong | key_depth_test | key_blend | key_tests));
+}
 
 // Calls f(std::integral_constant<int, i>) for each i of the constant array
 // `Indices`, unrolled.
@@ -93,18 +102,29 @@ private:
 // gives the depth of the current pixel (depth()), prepares the others once
 // it passed the depth test (at_pixel()), then gives each attribute
 // (value(index into attributes)) and the texel (texel()); next() moves it
-// one pixel on, drawn or rejected.
+// one pixel on, drawn or rejected, and skip(k) k pixels on (as k next()).
 template <unsigned Key, class Span>
 inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed *depth, int32_t n) {
     constexpr bool smooth = Key & key_smooth, phong = Key & key_phong, textured = Key & key_texture;
     constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
-    constexpr bool flat_texture = textured && !smooth && !phong && !blend;
+    constexpr bool tests = Key & key_tests;
+    constexpr bool flat_texture = textured && !smooth && !phong && !blend && !tests;
     texel_cache cache(p.flat);
+    // The pixel tests' settings and the sampler as locals, which the stores
+    // below cannot alias, so that they stay in registers; a flat colour
+    // modulated by the last texel is kept, as texel_cache keeps its word.
+    [[maybe_unused]] const pixel_tests t = tests ? p.tests : pixel_tests{};
+    [[maybe_unused]] const sampler tex = tests ? p.tex : sampler{};
+    [[maybe_unused]] uint32_t last_texel = 0;
+    [[maybe_unused]] color_bytes last_modulated = modulate(p.flat, 0);
     for (; n > 0; --n, ++pixel, ++depth, s.next()) {
         fixed z = 0;
         if constexpr (depth_test || depth_write) z = s.depth();
-        if constexpr (depth_test)
+        if constexpr (depth_test && tests) {
+            if (!compare(t.depth_func, static_cast<uint32_t>(z), static_cast<uint32_t>(*depth))) continue;
+        } else if constexpr (depth_test) {
             if (!(static_cast<uint32_t>(z) < static_cast<uint32_t>(*depth))) continue;
+        }
         s.at_pixel();
         uint32_t word;
         if constexpr (flat_texture) {
@@ -122,9 +142,24 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
             } else {
                 c = p.flat;
             }
-            if constexpr (textured) c = modulate(c, s.texel(p.tex));
+            if constexpr (textured && tests && !smooth && !phong) {
+                const uint32_t texel = s.texel(tex);
+                if (texel != last_texel) {
+                    last_texel = texel;
+                    last_modulated = modulate(c, texel);
+                }
+                c = last_modulated;
+            } else if constexpr (textured) {
+                c = modulate(c, s.texel(p.tex));
+            }
+            if constexpr (tests) {
+                if (t.fog) c = apply_fog(t.fog_p, c, fog_factor(t.fog_p, s.value(attr_w)));
+                if (t.alpha_func != TQ_ALWAYS && !alpha_passes(t.alpha_func, c.a, t.alpha_ref)) continue;
+            }
             if constexpr (blend) c = blend_bytes(p.blend, c, *pixel);
             word = pack(c);
+            if constexpr (tests)
+                if (t.keep) word = (word & ~t.keep) | (*pixel & t.keep);
         }
         *pixel = word;
         if constexpr (depth_write) *depth = z;
@@ -135,13 +170,25 @@ using row_filler = void (*)(const polygon_setup &, int first, int last);
 
 // Fills rows [first, last) with the evaluator Span<Key>: its start(y, col)
 // sets the row's first column and returns how many pixels it draws, then
-// either its vectorised span or the pipeline draws them.
+// either its vectorised span or the pipeline draws them. Under key_tests the
+// rows and each span are first clamped to the scissor rectangle, the
+// evaluator skipping the columns cut off at the left.
 template <template <unsigned> class Span, unsigned Key, bool Simd>
 void fill_rows(const polygon_setup &p, int first, int last) {
+    if constexpr (Key & key_tests) {
+        first = std::max(first, p.tests.y0);
+        last = std::min(last, p.tests.y1);
+    }
     for (int y = first; y < last; ++y) {
         Span<Key> s;
         int32_t col = 0;
-        const int32_t n = s.start(y, col);
+        int32_t n = s.start(y, col);
+        if constexpr (Key & key_tests) {
+            const int32_t lo = std::max(col, p.tests.x0), hi = std::min(col + n, p.tests.x1);
+            if (lo > col && lo < hi) s.skip(lo - col);
+            n = hi - lo;
+            col = lo;
+        }
         if (n <= 0) continue;
         const int32_t index = rs.scanline_offset[y] + col;
         uint32_t *pixel = rs.fb->pixels + index;

@@ -19,7 +19,7 @@ typedef struct edge_entry {
     fixed r, g, b, a;  // smooth shading only
     fixed u, v;
     fixed z;
-    int32_t reserved;
+    fixed w;           // the eye distance, under fog only
     fixed nx, ny, nz;  // per-pixel lighting only
     fixed ex, ey, ez;
 } edge_entry;

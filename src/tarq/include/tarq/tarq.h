@@ -107,6 +107,11 @@ extern "C" {
 #define TQ_CLIP_PLANE4              24
 #define TQ_CLIP_PLANE5              25
 #define TQ_MAX_CLIP_PLANES          6
+/* Pixel tests and fog, all off after tq_init: see tq_alpha_func,
+ * tq_scissor and tq_fog_mode. */
+#define TQ_ALPHA_TEST               26
+#define TQ_SCISSOR_TEST             27
+#define TQ_FOG                      28
 
 #define TQ_MODELVIEW                100
 #define TQ_PROJECTION               101
@@ -144,6 +149,18 @@ extern "C" {
 #define TQ_DST_ALPHA                508
 #define TQ_ONE_MINUS_DST_ALPHA      509
 
+#define TQ_NEVER                    600 /* comparisons: tq_depth_func, tq_alpha_func */
+#define TQ_LESS                     601 /* the depth test after tq_init */
+#define TQ_EQUAL                    602
+#define TQ_LEQUAL                   603
+#define TQ_GREATER                  604
+#define TQ_NOTEQUAL                 605
+#define TQ_GEQUAL                   606
+#define TQ_ALWAYS                   607 /* the alpha test after tq_init */
+
+#define TQ_FOG_LINEAR               700 /* tq_fog_mode */
+#define TQ_FOG_EXP                  701 /* after tq_init */
+#define TQ_FOG_EXP2                 702
 #define TQ_CW                       1000 /* tq_front_face */
 #define TQ_CCW                      1001
 #define TQ_FRONT                    1002 /* tq_cull_face */
@@ -242,6 +259,47 @@ TQ_API void tq_material(int pname, float value);
 /* TQ_AMBIENT, _DIFFUSE, _AMBIENT_AND_DIFFUSE, _SPECULAR from 4 floats; other
  * codes (TQ_SHININESS included) and a null v are ignored. */
 TQ_API void tq_materialv(int pname, const float *v);
+
+/* The pixel tests and fog. Each setting is read when a polygon is set up
+ * (a queued polygon keeps what it read), so none of these calls waits for
+ * the threads. Per pixel, in this order: the scissor rectangle, the depth
+ * test, the colour (shading, texture), fog, the alpha test, blending, the
+ * colour mask; a pixel failing a test writes neither colour nor depth.
+ * - tq_depth_func: the depth test passes when the pixel's depth, as an
+ *   unsigned word, compares with the stored one by func (TQ_NEVER ..
+ *   TQ_ALWAYS; TQ_LESS after tq_init); other codes are ignored.
+ * - tq_alpha_func, with TQ_ALPHA_TEST enabled: the pixel is drawn when its
+ *   alpha byte (after texturing, clamped to 0..255) compares with ref by
+ *   func, taken as byte * 256 against ref * 255 * 256 rounded with ref
+ *   clamped to 0..1 (a NaN is 0); TQ_ALWAYS and 0 after tq_init; other
+ *   codes are ignored.
+ * - tq_scissor, with TQ_SCISSOR_TEST enabled: only pixels with x in
+ *   [x, x + width) and y in [y, y + height) are drawn, in buffer pixels from
+ *   the top-left one, y down; a negative width or height is ignored; the
+ *   whole buffer after tq_init.
+ * - tq_color_mask: a zero argument keeps that byte of the stored colour
+ *   (the blended result is masked); all written after tq_init. Depth writes
+ *   have their own switch, tq_depth_mask.
+ * - Fog, with TQ_FOG enabled: after texturing, red, green and blue (clamped
+ *   to 0..255) become c * f + fog * (1 - f), rounded, alpha untouched, for
+ *   the factor f of the pixel's eye distance d, which is the clip w (the
+ *   eye-space depth under a perspective projection), interpolated like the
+ *   colours: TQ_FOG_LINEAR (end - d) / (end - start), TQ_FOG_EXP
+ *   exp(-density * d) (the default), TQ_FOG_EXP2 exp(-(density * d)^2),
+ *   clamped to 0..1 and computed in 16.16 fixed point (exp from a table of
+ *   1/16 steps, mixed linearly). tq_fog_range: start and end (0 and 1
+ *   after tq_init; equal ones give f = end - d); tq_fog_density: a negative
+ *   or NaN density is ignored (1 after tq_init); tq_fog_color: clamped to
+ *   0..1, each times 255 rounded (black after tq_init). Other modes are
+ *   ignored. */
+TQ_API void tq_depth_func(int func);
+TQ_API void tq_alpha_func(int func, float ref);
+TQ_API void tq_scissor(int x, int y, int width, int height);
+TQ_API void tq_color_mask(int r, int g, int b, int a);
+TQ_API void tq_fog_mode(int mode);
+TQ_API void tq_fog_range(float start, float end);
+TQ_API void tq_fog_density(float density);
+TQ_API void tq_fog_color(float r, float g, float b, float a);
 
 /* ---- Matrices ---------------------------------------------------------- */
 
