@@ -765,4 +765,96 @@ TEST_F(GlContext, PolygonModeLeavesOutTheFacesItDoesNotFill) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The pixel tests, the write masks and fog as GL has them, each on a
+// cleared window; a square is the middle quarter of the window.
+TEST_F(GlContext, PixelTestsMasksAndFogAreGls) {
+    using rgb = std::array<int, 3>;
+    auto quad = [](float x0, float y0, float x1, float y1, float z) {
+        glBegin(GL_QUADS);
+        glVertex3f(x0, y0, z);
+        glVertex3f(x1, y0, z);
+        glVertex3f(x1, y1, z);
+        glVertex3f(x0, y1, z);
+        glEnd();
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Depth: GL_GREATER keeps the farther square and refuses the nearer.
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(1, 0, 0);
+    square(0);
+    glDepthFunc(GL_GREATER);
+    glColor3f(0, 1, 0);
+    square(0.5f);
+    glColor3f(0, 0, 1);
+    square(-0.5f);
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 255, 0}));
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+
+    // Alpha: GL_GREATER 0.5 refuses alpha 0.4 and draws alpha 0.6.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4f(1, 1, 1, 0.4f);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 255, 0}));
+    glColor4f(1, 0, 1, 0.6f);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{255, 0, 255}));
+    glDisable(GL_ALPHA_TEST);
+
+    // Scissor: the left half only, for clears and for drawing.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 32);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixel(4, 4), (rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(28, 4), (rgb{0, 0, 0}));
+    glColor3f(1, 1, 1);
+    quad(-1, -1, 1, 1, 0);
+    EXPECT_EQ(pixel(15, 16), (rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(16, 16), (rgb{255, 0, 255}));
+    glDisable(GL_SCISSOR_TEST);
+
+    // Colour mask: only red is written, by drawing and by clearing.
+    glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glColor3f(0, 1, 1);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 0, 255}));
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixel(28, 4), (rgb{255, 0, 0}));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // Viewport: the bottom-left quarter; a quad far larger than the view
+    // volume is clipped to it, not to the window.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, 16, 16);
+    glColor3f(1, 1, 0);
+    quad(-3, -3, 3, 3, 0);
+    EXPECT_EQ(pixel(8, 8), (rgb{255, 255, 0}));
+    EXPECT_EQ(pixel(24, 8), (rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(8, 24), (rgb{0, 0, 0}));
+    glViewport(0, 0, size, size);
+
+    // Linear fog at eye distance 2, from 1 to 3: half the fog colour.
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -1, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 1);
+    glFogf(GL_FOG_END, 3);
+    const GLfloat blue[4] = {0, 0, 1, 1};
+    glFogfv(GL_FOG_COLOR, blue);
+    glColor3f(1, 0, 0);
+    quad(-1, -1, 1, 1, -2);
+    const rgb fogged = pixel(16, 16);
+    EXPECT_NEAR(fogged[0], 127.5, 1);
+    EXPECT_EQ(fogged[1], 0);
+    EXPECT_NEAR(fogged[2], 127.5, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace

@@ -274,6 +274,39 @@ void set_cap(int cap, bool on) {
     else tq_disable(cap);
 }
 
+// A rectangle in buffer pixels from the top-left, y down, clamped to the
+// buffer: x0 <= x < x1, y0 <= y < y1.
+struct rect {
+    int x0, y0, x1, y1;
+};
+
+// GL's window rectangle (x, y from the bottom-left) as a buffer rectangle.
+rect window_rect(long x, long y, long w, long h) {
+    const long W = g->ctx->width, H = g->ctx->height;
+    auto clamp = [](long v, long hi) { return int(v < 0 ? 0 : (v > hi ? hi : v)); };
+    const int x0 = clamp(x, W), x1 = clamp(x + w, W);
+    const int y0 = clamp(H - (y + h), H), y1 = clamp(H - y, H);
+    return {x0, y0, x1 < x0 ? x0 : x1, y1 < y0 ? y0 : y1};
+}
+
+// tarq's scissor: the viewport, which GL's clipping keeps every primitive
+// inside (tarq clips to the whole buffer), and GL's scissor box while
+// GL_SCISSOR_TEST is on. Off while that is the whole buffer.
+void update_scissor() {
+    const std::array<int, 4> &v = g->viewport;
+    rect r = window_rect(v[0], v[1], v[2], v[3]);
+    if (g->scissor) {
+        const std::array<int, 4> &b = g->scissor_box;
+        const rect s = window_rect(b[0], b[1], b[2], b[3]);
+        r = {r.x0 > s.x0 ? r.x0 : s.x0, r.y0 > s.y0 ? r.y0 : s.y0, r.x1 < s.x1 ? r.x1 : s.x1, r.y1 < s.y1 ? r.y1 : s.y1};
+        if (r.x1 < r.x0) r.x1 = r.x0;
+        if (r.y1 < r.y0) r.y1 = r.y0;
+    }
+    const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == g->ctx->width && r.y1 == g->ctx->height;
+    set_cap(TQ_SCISSOR_TEST, !whole);
+    if (!whole) tq_scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+}
+
 void reset_tarq() {
     tq_init();
     tq_viewport(0, 0, g->ctx->width, g->ctx->height);
@@ -875,6 +908,9 @@ void enable(GLenum cap, bool on) {
     case GL_CULL_FACE: set_cap(TQ_CULL_FACE, on); break;
     case GL_DEPTH_TEST: set_cap(TQ_DEPTH_TEST, on); break;
     case GL_BLEND: set_cap(TQ_BLEND, on); break;
+    case GL_ALPHA_TEST: set_cap(TQ_ALPHA_TEST, on); break;
+    case GL_FOG: set_cap(TQ_FOG, on); break;
+    case GL_SCISSOR_TEST: update_scissor(); break;
     case GL_COLOR_MATERIAL: apply_color_material(); break;
     default: break;
     }
@@ -1247,15 +1283,33 @@ void glClear(GLbitfield mask) {
     if (!ready()) return;
     if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT))
         return set_error(GL_INVALID_VALUE);
-    // tarq's clear fills depth alone (mask 1) or both: the colour is filled here.
-    if (mask & GL_DEPTH_BUFFER_BIT) tq_clear(1);
+    // GL's clear writes what the scissor box (while enabled), the colour
+    // mask and the depth mask let through. tarq's clear fills depth alone
+    // (mask 1) or both, over the whole buffer: the rest is filled here.
+    const int W = g->ctx->width;
+    const rect r = g->scissor ? window_rect(g->scissor_box[0], g->scissor_box[1], g->scissor_box[2], g->scissor_box[3])
+                              : rect{0, 0, W, g->ctx->height};
+    const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == W && r.y1 == g->ctx->height;
+    const bool depth = (mask & GL_DEPTH_BUFFER_BIT) && g->depth_mask;
+    if (depth && whole) tq_clear(1);
+    std::uint32_t *pixels = tq_get_pixel_data();  // and the queue drawn
+    if (!pixels) return;
+    if (depth && !whole && state.fb.zbuffer) {
+        // tarq's conversion of the clear depth: times 65536, truncated
+        const fixed z = fixed(float(g->clear_depth) * 65536.0f);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) state.fb.zbuffer[std::size_t(y) * std::size_t(W) + std::size_t(x)] = z;
+    }
     if (mask & GL_COLOR_BUFFER_BIT) {
-        std::uint32_t *pixels = tq_get_pixel_data();
-        if (!pixels) return;
         const std::array<float, 4> &c = g->clear_color;
         const std::uint32_t word = level(c[3]) << 24 | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
-        const std::size_t n = std::size_t(g->ctx->width) * std::size_t(g->ctx->height);
-        for (std::size_t i = 0; i < n; ++i) pixels[i] = word;
+        const std::array<bool, 4> &m = g->color_mask;
+        const std::uint32_t write = (m[3] ? 0xFF000000u : 0) | (m[0] ? 0xFF0000u : 0) | (m[1] ? 0xFF00u : 0) | (m[2] ? 0xFFu : 0);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) {
+                std::uint32_t &p = pixels[std::size_t(y) * std::size_t(W) + std::size_t(x)];
+                p = (p & ~write) | (word & write);
+            }
     }
 }
 
@@ -1396,6 +1450,7 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
     g->viewport = {x, y, width > TQ_MAX_SIZE ? TQ_MAX_SIZE : width, height > TQ_MAX_SIZE ? TQ_MAX_SIZE : height};
     g->matrices_dirty = true;
+    update_scissor();
 }
 void glDepthRange(GLclampd znear, GLclampd zfar) {
     if (recorded(op::depth_range, {}, {}, {znear, zfar})) return;
@@ -1521,7 +1576,8 @@ void glDepthFunc(GLenum func) {
     if (recorded(op::depth_func, {func})) return;
     if (!ready()) return;
     if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
-    g->depth_func = func;  // kept; tarq tests GL_LESS (docs/gl.md)
+    g->depth_func = func;
+    tq_depth_func(TQ_NEVER + int(func - GL_NEVER));  // the same eight, in the same order
 }
 void glDepthMask(GLboolean flag) {
     if (recorded(op::depth_mask, {flag})) return;
@@ -1951,15 +2007,18 @@ void glAlphaFunc(GLenum func, GLclampf ref) {
     if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
     g->alpha_func = func;
     g->alpha_ref = clamp01(ref);
+    tq_alpha_func(TQ_NEVER + int(func - GL_NEVER), g->alpha_ref);
 }
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!ready()) return;
     if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
     g->scissor_box = {x, y, width, height};
+    update_scissor();
 }
 void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
     if (!ready()) return;
     g->color_mask = {red != 0, green != 0, blue != 0, alpha != 0};
+    tq_color_mask(red != 0, green != 0, blue != 0, alpha != 0);
 }
 void glFogfv(GLenum pname, const GLfloat *params) {
     if (!ready() || !params) return;
@@ -1969,18 +2028,30 @@ void glFogfv(GLenum pname, const GLfloat *params) {
         const GLenum e = as_enum(v);
         if (e != GL_LINEAR && e != GL_EXP && e != GL_EXP2) return set_error(GL_INVALID_ENUM);
         g->fog_mode = e;
+        tq_fog_mode(e == GL_LINEAR ? TQ_FOG_LINEAR : e == GL_EXP ? TQ_FOG_EXP
+                                                                 : TQ_FOG_EXP2);
         break;
     }
     case GL_FOG_DENSITY:
         if (v < 0) return set_error(GL_INVALID_VALUE);
         g->fog_density = v;
+        tq_fog_density(v);
         break;
-    case GL_FOG_START: g->fog_start = v; break;
-    case GL_FOG_END: g->fog_end = v; break;
+    case GL_FOG_START:
+        g->fog_start = v;
+        tq_fog_range(g->fog_start, g->fog_end);
+        break;
+    case GL_FOG_END:
+        g->fog_end = v;
+        tq_fog_range(g->fog_start, g->fog_end);
+        break;
     case GL_FOG_INDEX: g->fog_index = v; break;
-    case GL_FOG_COLOR:
-        for (int k = 0; k < 4; ++k) g->fog_color[k] = clamp01(params[k]);
+    case GL_FOG_COLOR: {
+        std::array<float, 4> &c = g->fog_color;
+        for (int k = 0; k < 4; ++k) c[k] = clamp01(params[k]);
+        tq_fog_color(c[0], c[1], c[2], c[3]);
         break;
+    }
     default: set_error(GL_INVALID_ENUM); break;
     }
 }
