@@ -3,8 +3,10 @@
  * a texture object made from a checker image (GL_NEAREST, GL_REPEAT,
  * GL_MODULATE) on a cube lit by one point light, nested
  * glPushMatrix/glPopMatrix, a blended pane with depth writes off, then the
- * HUD: a translucent panel and an icon textured from an RGBA image with
- * GL_REPLACE, blended by the icon's alpha.
+ * HUD: a translucent panel, an icon textured from an RGBA image with
+ * GL_REPLACE, blended by the icon's alpha, and the same icon cut out by
+ * the alpha test. (GL's lines and points are left out: tarq draws none
+ * yet.)
  * One frame is drawn and written as a PPM picture:
  *   cube [WIDTH HEIGHT [OUT.ppm [ANGLE]]]   (default 1280 720 cube.ppm 35)
  * The same source builds against Mesa's OSMesa (-DUSE_OSMESA) and against
@@ -158,9 +160,9 @@ static void hud(int width, int height) {
     /* a bar, as a level meter */
     glColor4f(0.9f, 0.5f, 0.1f, 0.9f);
     glVertex2f(130 * u, 55 * u);
-    glVertex2f(390 * u, 55 * u);
+    glVertex2f(310 * u, 55 * u);
     glColor4f(1.0f, 0.85f, 0.2f, 0.9f);
-    glVertex2f(390 * u, 85 * u);
+    glVertex2f(310 * u, 85 * u);
     glVertex2f(130 * u, 85 * u);
     glEnd();
 
@@ -177,9 +179,28 @@ static void hud(int width, int height) {
     glTexCoord2f(0.0f, 1.0f);
     glVertex2f(35 * u, 110 * u);
     glEnd();
+    glDisable(GL_BLEND);
+
+    /* The same icon at the panel's right end, cut out by the alpha test
+     * instead of blended: only texels of alpha above one half are drawn,
+     * modulated by an orange colour. */
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1.0f, 0.7f, 0.3f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(330 * u, 30 * u);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(410 * u, 30 * u);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(410 * u, 110 * u);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(330 * u, 110 * u);
+    glEnd();
+    glDisable(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
 
-    glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glPopMatrix();

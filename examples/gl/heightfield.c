@@ -2,7 +2,7 @@
  * grid of heights drawn row by row in triangle strips, a colour per vertex
  * taken by glColorMaterial, and two coloured lights: a warm directional
  * sun and a cold spot light above the hills, shining down on the middle
- * with a cutoff, an exponent and attenuation.
+ * with a cutoff, an exponent and attenuation; linear fog in the distance.
  * One frame is drawn and written as a PPM picture:
  *   heightfield [WIDTH HEIGHT [OUT.ppm [ANGLE]]]   (default 1280 720 heightfield.ppm 20)
  * The same source builds against Mesa's OSMesa (-DUSE_OSMESA) and against
@@ -105,6 +105,7 @@ static void init(int width, int height) {
     static const GLfloat spot_specular[4] = {0.6f, 0.7f, 1.0f, 1.0f};
     static const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
     static const GLfloat model_ambient[4] = {0.15f, 0.15f, 0.2f, 1.0f};
+    static const GLfloat fog_colour[4] = {0.35f, 0.4f, 0.5f, 1.0f};
     const GLdouble aspect = (GLdouble)height / width;
 
     glLightfv(GL_LIGHT0, GL_DIFFUSE, sun_diffuse);
@@ -128,6 +129,11 @@ static void init(int width, int height) {
     glEnable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 18.0f);
+    glFogf(GL_FOG_END, 42.0f);
+    glFogfv(GL_FOG_COLOR, fog_colour);
+    glEnable(GL_FOG);
 
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
