@@ -15,8 +15,10 @@
 // again with --child and LP_NUM_THREADS=N, whose lines are read back
 // through a pipe and printed in the same table.
 //
-//   compare_mesa [--frames N] [--warmup N] [--dump DIR] [--fog-alpha]
+//   compare_mesa [--frames N] [--warmup N] [--dump DIR] [--filtered] [--fog-alpha]
 //
+// --filtered filters the floor's texture linearly (magnified and minified)
+// on both sides: tq_tex_parameter on tarq, glTexParameteri on Mesa.
 // --fog-alpha draws the same frames with exp fog and the alpha test on in
 // both renderers (bench::use_fog_alpha, mesa_scene::use_fog_alpha).
 //
@@ -69,6 +71,7 @@ struct options {
     int frames = 100;
     int warmup = 10;
     bool child = false;
+    bool filtered = false;
     bool fog_alpha = false;  // --fog-alpha: exp fog and the alpha test on both sides
     std::string dump_dir;
 };
@@ -187,9 +190,22 @@ double memory_floor_ms(const options &o, band_size s, std::vector<double> &times
     });
 }
 
+// Every texture of the context filtered linearly both ways.
+void linear_textures() {
+    const int bound = state.bound_tex;
+    for (int id = 1; id < TQ_MAX_TEXTURES; ++id) {
+        if (!tq_is_texture(id)) continue;
+        tq_bind_texture(TQ_TEXTURE_2D, id);
+        tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+        tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    }
+    tq_bind_texture(TQ_TEXTURE_2D, bound);
+}
+
 double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &times, std::vector<uint32_t> &out,
                bool precise = false) {
     bench::tarq_set_up(s.w, s.h, false, precise);
+    if (o.filtered) linear_textures();
     bench::use_fog_alpha(o.fog_alpha);
     tq_set_thread_count(threads);
     const uint32_t *buf = tq_get_pixel_data();
@@ -222,7 +238,7 @@ double tarq_ms(const options &o, band_size s, int threads, std::vector<double> &
 }
 
 double mesa_ms(const options &o, band_size s, std::vector<double> &times, std::vector<uint32_t> &out) {
-    if (!mesa_scene::open(s.w, s.h)) std::exit(1);
+    if (!mesa_scene::open(s.w, s.h, o.filtered)) std::exit(1);
     if (o.fog_alpha) mesa_scene::use_fog_alpha();
     const double ms = median_frame_ms(o, times, [&](unsigned t) {
         mesa_scene::clear();
@@ -250,6 +266,7 @@ bool check_pictures(const options &o) {
     std::vector<uint32_t> tq_floor(n), tq_cube(n), gl_floor(n), gl_cube(n);
 
     bench::tarq_set_up(s.w, s.h, false);
+    if (o.filtered) linear_textures();
     tq_clear(TQ_COLOR_BUFFER_BIT);
     floor_pass(t);
     std::memcpy(tq_floor.data(), tq_get_pixel_data(), n * sizeof(uint32_t));
@@ -257,7 +274,7 @@ bool check_pictures(const options &o) {
     cube_pass(t);
     std::memcpy(tq_cube.data(), tq_get_pixel_data(), n * sizeof(uint32_t));
 
-    if (!mesa_scene::open(s.w, s.h)) std::exit(1);
+    if (!mesa_scene::open(s.w, s.h, o.filtered)) std::exit(1);
     mesa_scene::clear();
     mesa_scene::floor_pass(t);
     mesa_scene::read_back(gl_floor.data());
@@ -321,10 +338,13 @@ bool llvmpipe_figures(const options &o, int lp, double ms[size_count], int *thre
         close(fd[1]);
         setenv("LP_NUM_THREADS", std::to_string(lp).c_str(), 1);
         const std::string frames = std::to_string(o.frames), warmup = std::to_string(o.warmup);
-        char *argv[] = {const_cast<char *>("compare_mesa"), const_cast<char *>("--child"),
-                        const_cast<char *>("--frames"), const_cast<char *>(frames.c_str()),
-                        const_cast<char *>("--warmup"), const_cast<char *>(warmup.c_str()),
-                        o.fog_alpha ? const_cast<char *>("--fog-alpha") : nullptr, nullptr};
+        char *argv[9] = {const_cast<char *>("compare_mesa"), const_cast<char *>("--child"),
+                         const_cast<char *>("--frames"), const_cast<char *>(frames.c_str()),
+                         const_cast<char *>("--warmup"), const_cast<char *>(warmup.c_str())};
+        int argc = 6;
+        if (o.filtered) argv[argc++] = const_cast<char *>("--filtered");
+        if (o.fog_alpha) argv[argc++] = const_cast<char *>("--fog-alpha");
+        argv[argc] = nullptr;
         execv("/proc/self/exe", argv);
         std::perror("compare_mesa: exec");
         _exit(127);
@@ -355,6 +375,8 @@ bool parse(int argc, char **argv, options *o) {
         const std::string a = argv[i];
         if (a == "--child") {
             o->child = true;
+        } else if (a == "--filtered") {
+            o->filtered = true;
         } else if (a == "--fog-alpha") {
             o->fog_alpha = true;
         } else if ((a == "--frames" || a == "--warmup" || a == "--dump") && i + 1 < argc) {
@@ -380,7 +402,7 @@ const char *verdict(bool met) { return met ? "met" : "MISSED"; }
 int main(int argc, char **argv) {
     options o;
     if (!parse(argc, argv, &o)) {
-        std::fputs("usage: compare_mesa [--frames N] [--warmup N] [--dump DIR]\n", stderr);
+        std::fputs("usage: compare_mesa [--frames N] [--warmup N] [--dump DIR] [--filtered] [--fog-alpha]\n", stderr);
         return 2;
     }
     if (o.child) return run_child(o);

@@ -64,7 +64,7 @@ void draw_cube(float size, float r, float g, float b, float shininess) {
 
 }  // namespace
 
-bool open(int w, int h) {
+bool open(int w, int h, bool linear) {
     close();
     context = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
     if (context == nullptr) {
@@ -111,8 +111,8 @@ bool open(int w, int h) {
         for (int j = 0; j < 64; ++j) pix[i * 64 + j] = (i / 8) % 2 == (j / 8) % 2 ? 0x00FFAA40u : 0x0080FFA0u;
     glGenTextures(1, &floor_texture);
     glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

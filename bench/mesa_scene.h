@@ -17,7 +17,9 @@ namespace mesa_scene {
 
 // Creates a w x h context (BGRA colour, 24-bit depth) and configures the
 // scene. Returns false, with a message on standard error, on failure.
-bool open(int w, int h);
+// linear: the floor's texture filtered linearly both ways (compare_mesa
+// --filtered), else nearest.
+bool open(int w, int h, bool linear = false);
 void close();
 
 std::string renderer();  // GL_RENDERER of the open context

@@ -18,7 +18,9 @@
 // the queue (a flush point) the colour and depth buffers are read straight
 // from state.fb and digested; the two runs must give the same digests, so
 // a flush point that forgets to flush, a band that draws wrong rows or an
-// item drawn out of order stops the fuzzer.
+// item drawn out of order stops the fuzzer. The texture calls that draw
+// the queue only for a texture a queued polygon samples must leave it
+// empty when one does.
 //
 // Every input starts from a fresh context (textures deleted, buffers
 // released, `state` zeroed, tq_init) and gives everything back at the end,
@@ -48,6 +50,7 @@
 
 #include "raster/bands.h"
 #include "raster/queue.h"
+#include "texels.h"
 
 namespace {
 
@@ -269,9 +272,86 @@ void texture_image(reader &in) {
     }
 }
 
+// ---- Texture formats, sub-images, filters, wraps and functions -------------
+// Every call of the texture stage with codes in and around its ranges,
+// sides of every class and rectangles anywhere; the image of an accepted
+// upload must have the size given.
+void texture_stage_calls(reader &in) {
+    const int formats[] = {TQ_RGB, TQ_RGBA, TQ_LUMINANCE, TQ_ALPHA, TQ_LUMINANCE_ALPHA, 0, TQ_RGB - 1, 835};
+    const int format = formats[in.byte() % 8];
+    switch (in.byte() % 6) {
+    case 0: {
+        int w = (in.byte() & 1) ? side(in) : in.integer(-3, 9), h = (in.byte() & 1) ? side(in) : in.integer(-3, 9);
+        keep_modest(w, h);
+        const int align = 8;  // enough bytes for any alignment tq_pixel_store accepts
+        std::vector<unsigned char> bytes;
+        if (accepted_side(w) && accepted_side(h))
+            bytes.resize((static_cast<size_t>(w) * 4 + align) * static_cast<size_t>(h), static_cast<unsigned char>(in.byte()));
+        const bool null_data = bytes.empty() || in.byte() % 8 == 0;
+        const int bound = state.bound_tex;
+        const bool sampled = queued_sampler_of(bound);
+        tq_tex_image_format(w, h, format, null_data ? nullptr : bytes.data());
+        // Replacing the image of a texture a queued polygon samples draws
+        // the queue (a refused call changes nothing, and may leave it).
+        require(!sampled || tq::texel_bytes(format) == 0 || tq::raster::queued_items() == 0);
+        if (tq_is_texture(bound) && format >= TQ_RGB && format <= TQ_LUMINANCE_ALPHA) {
+            const texture_object *t = state.textures[bound];
+            require(accepted_side(w) && accepted_side(h) ? (!t->pixels || (t->width == w && t->height == h)) : !t->pixels);
+        }
+        break;
+    }
+    case 1: {
+        const int x = (in.byte() & 1) ? in.integer(-2, 70) : static_cast<int>(in.u32());
+        const int y = (in.byte() & 1) ? in.integer(-2, 70) : static_cast<int>(in.u32());
+        const int w = (in.byte() & 1) ? in.integer(-1, 9) : static_cast<int>(in.u32());
+        const int h = (in.byte() & 1) ? in.integer(-1, 9) : static_cast<int>(in.u32());
+        // Bytes for a rectangle of up to 9 x 9 texels of 4 bytes in rows of
+        // up to 8-byte alignment; larger ones (read only when wholly inside
+        // an image) get no data, which the call must refuse.
+        std::vector<unsigned char> bytes(9 * (9 * 4 + 8), static_cast<unsigned char>(in.byte()));
+        const bool sampled = queued_sampler_of(state.bound_tex);
+        const int before = tq::raster::queued_items();
+        const texture_object *t = tq_is_texture(state.bound_tex) ? state.textures[state.bound_tex] : nullptr;
+        const bool inside = t && t->pixels && w > 0 && h > 0 && x >= 0 && y >= 0 &&
+                            static_cast<long long>(x) + w <= t->width && static_cast<long long>(y) + h <= t->height;
+        const bool small = w >= 0 && w <= 9 && h >= 0 && h <= 9;
+        tq_tex_sub_image(x, y, w, h, format, small ? bytes.data() : nullptr);
+        // Writing into a texture a queued polygon samples draws the queue; a
+        // refused rectangle leaves it as it was.
+        if (sampled && inside && small && tq::texel_bytes(format) != 0) require(tq::raster::queued_items() == 0);
+        else if (!inside || !small) require(tq::raster::queued_items() == before);
+        break;
+    }
+    // Arguments are read into locals first: the order in which a call's
+    // arguments are evaluated differs between compilers, and the seeds must
+    // mean the same calls under each.
+    case 2: {
+        const int pname = in.integer(TQ_UNPACK_ALIGNMENT - 1, TQ_UNPACK_ALIGNMENT + 1);
+        tq_pixel_store(pname, in.integer(-1, 9));
+        break;
+    }
+    case 3: {
+        const int values[] = {TQ_NEAREST, TQ_LINEAR, TQ_REPEAT, TQ_CLAMP_TO_EDGE, TQ_CLAMP, 0, -1, 812};
+        const int pname = in.integer(TQ_TEXTURE_MIN_FILTER - 1, TQ_TEXTURE_WRAP_T + 1);
+        tq_tex_parameter(pname, values[in.byte() % 8]);
+        break;
+    }
+    case 4: {
+        float c[4];
+        in.reals(c, 4);
+        tq_tex_border_color(c[0], c[1], c[2], c[3]);
+        break;
+    }
+    default: tq_tex_env(in.integer(TQ_MODULATE - 1, TQ_DECAL + 1)); break;
+    }
+}
+// ---- end of the texture stage's calls --------------------------------------
+
+// Selector bytes 0 to 5 mean what they meant before the texture stage's
+// calls were added (the seeds are written in them); 6 reaches those calls.
 void textures(reader &in) {
     static int ids[TQ_MAX_TEXTURES + 8];
-    switch (in.byte() % 6) {
+    switch (in.byte() % 7) {
     case 0: {
         const int n = in.integer(0, 4) % (TQ_MAX_TEXTURES + 8);
         const bool null_ids = in.byte() % 16 == 0;
@@ -297,6 +377,7 @@ void textures(reader &in) {
         break;
     }
     case 3: require(tq_is_texture(in.integer(-1, 130)) <= 1); break;
+    case 6: texture_stage_calls(in); break;
     default: texture_image(in); break;
     }
 }

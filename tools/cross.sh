@@ -97,6 +97,27 @@ no_fused() { # name, objdump, pattern, library
   echo "$1: no fused multiply-add instruction in $4"
 }
 
+# The same check on the compiler's own assembly of the library's sources
+# (CMake's per-source .s targets), for POWER: GCC puts switch tables in
+# .text there, and objdump decodes their offsets as instructions, fmsub
+# among them. In the assembly the tables are .long directives.
+no_fused_asm() { # name, pattern, build dir
+  local lib=$3/src/tarq n targets
+  targets=$(grep -oE '^[A-Za-z0-9_/]+\.s:' "$lib/Makefile" | tr -d ':')
+  # shellcheck disable=SC2086
+  if ! make -C "$lib" $targets >/dev/null 2>&1; then
+    echo "$1: FAIL: could not compile the library's sources to assembly"
+    return 1
+  fi
+  n=$(find "$lib/CMakeFiles/tarq.dir" -name '*.s' -exec awk '$1 !~ /^[.#]/ && $1 !~ /:$/ { print $1 }' {} + |
+      grep -cE "$2" || true)
+  if [ "$n" != 0 ]; then
+    echo "$1: FAIL: $n fused multiply-add instructions in the library's assembly"
+    return 1
+  fi
+  echo "$1: no fused multiply-add instruction in the library's assembly"
+}
+
 # One target: refusals, build, CTest. All output goes to build/cross-T.out.
 run_target() { # key
   local t=$1 name refused=0 start=$SECONDS dir=build/cross-$1 od= fused=
@@ -150,7 +171,9 @@ run_target() { # key
     tail -n 30 "$dir.log"
     echo "$name: FAILED to build (log $dir.log)"
     ok=0
-  elif [ -n "$od" ] && ! no_fused "$name" "$od" "$fused" "$dir/src/tarq/libtarq.a"; then
+  elif [ "$t" = ppc64el ] && ! no_fused_asm "$name" "$fused" "$dir"; then
+    ok=0
+  elif [ "$t" != ppc64el ] && [ -n "$od" ] && ! no_fused "$name" "$od" "$fused" "$dir/src/tarq/libtarq.a"; then
     ok=0
   elif ctest --test-dir "$dir" -j"$build_jobs" --output-on-failure --timeout 900 | grep -v "^allocating:"; then
     grep -h "passed, [0-9]* failed\|pictures as expected" "$dir/Testing/Temporary/LastTest.log" || true

@@ -54,16 +54,21 @@ def pix(case, *args): return [17, case] + list(args)
 def scissor(x, y, w, h): return pix(4, *sum([[1, 0, v + 40] for v in (x, y, w, h)], []))
 
 
-tests = [48, 36] + enable(17) + persp + clear_depth + texture
-for bit in (26, 27, 28):
-    tests += pix(0, 0, bit - 26)
-tests += pix(2, 0, 604 - 599) + pix(3, 0, 606 - 599) + real(0.25) + scissor(4, 3, 30, 24) + pix(5, 0b1011)
-for k, mode in enumerate((700, 701, 702)):
-    tests += pix(6, 0, mode - 699) + pix(7) + real(0.5) + real(3) + real(0.5) + pix(8) + real(0.5) + real(0.7) + real(0.9) + real(1)
-    tests += prim(1, [col(1, 0.5, 0), tex(0, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), tex(1, 0), vtx(0, 2, 0.9),
-                      col(0, 0, 1), tex(1, 1), vtx(2, -1, -1 - k)])
-    tests += disable(17) if k == 0 else enable(18)
-tests += pix(1, 0, 0) + pix(2, 0, 0) + prim(2, [vtx(-1, -1, 0.5), vtx(-1, 1, 0.5), vtx(1, 1, 0.5), vtx(1, -1, 0.5)])
+def pixel_program(start, between):
+    prog = [48, 36] + start + enable(17) + persp + clear_depth + texture
+    for bit in (26, 27, 28):
+        prog += pix(0, 0, bit - 26)
+    prog += pix(2, 0, 604 - 599) + pix(3, 0, 606 - 599) + real(0.25) + scissor(4, 3, 30, 24) + pix(5, 0b1011)
+    for k, mode in enumerate((700, 701, 702)):
+        prog += pix(6, 0, mode - 699) + pix(7) + real(0.5) + real(3) + real(0.5) + pix(8) + real(0.5) + real(0.7) + real(0.9) + real(1)
+        prog += prim(1, [col(1, 0.5, 0), tex(0, 0), vtx(-2, -1, -1 - k), col(0, 1, 0), tex(1, 0), vtx(0, 2, 0.9),
+                         col(0, 0, 1), tex(1, 1), vtx(2, -1, -1 - k)])
+        prog += disable(17) if k == 0 else enable(18)
+        prog += between
+    return prog + pix(1, 0, 0) + pix(2, 0, 0) + prim(2, [vtx(-1, -1, 0.5), vtx(-1, 1, 0.5), vtx(1, 1, 0.5), vtx(1, -1, 0.5)])
+
+
+tests = pixel_program([], [])
 
 out = os.path.join(os.path.dirname(__file__), '..', 'fuzz', 'corpus', 'tarq')
 for name, data in {'precision_floor': floor, 'precision_lit_triangles': lit, 'precision_raw_polygons': raw,
@@ -135,3 +140,40 @@ for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threa
                    'threads_phong': phong, 'threads_count_changes': changes, 'threads_program_rows': program_rows}.items():
     with open(os.path.join(out, name), 'wb') as f:
         f.write(bytes(data))
+
+# The pixel tests and fog program above on three threads in bands of one
+# row, read back after each fog mode: the queued polygons must draw with
+# the settings they were set up under.
+with open(os.path.join(out, 'threads_pixel_tests_fog'), 'wb') as f:
+    f.write(bytes(pixel_program(bands(0) + threads(3), readback())))
+
+# The texture stage on queued polygons: byte formats uploaded, filters,
+# wraps, a border colour, a sub-image, the texture functions and the unpack
+# alignment, between textured quads (textures' seventh selector).
+def stage(*args): return [5, 6] + list(args)
+
+
+def image_format(fmt): return stage(fmt, 0, 0, 0, 7, 0, 0, 7, 0x5a, 1)  # 4 x 4 texels
+def tex_parameter(pname, value): return stage(0, 3, 0, pname - 799, value)  # values: 1 linear, 3 edge, 4 clamp
+
+
+def cw_quads(k, depth):  # clockwise on the screen, so drawn (quads() is culled)
+    return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 1.5), vtx(-2 + k * 0.5, 1, depth), tex(1.5, 1.5), vtx(1.5, 1 + 0.25 * k, depth),
+                    tex(1.5, 0), vtx(1.5, -1.5, depth), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth)])
+
+
+sampled = [48, 48] + bands(0) + threads(3) + persp + disable(8) + [5, 0, 0, 1, 1] + [5, 2, 0, 0, 0, 1]
+sampled += image_format(0) + enable(6) + cw_quads(0, -1) + tex_parameter(801, 1) + tex_parameter(800, 1)
+sampled += tex_parameter(802, 4) + tex_parameter(803, 3) + stage(0, 4) + real(0.25) + real(0.5) + real(1) + real(1)
+sampled += cw_quads(1, -1.5) + stage(0, 1, 1, 0, 3, 1, 0, 3, 1, 0, 3, 1, 0, 3, 0x33) + cw_quads(2, -2)
+sampled += stage(0, 5, 0, 3) + stage(0, 2, 0, 1, 0, 5) + image_format(4) + cw_quads(3, -2.5) + readback()
+with open(os.path.join(out, 'threads_texture_stage'), 'wb') as f:
+    f.write(bytes(sampled))
+
+# Untextured quads queued, then the bound texture's image replaced and the
+# texture deleted: neither call needs to draw the queue.
+unsampled = [64, 48] + bands(0) + threads(3) + persp + clear_depth + [5, 0, 0, 1, 1] + [5, 2, 0, 0, 0, 1]
+unsampled += quads(0, -1) + quads(1, -1.5) + [5, 4, 5, 0, 7, 0, 7, 1, 0x9a, 0x34, 0x56, 0x11, 0, 0, 0, 0]
+unsampled += quads(2, -2) + [5, 1, 0, 1, 1, 1] + quads(3, -2.5) + readback()
+with open(os.path.join(out, 'threads_texture_calls_unsampled'), 'wb') as f:
+    f.write(bytes(unsampled))

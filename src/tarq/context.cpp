@@ -2,6 +2,7 @@
 #include <tarq/tarq.h>
 
 #include "caps.h"
+#include "internal.h"
 #include "raster/pixel_tests.h"
 #include "raster/queue.h"
 
@@ -30,6 +31,7 @@ void tq_init(void) {
     tq_load_identity();
 
     for (auto &t : state.textures) t = nullptr;
+    tq::texture_env = tq::texture_settings{};
 
     const float light0[4] = {0.0f, 0.0f, -1.0f, 0.0f};
     copy4(state.light_pos[0], light0);

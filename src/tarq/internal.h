@@ -61,6 +61,15 @@ struct drawn_polygon {
 };
 extern drawn_polygon last_polygon;
 
+// The texture settings that belong to no texture object: the texture
+// function (tq_tex_env) and the unpack alignment (tq_pixel_store), set to
+// their defaults by tq_init.
+struct texture_settings {
+    int env = TQ_MODULATE;
+    int unpack_alignment = 1;
+};
+extern texture_settings texture_env;
+
 }  // namespace tq
 
 #endif

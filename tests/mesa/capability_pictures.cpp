@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "compare_scenes.h"
 #include "png_write.h"
@@ -20,7 +21,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    for (const compare::scene &s : compare::scenes(static_cast<float>(width) / static_cast<float>(height))) {
+    std::vector<compare::scene> all = compare::scenes(static_cast<float>(width) / static_cast<float>(height));
+    for (compare::scene &s : compare::texture_scenes(static_cast<float>(width) / static_cast<float>(height)))
+        all.push_back(s);
+    for (const compare::scene &s : all) {
         compare::picture mesa;
         std::string error;
         if (!compare::draw_mesa(s, width, height, mesa, error)) {

@@ -2,6 +2,7 @@
 
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -121,6 +122,102 @@ scene thin_scene(float aspect) {
     return s;
 }
 
+// The floor again, with an RGB texture filtered linearly both ways: the
+// near quads magnify it, the far ones minify it.
+scene filtered_floor_scene(float aspect) {
+    scene s = floor_scene(aspect);
+    s.name = "filtered_floor";
+    s.max_difference = 3.0;
+    texture_setup t;
+    t.format = TQ_RGB;
+    t.min_filter = t.mag_filter = TQ_LINEAR;
+    s.textures = {t};
+    return s;
+}
+
+// A point of a quad standing across the view at depth z: texture
+// coordinates from c0 to c1 over it.
+point wall_point(float x, float y, float z, float u, float v) {
+    return {x, y, z, 0.9f - 0.05f * y, 0.8f + 0.03f * x, 0.7f, u, v};
+}
+
+// Four walls turned towards the camera, texture coordinates -0.6 to 1.6:
+// clamped to the edge and filtered, clamped in a border and filtered,
+// clamped to the edge in s and repeated in t, nearest, and clamped in a
+// border, nearest.
+scene clamped_scene(float aspect) {
+    scene s{"clamped_walls", {}, {}, true, true, {}};
+    s.max_difference = 3.0;
+    matrices(s, 50.0f, aspect, 0.5f, 40.0f, [] { tq_rotate(-12, 0, 1, 0); });
+    const int wraps[4][3] = {{TQ_CLAMP_TO_EDGE, TQ_CLAMP_TO_EDGE, TQ_LINEAR},
+                             {TQ_CLAMP, TQ_CLAMP, TQ_LINEAR},
+                             {TQ_CLAMP_TO_EDGE, TQ_REPEAT, TQ_NEAREST},
+                             {TQ_CLAMP, TQ_CLAMP, TQ_NEAREST}};
+    s.textures.clear();
+    for (int i = 0; i < 4; ++i) {
+        texture_setup t;
+        t.format = TQ_RGB;
+        t.width = 4, t.height = 4;
+        t.wrap_s = wraps[i][0], t.wrap_t = wraps[i][1];
+        t.min_filter = t.mag_filter = wraps[i][2];
+        t.border[0] = 0.2f, t.border[1] = 0.4f, t.border[2] = 0.9f, t.border[3] = 1;
+        s.textures.push_back(t);
+        const float x = i % 2 ? 0.1f : -2.3f, y = i < 2 ? 0.1f : -1.9f, z = -5.0f - i * 0.7f;
+        polygon q{{wall_point(x, y + 1.8f, z, -0.6f, -0.6f), wall_point(x + 2.2f, y + 1.8f, z - 1.5f, 1.6f, -0.6f),
+                   wall_point(x + 2.2f, y, z - 1.5f, 1.6f, 1.6f), wall_point(x, y, z, -0.6f, 1.6f)},
+                  i};
+        s.polygons.push_back(q);
+    }
+    return s;
+}
+
+// Tiles of every base format under each texture function they define,
+// blended by source alpha over an opaque untextured wall; half of them
+// filtered linearly.
+scene formats_scene(float aspect) {
+    scene s{"formats_functions", {}, {}, true, true, {}};
+    s.max_difference = 3.0;
+    s.ops.blend = true;
+    matrices(s, 50.0f, aspect, 0.5f, 40.0f, [] { tq_rotate(8, 1, 0, 0); });
+    s.polygons.push_back({{wall_point(-4, 2.5f, -7, 0, 0), wall_point(4, 2.5f, -7, 0, 0), wall_point(4, -2.5f, -7, 0, 0),
+                           wall_point(-4, -2.5f, -7, 0, 0)},
+                          -1});
+    const int tiles[][2] = {{TQ_RGB, TQ_MODULATE}, {TQ_RGBA, TQ_MODULATE}, {TQ_LUMINANCE, TQ_MODULATE}, {TQ_ALPHA, TQ_MODULATE}, {TQ_LUMINANCE_ALPHA, TQ_MODULATE}, {TQ_RGB, TQ_REPLACE}, {TQ_RGBA, TQ_REPLACE}, {TQ_LUMINANCE, TQ_REPLACE}, {TQ_ALPHA, TQ_REPLACE}, {TQ_LUMINANCE_ALPHA, TQ_REPLACE}, {TQ_RGB, TQ_DECAL}, {TQ_RGBA, TQ_DECAL}};
+    s.textures.clear();
+    for (int i = 0; i < 12; ++i) {
+        texture_setup t;
+        t.format = tiles[i][0];
+        t.env = tiles[i][1];
+        t.width = 4, t.height = 4;
+        t.min_filter = t.mag_filter = i % 2 ? TQ_LINEAR : TQ_NEAREST;
+        s.textures.push_back(t);
+        const float x = -3.6f + (i % 4) * 1.8f, y = 2.2f - (i / 4) * 1.5f;
+        polygon q{{wall_point(x, y, -6, 0, 0), wall_point(x + 1.6f, y, -6, 1, 0), wall_point(x + 1.6f, y - 1.3f, -6, 1, 1),
+                   wall_point(x, y - 1.3f, -6, 0, 1)},
+                  i};
+        s.polygons.push_back(q);
+    }
+    return s;
+}
+
+int gl_code(int tq) {
+    switch (tq) {
+    case TQ_NEAREST: return GL_NEAREST;
+    case TQ_LINEAR: return GL_LINEAR;
+    case TQ_REPEAT: return GL_REPEAT;
+    case TQ_CLAMP_TO_EDGE: return GL_CLAMP_TO_EDGE;
+    case TQ_CLAMP: return GL_CLAMP;
+    case TQ_RGB: return GL_RGB;
+    case TQ_RGBA: return GL_RGBA;
+    case TQ_LUMINANCE: return GL_LUMINANCE;
+    case TQ_ALPHA: return GL_ALPHA;
+    case TQ_LUMINANCE_ALPHA: return GL_LUMINANCE_ALPHA;
+    case TQ_REPLACE: return GL_REPLACE;
+    case TQ_DECAL: return GL_DECAL;
+    default: return GL_MODULATE;
+    }
+}
+
 // ---- The pixel tests and fog ----
 
 // Alpha rising from 0 to 1 across each 5-unit floor quad (affine on it).
@@ -214,6 +311,22 @@ scene fog_blend_alpha_scene(float aspect) {
     return s;
 }
 
+// The floor filtered linearly in exp fog, alpha rising across each quad and
+// cut by the alpha test: the texture stage and the pixel tests in one
+// pipeline.
+scene filtered_fog_alpha_scene(float aspect) {
+    scene s = fog_scene(aspect, 1);
+    s.name = "filtered_fog_alpha";
+    alpha_across_quads(s);
+    s.ops.alpha_func = 4;
+    s.ops.alpha_ref = 0.35f;
+    texture_setup t;
+    t.format = TQ_RGB;
+    t.min_filter = t.mag_filter = TQ_LINEAR;
+    s.textures = {t};
+    return s;
+}
+
 // ---- Strips and fans, culling, user clip planes ---------------------------
 
 // A colour and texture coordinate that are affine functions of the
@@ -237,7 +350,7 @@ scene strip_scene(float aspect, bool flat) {
     matrices(s, 60.0f, aspect, 0.2f, 40.0f, [] { tq_rotate(8, 1, 0, 0); });
     int index = 0;
     auto at = [&](float x, float y, float z) { return shaded(x, y, z, flat ? index++ : -1); };
-    polygon ribbon{{}, TQ_TRIANGLE_STRIP};
+    polygon ribbon{{}, 0, TQ_TRIANGLE_STRIP};
     for (int k = 0; k < 30; ++k) {
         const float z = 1.0f - 0.9f * static_cast<float>(k / 2);
         ribbon.p.push_back(at(k % 2 ? -2.2f : 0.3f, -0.7f, z));
@@ -245,7 +358,7 @@ scene strip_scene(float aspect, bool flat) {
     s.polygons.push_back(ribbon);
     constexpr int sides = 20;
     const float cx = 1.0f, cy = 0.1f, r = 0.45f;
-    polygon tube{{}, TQ_QUAD_STRIP};
+    polygon tube{{}, 0, TQ_QUAD_STRIP};
     for (int k = 0; k <= sides; ++k) {
         const double a = 2 * 3.141592653589793 * k / sides;
         const float x = cx + r * static_cast<float>(std::cos(a)), y = cy + r * static_cast<float>(std::sin(a));
@@ -253,13 +366,13 @@ scene strip_scene(float aspect, bool flat) {
         tube.p.push_back(at(x, y, 0.6f));
     }
     s.polygons.push_back(tube);
-    polygon cap{{at(cx, cy, -9.0f)}, TQ_TRIANGLE_FAN};
+    polygon cap{{at(cx, cy, -9.0f)}, 0, TQ_TRIANGLE_FAN};
     for (int k = 0; k <= sides; ++k) {
         const double a = -2 * 3.141592653589793 * k / sides;
         cap.p.push_back(at(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a)), -9.0f));
     }
     s.polygons.push_back(cap);
-    polygon sign{{}, TQ_POLYGON};
+    polygon sign{{}, 0, TQ_POLYGON};
     for (int k = 0; k < 7; ++k) {
         const double a = 3.141592653589793 * (0.5 - 2.0 * k / 7);
         sign.p.push_back(at(-1.4f + 0.6f * static_cast<float>(std::cos(a)), 0.5f + 0.6f * static_cast<float>(std::sin(a)), -5.0f));
@@ -317,6 +430,29 @@ scene clip_plane_scene(float aspect) {
 }
 
 }  // namespace
+
+std::vector<unsigned char> texture_bytes(const texture_setup &t) {
+    std::vector<unsigned char> b;
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x) {
+            const auto r = static_cast<unsigned char>(40 + 200 * x / std::max(t.width - 1, 1));
+            const auto g = static_cast<unsigned char>(230 - 180 * y / std::max(t.height - 1, 1));
+            const auto blue = static_cast<unsigned char>((x + y) % 2 ? 220 : 60);
+            const auto a = static_cast<unsigned char>((x / 2 + y) % 2 ? 255 : 120);
+            switch (t.format) {
+            case TQ_RGB: b.insert(b.end(), {r, g, blue}); break;
+            case TQ_RGBA: b.insert(b.end(), {r, g, blue, a}); break;
+            case TQ_LUMINANCE: b.push_back(r); break;
+            case TQ_ALPHA: b.push_back(a); break;
+            default: b.insert(b.end(), {r, a}); break;
+            }
+        }
+    return b;
+}
+
+std::vector<scene> texture_scenes(float aspect) {
+    return {filtered_floor_scene(aspect), clamped_scene(aspect), formats_scene(aspect), filtered_fog_alpha_scene(aspect)};
+}
 
 std::vector<scene> scenes(float aspect) {
     return {floor_scene(aspect),
@@ -389,12 +525,24 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
         tq_enable(TQ_PERSPECTIVE_CORRECTION);
         tq_enable(TQ_SUBPIXEL_PRECISION);
     }
-    int id = 0;
+    std::vector<int> ids;
     if (s.textured) {
-        tq_gen_textures(1, &id);
-        tq_bind_texture(TQ_TEXTURE_2D, id);
-        tq_tex_image(TQ_TEXTURE_2D, 0, 3, 8, 8, 0, 0, 0, checker().data());
-        tq_enable(TQ_TEXTURE_2D);
+        for (const texture_setup &t : s.textures) {
+            int id = 0;
+            tq_gen_textures(1, &id);
+            tq_bind_texture(TQ_TEXTURE_2D, id);
+            if (t.format == 0) {
+                tq_tex_image(TQ_TEXTURE_2D, 0, 3, 8, 8, 0, 0, 0, checker().data());
+            } else {
+                tq_tex_image_format(t.width, t.height, t.format, texture_bytes(t).data());
+                tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, t.min_filter);
+                tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, t.mag_filter);
+                tq_tex_parameter(TQ_TEXTURE_WRAP_S, t.wrap_s);
+                tq_tex_parameter(TQ_TEXTURE_WRAP_T, t.wrap_t);
+                tq_tex_border_color(t.border[0], t.border[1], t.border[2], t.border[3]);
+            }
+            ids.push_back(id);
+        }
     }
     tq_matrix_mode(TQ_PROJECTION);
     tq_load_matrix(s.projection);
@@ -405,6 +553,13 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
         tq_enable(TQ_CLIP_PLANE0 + static_cast<int>(i));
     }
     for (const polygon &q : s.polygons) {
+        if (s.textured && q.texture >= 0) {
+            tq_enable(TQ_TEXTURE_2D);
+            tq_bind_texture(TQ_TEXTURE_2D, ids[static_cast<std::size_t>(q.texture)]);
+            tq_tex_env(s.textures[static_cast<std::size_t>(q.texture)].env);
+        } else {
+            tq_disable(TQ_TEXTURE_2D);
+        }
         const int list = q.p.size() == 4 ? TQ_QUADS : TQ_TRIANGLES;
         tq_begin(q.mode ? q.mode : list);
         for (const point &p : q.p) {
@@ -419,7 +574,7 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     out.height = height;
     const std::uint32_t *pixels = tq_get_pixel_data();
     if (pixels) out.rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
-    if (id) tq_delete_textures(1, &id);
+    if (!ids.empty()) tq_delete_textures(static_cast<int>(ids.size()), ids.data());
     tq_destroy();
     return out;
 }
@@ -487,18 +642,24 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     else if (s.cull_face == TQ_FRONT_AND_BACK) glCullFace(GL_FRONT_AND_BACK);
     else glCullFace(GL_BACK);
     if (s.culling) glEnable(GL_CULL_FACE);
-    GLuint tex = 0;
-    if (s.textured) {
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        // 0xAARRGGBB words are B, G, R, A bytes in memory.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker().data());
-        glEnable(GL_TEXTURE_2D);
+    std::vector<GLuint> texs(s.textured ? s.textures.size() : 0);
+    if (!texs.empty()) glGenTextures(static_cast<GLsizei>(texs.size()), texs.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::size_t i = 0; i < texs.size(); ++i) {
+        const texture_setup &t = s.textures[i];
+        glBindTexture(GL_TEXTURE_2D, texs[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_code(t.min_filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_code(t.mag_filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_code(t.wrap_s));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_code(t.wrap_t));
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, t.border);
+        if (t.format == 0) {
+            // 0xAARRGGBB words are B, G, R, A bytes in memory.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker().data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, gl_code(t.format), t.width, t.height, 0, static_cast<GLenum>(gl_code(t.format)),
+                         GL_UNSIGNED_BYTE, texture_bytes(t).data());
+        }
     }
     glMatrixMode(GL_PROJECTION);
     glLoadTransposeMatrixf(s.projection);
@@ -511,6 +672,13 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
         glEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i));
     }
     for (const polygon &q : s.polygons) {
+        if (!texs.empty() && q.texture >= 0) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, texs[static_cast<std::size_t>(q.texture)]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, gl_code(s.textures[static_cast<std::size_t>(q.texture)].env));
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
         glBegin(gl_mode(q));
         for (const point &p : q.p) {
             glColor4f(p.r, p.g, p.b, p.a);
@@ -523,7 +691,7 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     const bool ok = glGetError() == GL_NO_ERROR;
-    if (tex) glDeleteTextures(1, &tex);
+    if (!texs.empty()) glDeleteTextures(static_cast<GLsizei>(texs.size()), texs.data());
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     OSMesaDestroyContext(ctx);
     if (!ok) {

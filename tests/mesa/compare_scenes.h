@@ -41,16 +41,35 @@ struct pixel_ops {
 
 struct polygon {
     std::vector<point> p;  // 3 or 4 corners, clockwise as seen, or a list of `mode`
+    int texture = 0;       // index into the scene's textures, -1: untextured
     // 0: a triangle or a quad; else a tarq primitive code, a strip, fan or
     // polygon of every point.
     int mode = 0;
 };
+
+// A texture as both renderers get it, in tarq's codes (draw_mesa maps them
+// to OpenGL's). Format 0 is the checker's words through tq_tex_image; any
+// other is texture_bytes() of that format, uploaded with rows of 1-byte
+// alignment.
+struct texture_setup {
+    int format = 0;
+    int width = 8, height = 8;
+    int min_filter = TQ_NEAREST, mag_filter = TQ_NEAREST;
+    int wrap_s = TQ_REPEAT, wrap_t = TQ_REPEAT;
+    int env = TQ_MODULATE;
+    float border[4] = {0, 0, 0, 0};
+};
+
+// The bytes of a texture_setup of a byte format: a colour ramp across, a
+// ramp down, a checker in blue and in alpha, as the format keeps them.
+std::vector<unsigned char> texture_bytes(const texture_setup &t);
 
 struct scene {
     const char *name;
     float projection[16], modelview[16];  // row-major, as tarq keeps them
     bool textured, depth_test;
     std::vector<polygon> polygons;
+    std::vector<texture_setup> textures = {texture_setup{}};  // when textured
     pixel_ops ops = {};
     bool flat = false;
     int front_face = TQ_CW, cull_face = TQ_BACK;
@@ -61,6 +80,9 @@ struct scene {
 
 // The scenes for a buffer of the given aspect ratio.
 std::vector<scene> scenes(float aspect);
+
+// The scenes of texture filters, wraps, formats and functions.
+std::vector<scene> texture_scenes(float aspect);
 
 // The checker both renderers sample: 8x8 texels of 0xAARRGGBB, opaque.
 const std::vector<std::uint32_t> &checker();

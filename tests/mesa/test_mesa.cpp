@@ -4,11 +4,13 @@
 // capabilities on, the pictures must cover the same pixels (IoU at least
 // 0.99) with close colours (mean difference at most 5 levels where both
 // draw; 3 for the strips and fans, culling modes, clip planes, pixel tests
-// and fog). The figures with them off are printed beside, for comparison.
+// and fog, and the filtered, clamped and formatted textures). The figures
+// with them off are printed beside, for comparison.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "compare_scenes.h"
 
@@ -22,19 +24,33 @@ void PrintTo(const size &s, std::ostream *os) { *os << s.width << "x" << s.heigh
 
 class MesaComparison : public ::testing::TestWithParam<size> {};
 
-TEST_P(MesaComparison, PreciseDrawingMatchesMesa) {
-    const size sz = GetParam();
-    for (const compare::scene &s : compare::scenes(static_cast<float>(sz.width) / static_cast<float>(sz.height))) {
+// Each scene by Mesa and by tarq with the capabilities on and off: on, the
+// pictures must agree to an IoU of 0.99 and a mean difference of at most
+// the scene's `max_difference` levels; the figures off are printed beside.
+void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz) {
+    for (const compare::scene &s : scenes) {
         compare::picture mesa;
         std::string error;
         ASSERT_TRUE(compare::draw_mesa(s, sz.width, sz.height, mesa, error)) << error;
         const compare::agreement on = compare::compare(compare::draw_tarq(s, sz.width, sz.height, true), mesa);
         const compare::agreement off = compare::compare(compare::draw_tarq(s, sz.width, sz.height, false), mesa);
-        std::printf("%-15s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
+        std::printf("%-18s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
                     s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
         EXPECT_GE(on.iou, 0.99) << s.name;
         EXPECT_LE(on.mean_difference, s.max_difference) << s.name;
     }
+}
+
+float aspect(size sz) { return static_cast<float>(sz.width) / static_cast<float>(sz.height); }
+
+TEST_P(MesaComparison, PreciseDrawingMatchesMesa) {
+    expect_close_to_mesa(compare::scenes(aspect(GetParam())), GetParam());
+}
+
+// Filtered, clamped and formatted textures under the texture functions,
+// within 3 levels.
+TEST_P(MesaComparison, TexturesMatchMesa) {
+    expect_close_to_mesa(compare::texture_scenes(aspect(GetParam())), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MesaComparison, ::testing::Values(size{1280, 720}, size{3840, 2160}),

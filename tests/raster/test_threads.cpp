@@ -269,6 +269,8 @@ raster_vertex lit(double x, double y) {
     v.ex = static_cast<fixed>((x - 32) / 8 * 65536);
     v.ey = static_cast<fixed>((24 - y) / 8 * 65536);
     v.ez = -3 * 65536;
+    v.u = static_cast<fixed>(x / 20 * 65536);  // the 2x2 texture a few times over, for the filters
+    v.v = static_cast<fixed>(y / 15 * 65536);
     return v;
 }
 
@@ -346,6 +348,14 @@ const flush_case flush_cases[] = {
          tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
      }},
     {"tq_tex_image of a sampled texture", "tq_tex_image", [](drawn_words &) { tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_b); }},
+    {"tq_tex_image_format of a sampled texture", "tq_tex_image_format", [](drawn_words &) {
+         const unsigned char grey[4] = {10, 200, 90, 255};
+         tq_tex_image_format(2, 2, TQ_LUMINANCE, grey);
+     }},
+    {"tq_tex_sub_image of a sampled texture", "tq_tex_sub_image", [](drawn_words &) {
+         const unsigned char texel[3] = {250, 20, 30};  // changes the words the queued polygons sample
+         tq_tex_sub_image(1, 0, 1, 1, TQ_RGB, texel);
+     }},
     {"tq_delete_textures of a sampled texture", "tq_delete_textures", [](drawn_words &) {
          const int id = state.bound_tex;
          tq_delete_textures(1, &id);
@@ -498,6 +508,21 @@ const owned_case owned_cases[] = {
          tq_bind_texture(0, 2);
          tq_tex_image(0, 0, 4, 2, 2, 0, 0, 0, image_a);
      }},
+    {"tq_tex_sub_image of a texture no queued polygon samples", [] {
+         const unsigned char texel[4] = {1, 2, 3, 4};
+         tq_bind_texture(0, 2);
+         tq_tex_sub_image(0, 1, 1, 1, TQ_RGBA, texel);
+     }},
+    {"tq_tex_parameter", [] {
+         tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+         tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP);
+     }},
+    {"tq_tex_border_color", [] {
+         tq_tex_parameter(TQ_TEXTURE_WRAP_T, TQ_CLAMP);
+         tq_tex_border_color(0.2f, 0.9f, 0.4f, 1);
+     }},
+    {"tq_tex_env", [] { tq_tex_env(TQ_DECAL); }},
+    {"tq_pixel_store", [] { tq_pixel_store(TQ_UNPACK_ALIGNMENT, 4); }},
     {"tq_delete_textures of a texture no queued polygon samples", [] {
          const int id = 2;
          tq_delete_textures(1, &id);
@@ -576,6 +601,10 @@ const char *const never_flushes[] = {
     "tq_gen_textures",
     "tq_is_texture",
     "tq_bind_texture",
+    "tq_pixel_store",
+    "tq_tex_parameter",
+    "tq_tex_border_color",
+    "tq_tex_env",
     "tq_begin",
     "tq_end",
     "tq_front_face",

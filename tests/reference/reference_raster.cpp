@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "internal.h"
 #include "numeric.h"
+#include "reference_texture.h"
 #include "raster/pixel_tests.h"
 
 namespace {
@@ -140,6 +142,9 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
     const texture_object *tex = nullptr;
     if ((flags & bit_texture) && *t.bound_tex != 0) tex = t.textures[*t.bound_tex];
     if (tex && !tex->pixels) tex = nullptr;
+    const int env = t.tex_env ? *t.tex_env : TQ_MODULATE;
+    const bool full_tex = tex && ref_full_texture(*tex, env);
+    const bool linear = full_tex && ref_linear_filter(v, count, *tex);
 
     centre_left.assign(static_cast<std::size_t>(yres), centre_end{});
     centre_right.assign(static_cast<std::size_t>(yres), centre_end{});
@@ -223,7 +228,9 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
                 cr = at(s.r, dr), cg = at(s.g, dg), cb = at(s.b, db), ca = at(s.a, da);
             }
             std::int32_t A = colour_byte(ca), R = colour_byte(cr), G = colour_byte(cg), B = colour_byte(cb);
-            if (tex) {
+            if (full_tex) {
+                ref_texture_pixel(*tex, env, linear, false, at(s.u, du), at(s.v, dv), A, R, G, B);
+            } else if (tex) {
                 const std::int64_t u = at(s.u, du), tv = at(s.v, dv);
                 const std::int32_t tx = static_cast<std::int32_t>((u * tex->width) >> 16) & tex->width_mask;
                 const std::int32_t ty = static_cast<std::int32_t>((tv * tex->height) >> 16) & tex->height_mask;
@@ -257,6 +264,7 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
     t.bound_tex = &state.bound_tex;
     t.src_blend = &state.src_blend;
     t.dst_blend = &state.dst_blend;
+    t.tex_env = &tq::texture_env.env;
     t.tests = &tq::pixel_state;
     return t;
 }
@@ -333,6 +341,9 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
     const texture_object *tex = nullptr;
     if ((*t.flags & bit_texture) && *t.bound_tex != 0) tex = t.textures[*t.bound_tex];
     if (tex && !tex->pixels) tex = nullptr;  // no image yet: drawn untextured
+    const int env = t.tex_env ? *t.tex_env : TQ_MODULATE;
+    const bool full_tex = tex && ref_full_texture(*tex, env);
+    const bool linear = full_tex && ref_linear_filter(v, count, *tex);
 
     // Span filler.
     const int first_row = std::max(low, 0);
@@ -407,7 +418,9 @@ void reference_draw_polygon(const raster_vertex *v, int count, const ref_target 
                     tq_phong_shade(nx, ny, nz, ex, ey, ez, &cr, &cg, &cb, &ca);
                     A = colour_byte(ca), R = colour_byte(cr), G = colour_byte(cg), B = colour_byte(cb);
                 }
-                if (tex) {
+                if (full_tex) {
+                    ref_texture_pixel(*tex, env, linear, true, u, tv, A, R, G, B);
+                } else if (tex) {
                     const std::int32_t tw = static_cast<std::int16_t>(tex->width & 0xffff);
                     const std::int32_t th = static_cast<std::int16_t>(tex->height & 0xffff);
                     std::int32_t tx = tq::wrap_mul(u >> 8, tw << 8) >> 16;

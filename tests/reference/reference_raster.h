@@ -29,6 +29,7 @@ struct ref_target {
     const int *bound_tex = nullptr;
     const int *src_blend = nullptr;
     const int *dst_blend = nullptr;
+    const int *tex_env = nullptr;               // the texture function; null: TQ_MODULATE
     const tq::pixel_settings *tests = nullptr;  // the pixel tests' and fog's settings
 };
 

@@ -140,6 +140,31 @@ void random_state(Dice &d, const std::vector<int> &texture_ids, bool precise) {
     state.bound_tex = texture_ids[static_cast<std::size_t>(d.below(static_cast<int>(texture_ids.size())))];
 }
 
+// The bound texture's filters, wraps, base format and border, and the
+// texture function, from their own dice (so that the other draws keep
+// their sequence): the defaults a third of the time, an ignored code now
+// and then.
+void random_texture_settings(Dice &d) {
+    const int filters[] = {TQ_NEAREST, TQ_LINEAR, TQ_LINEAR, 0};
+    const int wraps[] = {TQ_REPEAT, TQ_CLAMP_TO_EDGE, TQ_CLAMP, 0};
+    const int formats[] = {TQ_RGBA, TQ_RGB, TQ_LUMINANCE, TQ_ALPHA, TQ_LUMINANCE_ALPHA, 0};
+    const int functions[] = {TQ_MODULATE, TQ_REPLACE, TQ_DECAL, TQ_DECAL + 1};
+    if (state.bound_tex <= 0 || !state.textures[state.bound_tex]) return;
+    texture_object &t = *state.textures[state.bound_tex];
+    if (d.chance(33)) {
+        t.min_filter = t.mag_filter = t.wrap_s = t.wrap_t = t.format = 0;
+        tq_tex_env(TQ_MODULATE);
+        return;
+    }
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, filters[d.below(4)]);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, filters[d.below(4)]);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, wraps[d.below(4)]);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, wraps[d.below(4)]);
+    t.format = formats[d.below(6)];  // the words stay as they are: both rasterizers read them alike
+    t.border = d.bits();
+    tq_tex_env(functions[d.below(4)]);
+}
+
 struct Mismatch {
     bool found = false;
     int x = 0, y = 0;
@@ -226,11 +251,13 @@ TEST_P(RandomPolygons, LibraryMatchesReferenceAfterEveryPolygon) {
     const ref_target target = ref_target_for_state(pixels.data(), depths.data(), run.width, run.height);
 
     int changed = 0;  // polygons that changed some word, so that the run is known to draw
+    Dice texture_dice(run.seed ^ 0x5eed7e57u);
     for (int i = 0; i < run.polygons; ++i) {
         if (i % 200 == 0) randomise_buffers(d, pixels, depths, n);
         const std::vector<std::uint32_t> before(pixels);
         const std::vector<fixed> depth_before(depths);
         random_state(d, ids, run.precise);
+        random_texture_settings(texture_dice);
         const std::vector<raster_vertex> v = random_polygon(d, run.width, run.height, run.precise);
         tq_draw_polygon(v.data(), static_cast<int>(v.size()));
         reference_draw_polygon(v.data(), static_cast<int>(v.size()), target);
@@ -244,6 +271,12 @@ TEST_P(RandomPolygons, LibraryMatchesReferenceAfterEveryPolygon) {
             std::snprintf(line, sizeof line, "flags 0x%x, blend %d %d, bound texture %d\n", state.flags,
                           state.src_blend, state.dst_blend, state.bound_tex);
             text += line;
+            if (state.bound_tex > 0 && state.textures[state.bound_tex]) {
+                const texture_object &t = *state.textures[state.bound_tex];
+                std::snprintf(line, sizeof line, "texture %dx%d format %d filters %d %d wraps %d %d border 0x%08x\n",
+                              t.width, t.height, t.format, t.min_filter, t.mag_filter, t.wrap_s, t.wrap_t, t.border);
+                text += line;
+            }
             for (const raster_vertex &p : v) text += "  " + describe(p) + "\n";
             const int k = m.y * run.width + m.x;
             std::snprintf(line, sizeof line,

@@ -602,6 +602,212 @@ void wide_band(int width, int height) {
     tq_end();
 }
 
+// ---- Texture filters, wraps, formats and functions -------------------------
+
+// A texture of `format` from bytes, w x h texels; returns its id.
+int upload_bytes(int w, int h, int format, const std::vector<unsigned char> &bytes) {
+    int id = 0;
+    tq_gen_textures(1, &id);
+    tq_bind_texture(TQ_TEXTURE_2D, id);
+    tq_tex_image_format(w, h, format, bytes.data());
+    return id;
+}
+
+// n bytes a texel of a w x h pattern: each byte its own mix of x and y.
+std::vector<unsigned char> pattern(int w, int h, int n) {
+    std::vector<unsigned char> b;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < n; ++k)
+                b.push_back(static_cast<unsigned char>((k == 3 ? 60 : 20) + ((x * (k + 2) + y * (5 - k)) * 37) % 200));
+    return b;
+}
+
+// A background of stripes for blending over.
+void stripes() {
+    for (int i = 0; i < 8; ++i) {
+        const float x = -1 + i * 0.25f;
+        rect(x, 1, x + 0.25f, -1, 0, i % 2 ? 0.9f : 0.2f, 0.4f, i % 3 ? 0.3f : 0.8f, 1);
+    }
+}
+
+// A smooth quad from (x0, y0) to (x1, y1), texture coordinates c0 to c1.
+void textured_rect(float x0, float y0, float x1, float y1, float c0, float c1) {
+    quad({{x0, y0, 0, 1, 0.9f, 0.6f, 0.9f, c0, c0}, {x1, y0, 0, 0.6f, 1, 0.9f, 0.7f, c1, c0}, {x1, y1, 0, 0.9f, 0.6f, 1, 1, c1, c1}, {x0, y1, 0, 1, 1, 1, 0.5f, c0, c1}});
+}
+
+// The five formats modulating a smooth colour over stripes, blended by
+// alpha (top row), and the same textures with a sub-image written into
+// each (bottom row); rows padded to 4 bytes.
+void texture_formats(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    stripes();
+    tq_enable(TQ_TEXTURE_2D);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    tq_pixel_store(TQ_UNPACK_ALIGNMENT, 4);
+    const int formats[5][2] = {{TQ_RGB, 3}, {TQ_RGBA, 4}, {TQ_LUMINANCE, 1}, {TQ_ALPHA, 1}, {TQ_LUMINANCE_ALPHA, 2}};
+    for (int i = 0; i < 5; ++i) {
+        const int n = formats[i][1];
+        std::vector<unsigned char> bytes;
+        for (int y = 0; y < 5; ++y) {  // 5 x 5 texels, each row padded to a multiple of 4
+            const std::vector<unsigned char> row = pattern(5, 1, n);
+            for (int x = 0; x < 5 * n; ++x) bytes.push_back(static_cast<unsigned char>(row[static_cast<std::size_t>(x)] + 23 * y));
+            while (bytes.size() % 4) bytes.push_back(0xee);
+        }
+        upload_bytes(5, 5, formats[i][0], bytes);
+        const float x0 = -0.95f + i * 0.39f;
+        textured_rect(x0, 0.9f, x0 + 0.35f, 0.05f, 0, 1);
+        const std::vector<unsigned char> patch = {250, 10, 10, 200, 10, 250, 10, 100, 10, 10, 250, 0, 250, 250, 250, 255};
+        tq_pixel_store(TQ_UNPACK_ALIGNMENT, 1);
+        tq_tex_sub_image(1, 2, 2, 2, TQ_RGBA, patch.data());
+        tq_pixel_store(TQ_UNPACK_ALIGNMENT, 4);
+        textured_rect(x0, -0.05f, x0 + 0.35f, -0.9f, 0, 1);
+    }
+}
+
+// Replace, decal and modulate (columns) on RGBA, RGB and luminance-alpha
+// textures (rows), over stripes, blended, drawn by the centre-sampling
+// filler.
+void texture_functions(int, int) {
+    flat_projection();
+    all_precision_caps();
+    tq_disable(TQ_DEPTH_TEST);
+    stripes();
+    tq_enable(TQ_TEXTURE_2D);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    const int formats[3][2] = {{TQ_RGBA, 4}, {TQ_RGB, 3}, {TQ_LUMINANCE_ALPHA, 2}};
+    const int functions[3] = {TQ_REPLACE, TQ_DECAL, TQ_MODULATE};
+    for (int row = 0; row < 3; ++row) {
+        upload_bytes(4, 4, formats[row][0], pattern(4, 4, formats[row][1]));
+        for (int col = 0; col < 3; ++col) {
+            tq_tex_env(functions[col]);
+            const float x0 = -0.95f + col * 0.65f, y0 = 0.95f - row * 0.65f;
+            textured_rect(x0, y0, x0 + 0.6f, y0 - 0.6f, -0.25f, 1.5f);
+        }
+    }
+}
+
+// Wraps per axis over coordinates -0.6 to 1.6 of a 4 x 4 texture: clamp to
+// edge in s and repeat in t, nearest; both clamped in a blue border,
+// nearest and linear; both clamped to the edge, linear.
+void texture_clamp(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_enable(TQ_TEXTURE_2D);
+    struct setting {
+        int wrap_s, wrap_t, filter;
+    };
+    const setting settings[4] = {{TQ_CLAMP_TO_EDGE, TQ_REPEAT, TQ_NEAREST},
+                                 {TQ_CLAMP, TQ_CLAMP, TQ_NEAREST},
+                                 {TQ_CLAMP, TQ_CLAMP, TQ_LINEAR},
+                                 {TQ_CLAMP_TO_EDGE, TQ_CLAMP_TO_EDGE, TQ_LINEAR}};
+    for (int i = 0; i < 4; ++i) {
+        upload_bytes(4, 4, TQ_RGB, pattern(4, 4, 3));
+        tq_tex_parameter(TQ_TEXTURE_WRAP_S, settings[i].wrap_s);
+        tq_tex_parameter(TQ_TEXTURE_WRAP_T, settings[i].wrap_t);
+        tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, settings[i].filter);
+        tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, settings[i].filter);
+        tq_tex_border_color(0.1f, 0.3f, 0.9f, 1);
+        const float x0 = i % 2 ? 0.02f : -0.98f, y0 = i < 2 ? 0.98f : -0.02f;
+        quad({{x0, y0, 0, 1, 1, 1, 1, -0.6f, -0.6f}, {x0 + 0.96f, y0 - 0.1f, 0, 1, 1, 1, 1, 1.6f, -0.6f}, {x0 + 0.9f, y0 - 0.96f, 0, 1, 1, 1, 1, 1.6f, 1.6f}, {x0 + 0.05f, y0 - 0.85f, 0, 1, 1, 1, 1, -0.6f, 1.6f}});
+    }
+}
+
+// Linear filtering by the 16.16 filler: a 4 x 4 texture magnified on a
+// turned flat quad, a 32 x 32 one minified (linear when minified, nearest when
+// magnified, so the small quad filters and the large one does not), and a
+// 5 x 3 texture repeated, filtered across its wrap.
+void texture_linear(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_enable(TQ_TEXTURE_2D);
+    upload_bytes(4, 4, TQ_RGBA, pattern(4, 4, 4));
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_shade_model(TQ_FLAT);  // flat, repeating powers of two: the vectorised filtered span
+    quad({{-0.7f, 0.98f, 0, 1, 1, 1, 1, 0, 0}, {0.02f, 0.6f, 0, 1, 1, 1, 1, 1, 0}, {-0.3f, -0.1f, 0, 1, 1, 1, 1, 1, 1}, {-0.98f, 0.3f, 0, 1, 1, 1, 1, 0, 1}});
+    std::vector<unsigned char> fine;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) fine.push_back(static_cast<unsigned char>((x + y) % 2 ? 230 : (x * 7) % 64));
+    upload_bytes(32, 32, TQ_LUMINANCE, fine);
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_NEAREST);
+    tq_shade_model(TQ_SMOOTH);
+    textured_rect(0.1f, 0.95f, 0.45f, 0.5f, 0, 1);      // minified: 32 texels on about 22 pixels
+    textured_rect(0.5f, 0.95f, 0.98f, -0.2f, 0, 0.5f);  // magnified
+    upload_bytes(5, 3, TQ_RGB, pattern(5, 3, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    textured_rect(-0.95f, -0.3f, 0.95f, -0.95f, -1.3f, 2.2f);
+}
+
+// A floor of big quads crossing the near plane, filtered linearly and
+// clamped to the edge in t, half of it lit per pixel, with clipping,
+// perspective and sub-pixel precision: the filter on clipped, perspective
+// polygons.
+void texture_linear_clipped(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(14, 1, 0, 0);
+    tq_rotate(-30, 0, 1, 0);
+    tq_translate(-0.2f, -0.5f, 0.4f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_TEXTURE_2D);
+    upload_bytes(4, 4, TQ_RGB, pattern(4, 4, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, TQ_CLAMP_TO_EDGE);
+    const float lamp[4] = {0.0f, 2.0f, -3.0f, 1.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    tq_materialv(TQ_SPECULAR, specular);
+    tq_material(TQ_SHININESS, 12.0f);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            if (i == 3) {
+                tq_enable(TQ_LIGHTING);
+                tq_enable(TQ_LIGHT0);
+                tq_enable(TQ_PHONG);
+            }
+            const float x0 = -15.0f + 5.0f * i, z0 = -15.0f + 5.0f * j;
+            const float c = (i + j) % 2 ? 1.0f : 0.7f;
+            tq_begin(TQ_QUADS);
+            tq_normal(0, 1, 0);
+            tq_color3(c, 0.8f, 0.5f), tq_tex_coord(0, -0.2f), vertex(x0, 0, z0);
+            tq_color3(0.5f, c, 0.8f), tq_tex_coord(1.5f, -0.2f), vertex(x0 + 5, 0, z0);
+            tq_color3(0.8f, 0.5f, c), tq_tex_coord(1.5f, 1.3f), vertex(x0 + 5, 0, z0 + 5);
+            tq_color3(c, c, c), tq_tex_coord(0, 1.3f), vertex(x0, 0, z0 + 5);
+            tq_end();
+        }
+}
+
+// Flat-shaded floors filtered linearly by the centre-sampling filler, with
+// and without perspective correction: an RGBA texture repeated on the near
+// floor, an RGB one on a far strip seen with sub-pixel precision alone.
+void texture_linear_centres(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(20, 1, 0, 0);
+    tq_translate(0, -0.6f, 0);
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    tq_enable(TQ_TEXTURE_2D);
+    upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    quad({{-4, 0, -1, 1, 0.9f, 0.8f, 1, -0.3f, -0.3f}, {4, 0, -1, 1, 0.9f, 0.8f, 1, 2.7f, -0.3f}, {4, 0, 6, 1, 0.9f, 0.8f, 1, 2.7f, 2.2f}, {-4, 0, 6, 1, 0.9f, 0.8f, 1, -0.3f, 2.2f}});
+    tq_disable(TQ_PERSPECTIVE_CORRECTION);
+    upload_bytes(4, 4, TQ_RGB, pattern(4, 4, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    quad({{-3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 0}, {3, 0.6f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 0}, {3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 3, 1}, {-3, 0.2f, -8, 0.8f, 1, 0.9f, 0.6f, 0, 1}});
+}
+
 // ---- Scenes of the pixel tests and fog ---------------------------------------
 
 // One column per depth function, NEVER to ALWAYS: a grey quad at depth 0.5
@@ -806,6 +1012,49 @@ void fog_blend_alpha(int width, int height) {
         const float x = -2.5f + 1.7f * k, z = 0.5f - 3.5f * k;
         quad({{x - 1.2f, 2.0f, z, 1, 0.4f, 0.3f, 0.6f, 0, 0}, {x + 1.2f, 2.0f, z - 1.5f, 0.3f, 0.4f, 1, 0.6f, 1, 0}, {x + 1.2f, 0.0f, z - 1.5f, 0.3f, 1, 0.4f, 0.6f, 1, 1}, {x - 1.2f, 0.0f, z, 1, 1, 0.3f, 0.6f, 0, 1}});
     }
+}
+
+// A filtered texture in fog under the alpha test: an RGBA texture whose
+// alpha falls across it, filtered linearly and clamped to the edge in s,
+// on a floor in exp fog cut by the alpha test GREATER 0.4, by the 16.16
+// filler (left, lit per pixel) and, with every precision capability on,
+// crossing the near plane (right), so that the filter's alpha meets the test.
+void texture_fog_alpha(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(12, 1, 0, 0);
+    tq_translate(0.0f, -0.6f, 0.0f);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_FOG);
+    tq_fog_mode(TQ_FOG_EXP);
+    tq_fog_density(0.15f);
+    tq_fog_color(0.7f, 0.75f, 0.85f, 1);
+    tq_enable(TQ_ALPHA_TEST);
+    tq_alpha_func(TQ_GREATER, 0.4f);
+    tq_enable(TQ_TEXTURE_2D);
+    std::vector<unsigned char> texels = pattern(4, 4, 4);
+    for (int k = 0; k < 16; ++k) texels[static_cast<std::size_t>(4 * k + 3)] = static_cast<unsigned char>(255 - 60 * (k % 4));
+    upload_bytes(4, 4, TQ_RGBA, texels);
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP_TO_EDGE);
+    lamp_per_pixel({-1.0f, 1.5f, -2.0f, 1.0f}, 0.3f);
+    tq_normal(0, 1, 0);
+    tq_begin(TQ_QUADS);
+    tq_tex_coord(0, 0), vertex(-3.0f, 0, -12);
+    tq_tex_coord(1, 0), vertex(-0.1f, 0, -12);
+    tq_tex_coord(1, 3), vertex(-0.1f, 0, -1.5f);
+    tq_tex_coord(0, 3), vertex(-3.0f, 0, -1.5f);
+    tq_end();
+    tq_disable(TQ_LIGHTING);
+    all_precision_caps();
+    tq_begin(TQ_QUADS);
+    tq_color3(1, 0.9f, 0.7f), tq_tex_coord(0, 0), vertex(0.1f, 0, -12);
+    tq_color3(0.7f, 1, 0.9f), tq_tex_coord(1, 0), vertex(3.0f, 0, -12);
+    tq_color3(0.9f, 0.7f, 1), tq_tex_coord(1, 3), vertex(3.0f, 0, 1.0f);
+    tq_color3(1, 1, 1), tq_tex_coord(0, 3), vertex(0.1f, 0, 1.0f);
+    tq_end();
 }
 
 // ---- Culling, strips and fans, user clip planes ---------------------------
@@ -1110,6 +1359,12 @@ const std::vector<scene> &scenes() {
         {"thin_triangles", 128, 96, {0, 0, 0, 1}, 0, thin_triangles, "Sub-pixel precision: slivers a fraction of a pixel wide, and triangles seen almost edge-on."},
         {"shared_edges_additive", 96, 72, {0, 0, 0, 0}, 0, shared_edges_additive, "A mesh of shared edges drawn with additive blending: every pixel inside is hit exactly once."},
         {"wide_band", 32767, 4, {0, 0, 0, 1}, 0, wide_band, "A 32767-wide band: a perspective-textured quad in it, slivers 1.6 pixels wide at its right edge."},
+        {"texture_formats", 128, 96, {0, 0, 0, 1}, 0, texture_formats, "RGB, RGBA, luminance, alpha and luminance-alpha bytes modulating smooth colour, blended; below, each with a sub-image."},
+        {"texture_functions", 128, 96, {0, 0, 0, 1}, 0, texture_functions, "Replace, decal and modulate (columns) on RGBA, RGB and luminance-alpha textures (rows), centre-sampled."},
+        {"texture_clamp", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 0, texture_clamp, "Clamp to edge in s with repeat in t; clamp with a blue border, nearest and linear; clamp to edge, linear."},
+        {"texture_linear", 128, 96, {0, 0, 0, 1}, 0, texture_linear, "Linear filtering: a magnified 4x4 texture, a minified 32x32 one beside it unfiltered, a 5x3 one across its wrap."},
+        {"texture_linear_clipped", 128, 96, {0.4f, 0.6f, 0.9f, 1}, 1, texture_linear_clipped, "A linearly filtered floor crossing the near plane, clamped in t, half of it lit per pixel: all precision caps."},
+        {"texture_linear_centres", 128, 96, {0, 0, 0, 1}, 0, texture_linear_centres, "Flat floors filtered linearly by the centre-sampling filler, with perspective correction and without."},
         {"cull_modes", 128, 96, {0.05f, 0.05f, 0.1f, 1}, 0, cull_modes, "Culling modes: each cell a clockwise red and a counter-clockwise green triangle and blue quad; front winding, culled faces, culling off."},
         {"cull_gl_cube", 128, 96, {0, 0, 0, 1}, 1, cull_gl_cube, "A cube wound as GL winds it, front faces counter-clockwise, clipped and lit per pixel; two discs of both windings with culling off."},
         {"strips_flat", 128, 96, {0, 0, 0, 1}, 0, strips_flat, "Flat-shaded strip, fan, quad strip and polygon: each piece takes the colour of the vertex that ends it (the polygon its first)."},
@@ -1126,6 +1381,7 @@ const std::vector<scene> &scenes() {
         {"fog", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog, "Linear, exp and exp2 fog in three colours over a textured floor, and fogged spheres lit per vertex."},
         {"fog_precise", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog_precise, "The same clipped at the near plane, perspective-correct and lit per pixel."},
         {"fog_blend_alpha", 128, 96, {0.6f, 0.7f, 0.8f, 1}, 1, fog_blend_alpha, "Fog, blending and the alpha test together: fogged cut-out quads blended over a fogged floor, one without blue."},
+        {"texture_fog_alpha", 128, 96, {0.7f, 0.75f, 0.85f, 1}, 1, texture_fog_alpha, "A linearly filtered RGBA floor in exp fog under the alpha test, lit per pixel by one filler, clipped by the other."},
     };
     return table;
 }

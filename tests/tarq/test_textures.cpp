@@ -1,5 +1,6 @@
 // Texture ids, binding and images.
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "fresh_context.h"
@@ -195,3 +196,135 @@ TEST_F(Textures, DeletingTheBoundTexture) {
 }
 
 }  // namespace
+
+// ---- Formats, sub-images and parameters --------------------------------------
+
+namespace formats {
+
+int bound_texture() {
+    int id = 0;
+    tq_gen_textures(1, &id);
+    tq_bind_texture(TQ_TEXTURE_2D, id);
+    return id;
+}
+
+std::vector<uint32_t> words(int id) {
+    const texture_object *t = state.textures[id];
+    return {t->pixels, t->pixels + static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height)};
+}
+
+}  // namespace formats
+
+// Each format's bytes become the words its base format stores: what the
+// format lacks is colour 255 (alpha) or alpha 255, luminance fills red,
+// green and blue.
+TEST_F(Textures, FormatsAreConvertedAtUpload) {
+    struct format_case {
+        int format;
+        std::vector<unsigned char> bytes;  // two texels
+        std::vector<uint32_t> expected;
+    };
+    const format_case cases[] = {
+        {TQ_RGB, {1, 2, 3, 250, 251, 252}, {0xff010203u, 0xfffafbfcu}},
+        {TQ_RGBA, {1, 2, 3, 4, 250, 251, 252, 0}, {0x04010203u, 0x00fafbfcu}},
+        {TQ_LUMINANCE, {7, 200}, {0xff070707u, 0xffc8c8c8u}},
+        {TQ_ALPHA, {7, 200}, {0x07ffffffu, 0xc8ffffffu}},
+        {TQ_LUMINANCE_ALPHA, {7, 9, 200, 0}, {0x09070707u, 0x00c8c8c8u}},
+    };
+    const int id = formats::bound_texture();
+    for (const format_case &c : cases) {
+        tq_tex_image_format(2, 1, c.format, c.bytes.data());
+        EXPECT_EQ(formats::words(id), c.expected) << c.format;
+        EXPECT_EQ(state.textures[id]->format, c.format);
+    }
+    // A null image is zero bytes; a code that is no format changes nothing.
+    tq_tex_image_format(2, 1, TQ_LUMINANCE, nullptr);
+    EXPECT_EQ(formats::words(id), (std::vector<uint32_t>{0xff000000u, 0xff000000u}));
+    const unsigned char any[8] = {};
+    tq_tex_image_format(1, 1, TQ_RGBA + 100, any);
+    tq_tex_image_format(1, 1, 0, any);
+    EXPECT_EQ(formats::words(id), (std::vector<uint32_t>{0xff000000u, 0xff000000u}));
+    // tq_tex_image's words are RGBA again.
+    const uint32_t word = 0x12345678u;
+    tq_tex_image(TQ_TEXTURE_2D, 0, 4, 1, 1, 0, 0, 0, &word);
+    EXPECT_EQ(state.textures[id]->format, TQ_RGBA);
+    EXPECT_EQ(formats::words(id), (std::vector<uint32_t>{word}));
+}
+
+// Rows start at multiples of the unpack alignment; refused alignments keep
+// the last one.
+TEST_F(Textures, RowsFollowTheUnpackAlignment) {
+    const int id = formats::bound_texture();
+    // Three RGB texels a row (9 bytes), rows at multiples of 1, 2, 4 and 8.
+    for (int align : {1, 2, 4, 8}) {
+        tq_pixel_store(TQ_UNPACK_ALIGNMENT, align);
+        tq_pixel_store(TQ_UNPACK_ALIGNMENT, 3);
+        tq_pixel_store(TQ_UNPACK_ALIGNMENT + 1, 1);
+        const int pitch = (9 + align - 1) / align * align;
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(pitch) + 9, 0xee);
+        for (int i = 0; i < 9; ++i) {
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+            bytes[static_cast<std::size_t>(pitch + i)] = static_cast<unsigned char>(100 + i);
+        }
+        tq_tex_image_format(3, 2, TQ_RGB, bytes.data());
+        EXPECT_EQ(formats::words(id), (std::vector<uint32_t>{0xff000102u, 0xff030405u, 0xff060708u, 0xff646566u,
+                                                             0xff676869u, 0xff6a6b6cu}))
+            << align;
+    }
+    del({id});
+    tq_init();  // back to tightly packed rows
+    const int fresh = formats::bound_texture();
+    const unsigned char l[4] = {1, 2, 3, 4};
+    tq_tex_image_format(1, 4, TQ_LUMINANCE, l);
+    EXPECT_EQ(formats::words(fresh), (std::vector<uint32_t>{0xff010101u, 0xff020202u, 0xff030303u, 0xff040404u}));
+}
+
+// A sub-image converts to the texture's base format and writes its
+// rectangle only; rectangles not wholly inside change nothing.
+TEST_F(Textures, SubImagesWriteTheirRectangleInTheBaseFormat) {
+    const int id = formats::bound_texture();
+    tq_tex_image_format(3, 2, TQ_LUMINANCE_ALPHA, nullptr);
+    const unsigned char rgba[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    tq_tex_sub_image(1, 1, 2, 1, TQ_RGBA, rgba);  // red as luminance, alpha kept
+    const std::vector<uint32_t> expected = {0, 0, 0, 0, 0x280a0a0au, 0x50323232u};
+    EXPECT_EQ(formats::words(id), expected);
+    const unsigned char alpha[1] = {99};
+    tq_tex_sub_image(0, 0, 1, 1, TQ_ALPHA, alpha);  // alpha to RGBA is (0, 0, 0, a)
+    EXPECT_EQ(formats::words(id)[0], 0x63000000u);
+    const std::vector<uint32_t> before = formats::words(id);
+    const unsigned char big[64] = {};
+    const int outside[][4] = {{2, 0, 2, 1}, {0, 1, 1, 2}, {-1, 0, 1, 1}, {0, -1, 1, 1}, {0, 0, 0, 1}, {0, 0, 1, -1}, {INT_MAX, 0, 2, 1}, {1, 1, INT_MAX, 1}};
+    for (const auto &r : outside) tq_tex_sub_image(r[0], r[1], r[2], r[3], TQ_RGBA, big);
+    tq_tex_sub_image(0, 0, 1, 1, TQ_RGBA, nullptr);
+    tq_tex_sub_image(0, 0, 1, 1, 12345, big);
+    EXPECT_EQ(formats::words(id), before);
+    tq_tex_image_format(0, 2, TQ_RGB, big);  // a refused size leaves no image: sub-images do nothing
+    EXPECT_EQ(state.textures[id]->pixels, nullptr);
+    tq_tex_sub_image(0, 0, 1, 1, TQ_RGBA, big);
+    EXPECT_EQ(state.textures[id]->pixels, nullptr);
+}
+
+TEST_F(Textures, ParametersAreCheckedAndStoredOnTheBoundTexture) {
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);  // nothing bound: ignored
+    tq_tex_border_color(1, 1, 1, 1);
+    const int id = formats::bound_texture();
+    const texture_object &t = *state.textures[id];
+    EXPECT_EQ(t.min_filter | t.mag_filter | t.wrap_s | t.wrap_t, 0);  // the defaults
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP_TO_EDGE);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, TQ_CLAMP);
+    for (int bad : {TQ_REPEAT - 1, TQ_CLAMP + 1, TQ_NEAREST - 1, 0, -1}) {
+        tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, bad);
+        tq_tex_parameter(TQ_TEXTURE_WRAP_S, bad);
+    }
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_REPEAT);  // a wrap is no filter
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, TQ_NEAREST);
+    tq_tex_parameter(799, TQ_NEAREST);
+    EXPECT_EQ(t.min_filter, TQ_LINEAR);
+    EXPECT_EQ(t.mag_filter, TQ_LINEAR);
+    EXPECT_EQ(t.wrap_s, TQ_CLAMP_TO_EDGE);
+    EXPECT_EQ(t.wrap_t, TQ_CLAMP);
+    tq_tex_border_color(0.5f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(t.border, 0x0080ff00u);
+}

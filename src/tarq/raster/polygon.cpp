@@ -1,8 +1,10 @@
 // tq_draw_polygon: a polygon's settings resolved into a job that owns what
 // it reads, for the 16.16 filler or the centre-sampling one.
 #include <algorithm>
+#include <cmath>
 
 #include "../caps.h"
+#include "../internal.h"
 #include "fillers.h"
 
 namespace tq::raster {
@@ -16,6 +18,19 @@ int polygon_texture(uint32_t flags) {
     const texture_object *t = rs.textures[id];
     if (!t || !t->pixels || t->width <= 0 || t->height <= 0) return 0;
     return id;
+}
+
+// True when the polygon covers more texels than pixels: twice its area on
+// the screen against twice its area in texels (u times the width, v times
+// the height), by the shoelace sums in double precision.
+bool minified(const raster_vertex *v, int count, const texture_object &t) {
+    double screen = 0, texels = 0;
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i], &b = v[i + 1 < count ? i + 1 : 0];
+        screen += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        texels += static_cast<double>(a.u) * b.v - static_cast<double>(b.u) * a.v;
+    }
+    return std::fabs(texels) * t.width * t.height > std::fabs(screen);
 }
 
 }  // namespace
@@ -38,7 +53,15 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     job.count = count;
     job.setup.flat = to_bytes(v[0].r, v[0].g, v[0].b, v[0].a);
     job.texture = polygon_texture(flags);
-    if (job.texture) job.setup.tex = make_sampler(*rs.textures[job.texture]);
+    const bool centred = flags & precise_raster_bits;
+    bool full_texture = false;
+    if (job.texture) {
+        const texture_object &t = *rs.textures[job.texture];
+        job.setup.tex = make_sampler(t);
+        full_texture = needs_full_stage(t, texture_env.env);
+        if (full_texture)
+            job.setup.stage = make_stage(t, texture_env.env, t.min_filter != t.mag_filter && minified(v, count, t), !centred);
+    }
     job.setup.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
     shading_state shading;
     if (phong) {
@@ -50,11 +73,12 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     job.setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
     job.tests = tests;
     unsigned key = (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (job.texture ? key_texture : 0) |
+                   (full_texture ? key_texture_full : 0) |
                    ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
                    (blend ? key_blend : 0) | (tests ? key_tests : 0);
     job.rows = find_polygon_rows(v, count);
 
-    if (flags & precise_raster_bits) {
+    if (centred) {
         // Flat untextured spans without fog have nothing to correct.
         job.persp = (flags & perspective_bit) && (job.texture || smooth || phong || job.setup.tests.fog);
         key |= job.persp ? key_persp : 0;

@@ -9,6 +9,7 @@
 #include "../numeric.h"
 #include "fillers.h"
 #include "precise.h"
+#include "span_simd.h"
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
@@ -136,6 +137,47 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
     }
 }
 
+// The same span through the full texture stage, for a stage fast_filtered
+// accepts: the bilinear texel modulating the flat colour c, four pixels at
+// a time where SSE2 is there, from the same positions as the scalar loop.
+template <bool Persp>
+void flat_filtered_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, const float *a0,
+                           const float *st, const sampler &t, const texture_stage &stage, color_bytes c) noexcept {
+    int32_t i = 0;
+#if TQ_HAVE_SSE2
+    const filtered_lanes f(t, stage, c);
+    const __m128 q0 = _mm_set1_ps(a0[f_q]), dq = _mm_set1_ps(st[f_q]);
+    const __m128 u0 = _mm_set1_ps(a0[f_u]), du = _mm_set1_ps(st[f_u]);
+    const __m128 v0 = _mm_set1_ps(a0[f_v]), dv = _mm_set1_ps(st[f_v]);
+    const __m128 z0 = _mm_set1_ps(a0[f_z]), dz = _mm_set1_ps(st[f_z]);
+    __m128 k = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 four = _mm_set1_ps(4.0f), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4, k = _mm_add_ps(k, four)) {
+        __m128 u = _mm_add_ps(u0, _mm_mul_ps(k, du)), v = _mm_add_ps(v0, _mm_mul_ps(k, dv));
+        if constexpr (Persp) {
+            const __m128 q = _mm_add_ps(q0, _mm_mul_ps(k, dq));
+            const __m128 r = _mm_and_ps(_mm_div_ps(one, q), _mm_cmpneq_ps(q, zero));
+            u = _mm_mul_ps(u, r);
+            v = _mm_mul_ps(v, r);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + i), f.words(to_int4(u), to_int4(v)));
+        if (depth_write)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0, _mm_mul_ps(k, dz))));
+    }
+#endif
+    for (; i < n; ++i) {
+        const float k = static_cast<float>(i);
+        float r = 1.0f;
+        if constexpr (Persp) {
+            const float q = a0[f_q] + k * st[f_q];
+            r = q != 0.0f ? 1.0f / q : 0.0f;
+        }
+        const fixed u = to_int((a0[f_u] + k * st[f_u]) * r), v = to_int((a0[f_v] + k * st[f_v]) * r);
+        pixel[i] = pack(apply_texture(stage, c, filtered_texel(t, stage, u, v)));
+        if (depth_write) depth[i] = to_int(a0[f_z] + k * st[f_z]);
+    }
+}
+
 // A flat untextured span without depth test or blending: one word, and the
 // depths when they are written, four at a time where SSE2 is there.
 void flat_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_write, float z0, float dz, uint32_t word) noexcept {
@@ -194,7 +236,12 @@ public:
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
-        if constexpr (Key & key_texture) {
+        if constexpr (Key & key_texture_full) {
+            if (fast_filtered(p.tex, p.stage))
+                flat_filtered_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, p.stage, p.flat);
+            else
+                shade_pixels<Key>(p, *this, pixel, depth, n);
+        } else if constexpr (Key & key_texture) {
             texel_cache cache(p.flat);
             flat_textured_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, cache);
         } else {

@@ -27,8 +27,9 @@ enum class flush_reason {
     buffers,    // tq_viewport, tq_rasterizer_setup, tq_destroy, and tq_clear
                 // when it cannot be queued: buffers or tables change or go
     pool,       // tq_set_thread_count, tq_init, tq_destroy: the threads change
-    texels,     // tq_tex_image, tq_delete_textures of a texture a queued
-                // polygon samples: its texels are freed
+    texels,     // tq_tex_image, tq_tex_image_format, tq_tex_sub_image,
+                // tq_delete_textures of a texture a queued polygon
+                // samples: its texels are freed or rewritten
     room,       // a full queue, or a polygon larger than the vertex arena
 };
 
@@ -36,7 +37,7 @@ enum class flush_reason {
 void flush(flush_reason why);
 
 // Flushes if a queued polygon samples texture `id`, whose texels are about
-// to be freed.
+// to be freed or rewritten.
 void release_texels(int id);
 
 // Items queued and not yet drawn (for the tests).

@@ -112,6 +112,15 @@ public:
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         texel_cache cache(p.flat);
+        if constexpr (Key & key_texture_full) {
+            if (!fast_filtered(p.tex, p.stage)) {
+                shade_pixels<Key>(p, *this, pixel, depth, n);
+                return;
+            }
+            flat_filtered_span<bool(Key & key_depth_write)>(pixel, depth, n, at_[attr_u], at_[attr_v], at_[attr_z],
+                                                            p.tex, p.stage, cache);
+            return;
+        }
         flat_textured_span<bool(Key & key_depth_write)>(pixel, depth, n, at_[attr_u], at_[attr_v], at_[attr_z],
                                                         p.tex, cache);
     }

@@ -29,14 +29,16 @@
 #include "pixel.h"
 #include "pixel_tests.h"
 #include "rasterizer.h"
+#include "texture_stage.h"
 
 namespace tq::raster {
 
 // Everything that shapes the spans of one polygon, resolved when it is set
 // up and owned by it: nothing here points into the context.
 struct polygon_setup {
-    color_bytes flat;  // vertex 0's colour as bytes, for flat shading
-    sampler tex;       // texels null: untextured
+    color_bytes flat;     // vertex 0's colour as bytes, for flat shading
+    sampler tex;          // texels null: untextured
+    texture_stage stage;  // key_texture_full only
     blend_pair blend;
     const shading_state *shading;  // per-pixel lighting only
     pixel_tests tests;             // read under key_tests only
@@ -45,9 +47,25 @@ struct polygon_setup {
 // The key of a span loop: one bit per setting that shapes it.
 constexpr unsigned key_smooth = 1, key_phong = 2, key_texture = 4, key_depth_test = 8, key_depth_write = 16,
                    key_blend = 32;
-constexpr unsigned key_tests = 64;   // scissor, depth function, fog, alpha test, colour mask
-constexpr unsigned key_persp = 128;  // centre filler only: divide by the interpolated 1/w
-constexpr unsigned fixed_keys = 128, centre_keys = 256;
+constexpr unsigned key_tests = 64;  // scissor, depth function, fog, alpha test, colour mask
+// Textured through the full stage (filters, wraps, formats, functions);
+// only with key_texture, and a key without it is drawn by the loop of the
+// key without this bit.
+constexpr unsigned key_texture_full = 128;
+constexpr unsigned key_persp = 256;  // centre filler only: divide by the interpolated 1/w
+constexpr unsigned fixed_keys = 256, centre_keys = 512;
+
+// The key whose loop draws `key`. Keys that draw alike share one loop, so
+// that the tables hold fewer instances: key_texture_full means nothing
+// without key_texture, and under key_phong the colour comes from the
+// lighting, so key_smooth changes nothing (the pipeline, the vectorised
+// spans and the attribute groups read it only without key_phong). Of 256
+// fixed and 512 centre keys, 144 and 288 loops are compiled.
+constexpr unsigned loop_key(unsigned key) {
+    if (!(key & key_texture)) key &= ~key_texture_full;
+    if (key & key_phong) key &= ~key_smooth;
+    return key;
+}
 
 // The attribute groups a span loop of key `Key` reads.
 constexpr unsigned span_groups(unsigned key) {
@@ -107,8 +125,9 @@ template <unsigned Key, class Span>
 inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed *depth, int32_t n) {
     constexpr bool smooth = Key & key_smooth, phong = Key & key_phong, textured = Key & key_texture;
     constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
+    constexpr bool full_texture = textured && (Key & key_texture_full);
     constexpr bool tests = Key & key_tests;
-    constexpr bool flat_texture = textured && !smooth && !phong && !blend && !tests;
+    constexpr bool flat_texture = textured && !full_texture && !smooth && !phong && !blend && !tests;
     texel_cache cache(p.flat);
     // The pixel tests' settings and the sampler as locals, which the stores
     // below cannot alias, so that they stay in registers; a flat colour
@@ -142,7 +161,9 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
             } else {
                 c = p.flat;
             }
-            if constexpr (textured && tests && !smooth && !phong) {
+            if constexpr (full_texture) {
+                c = apply_texture(p.stage, c, filtered_texel(p.tex, p.stage, s.value(attr_u), s.value(attr_v)));
+            } else if constexpr (textured && tests && !smooth && !phong) {
                 const uint32_t texel = s.texel(tex);
                 if (texel != last_texel) {
                     last_texel = texel;
@@ -201,7 +222,7 @@ void fill_rows(const polygon_setup &p, int first, int last) {
 template <template <unsigned> class Span, unsigned... Keys>
 constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
     return std::array<row_filler, sizeof...(Keys)>{
-        &fill_rows < Span, Keys, simd_key(Keys) && Span<Keys>::has_simd > ...};
+        &fill_rows < Span, loop_key(Keys), simd_key(loop_key(Keys)) && Span<loop_key(Keys)>::has_simd > ...};
 }
 
 // The table of a filler's span loops, indexed by key.

@@ -107,6 +107,114 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
     }
 }
 
+// True when flat_filtered_span draws a stage: linear, repeating powers of
+// two both ways, modulating a texture of colour and alpha or of colour
+// alone, its width addressed by width_shift.
+inline bool fast_filtered(const sampler &t, const texture_stage &st) {
+    return st.linear && st.mask_s >= 0 && st.mask_t >= 0 && st.function == tex_function::modulate && st.has_colour &&
+           (1 << t.width_shift) == t.width && t.width <= 16384 && t.height <= 16384;
+}
+
+#if TQ_HAVE_SSE2
+
+// The flat colour modulating the bilinear texels at four positions u, v
+// (16.16 lanes), for a stage fast_filtered accepts: the words the pipeline
+// stores. Along an axis of 2^k texels the low 32 bits of u * 2^k - 0.5
+// hold the index (masked) and the weight, and each byte's four products
+// (at most 255 * 65536 together) are summed in single precision, where
+// every integer below 2^24 is exact.
+class filtered_lanes {
+public:
+    filtered_lanes(const sampler &t, const texture_stage &st, color_bytes c)
+        : t_(t), ms_(_mm_set1_epi32(st.mask_s)), mt_(_mm_set1_epi32(st.mask_t)), sks_(_mm_cvtsi32_si128(power_of_two_shift(t.width))), skt_(_mm_cvtsi32_si128(power_of_two_shift(t.height))), row_(_mm_cvtsi32_si128(t.width_shift)), colour_(_mm_set_epi16(lane16(c.a), lane16(c.r), lane16(c.g), lane16(c.b), lane16(c.a), lane16(c.r), lane16(c.g), lane16(c.b))), colour_mask_(_mm_set1_epi32(st.has_alpha ? -1 : 0x00ffffff)), alpha_(_mm_set1_epi32(st.has_alpha ? 0 : static_cast<int>(static_cast<uint32_t>(c.a) << 24))) {}
+
+    __m128i words(__m128i uu, __m128i vv) const {
+        const __m128i half = _mm_set1_epi32(0x8000), byte = _mm_set1_epi32(0xff), full = _mm_set1_epi32(256);
+        const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+        const __m128i qx = _mm_sub_epi32(_mm_sll_epi32(uu, sks_), half);
+        const __m128i qy = _mm_sub_epi32(_mm_sll_epi32(vv, skt_), half);
+        const __m128i x0 = _mm_and_si128(_mm_srai_epi32(qx, 16), ms_), y0 = _mm_and_si128(_mm_srai_epi32(qy, 16), mt_);
+        const __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), ms_), y1 = _mm_and_si128(_mm_add_epi32(y0, one), mt_);
+        const __m128i fx = _mm_and_si128(_mm_srai_epi32(qx, 8), byte), fy = _mm_and_si128(_mm_srai_epi32(qy, 8), byte);
+        const __m128i r0 = _mm_sll_epi32(y0, row_), r1 = _mm_sll_epi32(y1, row_);
+        alignas(16) int32_t i00[4], i10[4], i01[4], i11[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(i00), _mm_add_epi32(r0, x0));
+        _mm_store_si128(reinterpret_cast<__m128i *>(i10), _mm_add_epi32(r0, x1));
+        _mm_store_si128(reinterpret_cast<__m128i *>(i01), _mm_add_epi32(r1, x0));
+        _mm_store_si128(reinterpret_cast<__m128i *>(i11), _mm_add_epi32(r1, x1));
+        auto gather = [&](const int32_t *i) {
+            return _mm_set_epi32(static_cast<int>(t_.texels[i[3]]), static_cast<int>(t_.texels[i[2]]),
+                                 static_cast<int>(t_.texels[i[1]]), static_cast<int>(t_.texels[i[0]]));
+        };
+        const __m128i t00 = gather(i00), t10 = gather(i10), t01 = gather(i01), t11 = gather(i11);
+        // The weights (256 - fx)(256 - fy), fx (256 - fy), (256 - fx) fy and
+        // fx fy: 16-bit products formed by madd, exact in floats.
+        const __m128i gx = _mm_sub_epi32(full, fx), gy = _mm_sub_epi32(full, fy);
+        const __m128 w00 = _mm_cvtepi32_ps(_mm_madd_epi16(gx, gy)), w10 = _mm_cvtepi32_ps(_mm_madd_epi16(fx, gy));
+        const __m128 w01 = _mm_cvtepi32_ps(_mm_madd_epi16(gx, fy)), w11 = _mm_cvtepi32_ps(_mm_madd_epi16(fx, fy));
+        __m128i texel = zero;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const __m128i sh = _mm_cvtsi32_si128(shift);
+            auto ch = [&](__m128i w) { return _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(w, sh), byte)); };
+            const __m128 sum = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(ch(t00), w00), _mm_mul_ps(ch(t10), w10)), _mm_mul_ps(ch(t01), w01)),
+                _mm_mul_ps(ch(t11), w11));
+            const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(_mm_cvttps_epi32(sum), half), 16);
+            texel = _mm_or_si128(texel, _mm_sll_epi32(rounded, sh));
+        }
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texel, zero), colour_), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texel, zero), colour_), 8);
+        return _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colour_mask_), alpha_);
+    }
+
+private:
+    static short lane16(int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); }
+    const sampler &t_;
+    __m128i ms_, mt_, sks_, skt_, row_, colour_, colour_mask_, alpha_;
+};
+
+#endif
+
+// The flat colour of `cache` modulating the bilinear texel, n pixels from
+// `pixel` (and their depths when DepthWrite), four at a time where SSE2 is
+// there, for a stage fast_filtered accepts; u, v and z are advanced past
+// the span.
+template <bool DepthWrite>
+void flat_filtered_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp &v, ramp &z, const sampler &t,
+                        const texture_stage &st, texel_cache &cache) {
+#if TQ_HAVE_SSE2
+    if (n >= 8) {
+        const filtered_lanes f(t, st, cache.colour());
+        __m128i uu = lanes(u), vv = lanes(v), zz = lanes(z);
+        const __m128i du = _mm_set1_epi32(wrap_mul(u.step, 4)), dv = _mm_set1_epi32(wrap_mul(v.step, 4));
+        const __m128i dz = _mm_set1_epi32(wrap_mul(z.step, 4));
+        const int32_t blocks = n / 4;
+        for (int32_t b = 0; b < blocks; ++b) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel), f.words(uu, vv));
+            if constexpr (DepthWrite) _mm_storeu_si128(reinterpret_cast<__m128i *>(depth), zz);
+            uu = _mm_add_epi32(uu, du);
+            vv = _mm_add_epi32(vv, dv);
+            zz = _mm_add_epi32(zz, dz);
+            pixel += 4;
+            depth += 4;
+        }
+        const int32_t done = blocks * 4;
+        u.value = wrap_add(u.value, wrap_mul(u.step, done));
+        v.value = wrap_add(v.value, wrap_mul(v.step, done));
+        z.value = wrap_add(z.value, wrap_mul(z.step, done));
+        n -= done;
+    }
+#endif
+    const color_bytes c = cache.colour();
+    for (; n > 0; --n, ++pixel, ++depth) {
+        *pixel = pack(apply_texture(st, c, filtered_texel(t, st, u.value, v.value)));
+        if constexpr (DepthWrite) *depth = z.value;
+        u.value = wrap_add(u.value, u.step);
+        v.value = wrap_add(v.value, v.step);
+        z.value = wrap_add(z.value, z.step);
+    }
+}
+
 }  // namespace tq::raster
 
 #endif

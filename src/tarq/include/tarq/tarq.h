@@ -161,6 +161,27 @@ extern "C" {
 #define TQ_FOG_LINEAR               700 /* tq_fog_mode */
 #define TQ_FOG_EXP                  701 /* after tq_init */
 #define TQ_FOG_EXP2                 702
+
+/* Textures (see tq_tex_parameter, tq_tex_image_format, tq_tex_env). */
+#define TQ_TEXTURE_MIN_FILTER       800
+#define TQ_TEXTURE_MAG_FILTER       801
+#define TQ_TEXTURE_WRAP_S           802
+#define TQ_TEXTURE_WRAP_T           803
+#define TQ_NEAREST                  810 /* filters */
+#define TQ_LINEAR                   811
+#define TQ_REPEAT                   820 /* wraps */
+#define TQ_CLAMP_TO_EDGE            821
+#define TQ_CLAMP                    822 /* to [0, 1], filtering in the border colour */
+#define TQ_RGB                      830 /* texel formats: bytes per texel 3, 4, 1, 1, 2 */
+#define TQ_RGBA                     831
+#define TQ_LUMINANCE                832
+#define TQ_ALPHA                    833
+#define TQ_LUMINANCE_ALPHA          834
+#define TQ_MODULATE                 840 /* texture functions */
+#define TQ_REPLACE                  841
+#define TQ_DECAL                    842
+#define TQ_UNPACK_ALIGNMENT         850 /* tq_pixel_store */
+
 #define TQ_CW                       1000 /* tq_front_face */
 #define TQ_CCW                      1001
 #define TQ_FRONT                    1002 /* tq_cull_face */
@@ -198,6 +219,12 @@ typedef struct texture_object {
     int width_mask;  /* width - 1 */
     int height_mask; /* height - 1 */
     int target;      /* as given to tq_tex_image; not read */
+    /* 0 in any of these stands for its default, so a zeroed record is a
+     * texture of 0xAARRGGBB words, nearest texel, repeating. */
+    int format;                 /* TQ_RGB ... TQ_LUMINANCE_ALPHA: the base format of the words */
+    int min_filter, mag_filter; /* TQ_NEAREST or TQ_LINEAR */
+    int wrap_s, wrap_t;         /* TQ_REPEAT, TQ_CLAMP_TO_EDGE or TQ_CLAMP */
+    uint32_t border;            /* 0xAARRGGBB, for TQ_CLAMP */
 } texture_object;
 
 typedef struct render_state {
@@ -356,9 +383,57 @@ TQ_API void tq_bind_texture(int target, int id); /* target ignored; an id naming
  * null image or a failed allocation release the old image and leave none,
  * and a texture without an image draws untextured. Sides that are not
  * powers of two are kept; their lookups overlap rows but stay inside the
- * block. level, components, border, format and type are ignored. */
+ * block (with the default filter and wraps; any other setting takes texels
+ * modulo the side). level, components, border, format and type are
+ * ignored; the texture's base format becomes TQ_RGBA. */
 TQ_API void tq_tex_image(int target, int level, int components, int width, int height,
                          int border, int format, int type, const void *pixels);
+/* Converts a width x height image of bytes into the bound texture, whose
+ * base format it becomes: TQ_RGB (r, g, b), TQ_RGBA (r, g, b, a),
+ * TQ_LUMINANCE (l), TQ_ALPHA (a), TQ_LUMINANCE_ALPHA (l, a), rows from the
+ * top, each starting at a multiple of the unpack alignment (1 unless
+ * tq_pixel_store says otherwise). A null data makes an image of zero bytes
+ * (for tq_tex_sub_image to fill). Sides as for tq_tex_image; another format
+ * changes nothing. Flushes as tq_tex_image does. */
+TQ_API void tq_tex_image_format(int width, int height, int format, const void *data);
+/* Converts a width x height rectangle of bytes in any of those formats into
+ * the bound texture's image at column x, row y, to the texture's base format
+ * (as GL does: through r, g, b, a, luminance being red). A rectangle not
+ * wholly inside the image, an empty one, a null data, another format or a
+ * texture without an image change nothing. Draws the queue first if a queued
+ * polygon samples the texture. */
+TQ_API void tq_tex_sub_image(int x, int y, int width, int height, int format, const void *data);
+/* TQ_UNPACK_ALIGNMENT 1, 2, 4 or 8: the row alignment of the images above;
+ * other names or values are ignored. */
+TQ_API void tq_pixel_store(int pname, int value);
+/* On the bound texture (none: ignored): TQ_TEXTURE_MIN_FILTER and
+ * TQ_TEXTURE_MAG_FILTER take TQ_NEAREST or TQ_LINEAR, TQ_TEXTURE_WRAP_S and
+ * TQ_TEXTURE_WRAP_T take TQ_REPEAT, TQ_CLAMP_TO_EDGE or TQ_CLAMP; other
+ * names or values are ignored. A polygon is minified when its area in texels
+ * exceeds its area in pixels, and filtered by the minifying filter then,
+ * else by the magnifying one (no mipmaps).
+ * TQ_LINEAR at a position p along an axis (u times the side, 16 fraction
+ * bits) takes texel i = (p - 0.5) >> 16 with weight 256 - f and i + 1
+ * with weight f, f = ((p - 0.5) >> 8) & 255; per byte the four texels times
+ * the products of their weights are summed and rounded, (sum + 32768) >>
+ * 16. TQ_NEAREST takes texel p >> 16 (without the precision capabilities p
+ * is (u >> 8) * side << 8, the texel the default path takes). TQ_REPEAT
+ * takes the index modulo the side, TQ_CLAMP_TO_EDGE clamps it into the image; TQ_CLAMP
+ * clamps the coordinate to 0..1 first and filters in the border colour for
+ * indices outside. A polygon keeps the settings it was drawn with: these
+ * calls never wait for the queue. */
+TQ_API void tq_tex_parameter(int pname, int value);
+/* The bound texture's border colour, each component clamped to 0..1 (NaN 0)
+ * and rounded to a byte. */
+TQ_API void tq_tex_border_color(float r, float g, float b, float a);
+/* The texture function: TQ_MODULATE (the default), TQ_REPLACE or TQ_DECAL;
+ * other values are ignored. By the base format, with colour bytes Cf, Af
+ * and texel bytes Ct, At, each function sets the colour from the texel only
+ * where the format has colour (all but TQ_ALPHA) and the alpha only where it
+ * has alpha (TQ_RGBA, TQ_ALPHA, TQ_LUMINANCE_ALPHA), else keeps Cf or Af:
+ * modulate (Ct * Cf) >> 8, replace Ct, decal Cf + ((Ct - Cf) * a) >> 8 with
+ * a = At + (At >> 7), alpha kept (a format without alpha has At = 255). */
+TQ_API void tq_tex_env(int mode);
 
 /* ---- Vertices ---------------------------------------------------------- */
 
@@ -423,7 +498,7 @@ TQ_API void tq_color4(float r, float g, float b, float a);
 /* Stored in eye space, saturating; with TQ_NORMALIZE a zero-length normal
  * stays (0, 0, 0). */
 TQ_API void tq_normal(float x, float y, float z);
-TQ_API void tq_tex_coord(float u, float v); /* saturating; any value wraps in the texture */
+TQ_API void tq_tex_coord(float u, float v); /* saturating; any value wraps or clamps in the texture */
 
 /* ---- Lights ------------------------------------------------------------ */
 
@@ -455,10 +530,11 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * together, in bands of rows on all threads, when the queue is full or
  * a call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
  * joins the queue), tq_viewport, tq_rasterizer_setup, tq_init, tq_destroy,
- * tq_set_thread_count, and tq_tex_image or tq_delete_textures of a texture
- * a queued polygon samples. A queued polygon keeps everything it reads
- * (vertices, flags, blend codes, its texture's image, the lighting), so no
- * other call waits for the queue. So the program may read or write the
+ * tq_set_thread_count, and tq_tex_image, tq_tex_image_format,
+ * tq_tex_sub_image or tq_delete_textures of a texture a queued polygon
+ * samples. A queued polygon keeps everything it reads (vertices, flags,
+ * blend codes, its texture's image, filter, wraps and function, the
+ * lighting), so no other call waits for the queue. So the program may read or write the
  * buffers (through tq_get_pixel_data's pointer or state.fb) only after
  * tq_get_pixel_data or tq_finish and before the next drawing call, or at
  * any time with one thread.
