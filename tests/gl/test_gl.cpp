@@ -857,4 +857,47 @@ TEST_F(GlContext, PixelTestsMasksAndFogAreGls) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// GL_LINEAR between the two texels of a 2 x 1 texture (black, white), and
+// what each wrap takes left of the first texel's centre: the edge texel,
+// the other end (GL_REPEAT) or the border colour (GL_CLAMP). Pixel 8 is
+// the square's first column, s = 1/32: u = 1/16, between texels -1 and 0
+// with weight 0.4375 on texel -1; pixel 16 has weight 0.5625 on texel 1.
+TEST_F(GlContext, LinearFilteringAndWrapsAreGls) {
+    const unsigned char image[6] = {0, 0, 0, 255, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, red);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    auto textured_square = [] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex2f(0.5f, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    };
+    struct wrap_case {
+        GLenum wrap;
+        int red, green;  // at pixel 8
+    };
+    for (const wrap_case c : {wrap_case{GL_CLAMP_TO_EDGE, 0, 0}, wrap_case{GL_REPEAT, 112, 112},
+                              wrap_case{GL_CLAMP, 112, 0}}) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(c.wrap));
+        textured_square();
+        const std::array<int, 3> edge = pixel(8, 16), middle = pixel(16, 16);
+        EXPECT_NEAR(edge[0], c.red, 3) << c.wrap;
+        EXPECT_NEAR(edge[1], c.green, 3) << c.wrap;
+        EXPECT_NEAR(middle[1], 143, 3) << c.wrap;  // 0.5625 x 255
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace

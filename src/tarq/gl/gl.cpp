@@ -383,8 +383,22 @@ void setup_texturing() {
     set_cap(TQ_TEXTURE_2D, on);
     g->replace_rgb = g->replace_a = false;
     if (!on) return;
-    tq_bind_texture(0, it->second.tq);
-    const GLenum base = it->second.base;
+    const gl_texture &t = it->second;
+    tq_bind_texture(0, t.tq);
+    // tarq filters level 0 alone: a mipmapping filter by its own kind
+    // (GL_NEAREST_MIPMAP_* nearest, GL_LINEAR_MIPMAP_* linear).
+    auto filter = [](GLenum f) {
+        return f == GL_LINEAR || f == GL_LINEAR_MIPMAP_NEAREST || f == GL_LINEAR_MIPMAP_LINEAR ? TQ_LINEAR : TQ_NEAREST;
+    };
+    auto wrap = [](GLenum w) { return w == GL_CLAMP ? TQ_CLAMP : w == GL_CLAMP_TO_EDGE ? TQ_CLAMP_TO_EDGE
+                                                                                       : TQ_REPEAT; };
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, filter(t.min_filter));
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, filter(t.mag_filter));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, wrap(t.wrap_s));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, wrap(t.wrap_t));
+    const std::array<float, 4> &b = t.border_color;
+    tq_tex_border_color(b[0], b[1], b[2], b[3]);
+    const GLenum base = t.base;
     if (g->env_mode == GL_REPLACE) {
         g->replace_rgb = base != GL_ALPHA;
         g->replace_a = has_alpha(base);
