@@ -5,7 +5,7 @@
 set(gl_cases
   gears:1280:720:a83ce467a6c3af40
   gears:3840:2160:f6b4e2baf988b3a4
-  cube:1280:720:84a405503bc555c3
-  cube:3840:2160:db302ddc11be0987
+  cube:1280:720:4f39a5126f1bbf32
+  cube:3840:2160:3c718e76b3effef8
   heightfield:1280:720:87a49743e7e859b9
   heightfield:3840:2160:e83d86ef4e0de31c)

@@ -659,17 +659,12 @@ TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
     struct expected {
         int x, y, r, g, b;
     };
-    // GL_REPLACE: the texel. tarq draws it modulated by full intensity,
-    // (texel x 255) >> 8, so a level may be one below.
+    // GL_REPLACE: the texel, exactly.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     textured_square();
     for (const expected e : {expected{10, 10, 200, 0, 0}, expected{21, 10, 0, 200, 0}, expected{10, 21, 0, 0, 200},
-                             expected{21, 21, 100, 100, 100}}) {
-        const std::array<int, 3> p = pixel(e.x, e.y);
-        EXPECT_NEAR(p[0], e.r, 1) << e.x << "," << e.y;
-        EXPECT_NEAR(p[1], e.g, 1) << e.x << "," << e.y;
-        EXPECT_NEAR(p[2], e.b, 1) << e.x << "," << e.y;
-    }
+                             expected{21, 21, 100, 100, 100}})
+        EXPECT_EQ(pixel(e.x, e.y), (std::array<int, 3>{e.r, e.g, e.b})) << e.x << "," << e.y;
     // GL_MODULATE: the colour times the texel, 0.5 x 200 = 100; tarq's
     // (texel x level) >> 8 may take up to 2 levels off GL's product.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

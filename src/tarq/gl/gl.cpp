@@ -187,9 +187,8 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
-    bool need_facing = false;                     // two-sided lighting, or polygon modes that differ by face
-    bool texture_identity = true;                 // the texture matrix is the identity
-    bool replace_rgb = false, replace_a = false;  // channels the texture environment replaces
+    bool need_facing = false;      // two-sided lighting, or polygon modes that differ by face
+    bool texture_identity = true;  // the texture matrix is the identity
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
 };
@@ -368,10 +367,6 @@ bool complete(const gl_texture &t) {
     return true;
 }
 
-bool has_alpha(GLenum base) {
-    return base == GL_ALPHA || base == GL_LUMINANCE_ALPHA || base == GL_INTENSITY || base == GL_RGBA;
-}
-
 // What glBegin hands tarq of the texture state: texturing on with the
 // bound object's image when GL would sample it, and the channels the
 // environment replaces rather than modulates.
@@ -381,7 +376,6 @@ void setup_texturing() {
     const auto it = g->textures.find(g->bound_texture);
     const bool on = g->texture_2d && it != g->textures.end() && complete(it->second);
     set_cap(TQ_TEXTURE_2D, on);
-    g->replace_rgb = g->replace_a = false;
     if (!on) return;
     const gl_texture &t = it->second;
     tq_bind_texture(0, t.tq);
@@ -398,13 +392,10 @@ void setup_texturing() {
     tq_tex_parameter(TQ_TEXTURE_WRAP_T, wrap(t.wrap_t));
     const std::array<float, 4> &b = t.border_color;
     tq_tex_border_color(b[0], b[1], b[2], b[3]);
-    const GLenum base = t.base;
-    if (g->env_mode == GL_REPLACE) {
-        g->replace_rgb = base != GL_ALPHA;
-        g->replace_a = has_alpha(base);
-    } else if (g->env_mode == GL_DECAL) {
-        g->replace_rgb = true;  // exact for GL_RGB; with alpha GL would mix by it (docs/gl.md)
-    }
+    // tarq's texture functions are GL's for the base formats it has;
+    // GL_BLEND is drawn as GL_MODULATE (docs/gl.md).
+    tq_tex_env(g->env_mode == GL_REPLACE ? TQ_REPLACE : g->env_mode == GL_DECAL ? TQ_DECAL
+                                                                                : TQ_MODULATE);
 }
 
 // The base format of a GL 1.1 internal format (1 to 4 components, the base
@@ -538,7 +529,37 @@ void upload(gl_texture &t) {
         t.tq = id;
     }
     tq_bind_texture(0, t.tq);
-    tq_tex_image(0, 0, 4, t.width, t.height, 0, 0, 0, t.image.data());
+    // tarq's texel format of the base format (intensity as RGBA, every
+    // byte the intensity: GL's functions then give what it specifies for
+    // intensity), the bytes taken from the kept words.
+    const int format = t.base == GL_RGB               ? TQ_RGB
+                       : t.base == GL_LUMINANCE       ? TQ_LUMINANCE
+                       : t.base == GL_ALPHA           ? TQ_ALPHA
+                       : t.base == GL_LUMINANCE_ALPHA ? TQ_LUMINANCE_ALPHA
+                                                      : TQ_RGBA;
+    const int n = format == TQ_RGB ? 3 : format == TQ_RGBA          ? 4
+                                     : format == TQ_LUMINANCE_ALPHA ? 2
+                                                                    : 1;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(t.image.size() * std::size_t(n));
+    } catch (const std::bad_alloc &) {
+        return set_error(GL_OUT_OF_MEMORY);
+    }
+    unsigned char *o = bytes.data();
+    for (const std::uint32_t w : t.image) {
+        const auto r = static_cast<unsigned char>(w >> 16), gr = static_cast<unsigned char>(w >> 8);
+        const auto b = static_cast<unsigned char>(w), a = static_cast<unsigned char>(w >> 24);
+        switch (format) {
+        case TQ_RGB: *o++ = r, *o++ = gr, *o++ = b; break;
+        case TQ_LUMINANCE: *o++ = r; break;
+        case TQ_ALPHA: *o++ = a; break;
+        case TQ_LUMINANCE_ALPHA: *o++ = r, *o++ = a; break;
+        default: *o++ = r, *o++ = gr, *o++ = b, *o++ = a; break;
+        }
+    }
+    tq_pixel_store(TQ_UNPACK_ALIGNMENT, 1);
+    tq_tex_image_format(t.width, t.height, format, bytes.data());
 }
 
 // A wrap, filter or environment value given as a float or an integer.
@@ -607,11 +628,7 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
     tq_begin(TQ_POLYGON);
     for (int i = 0; i < n; ++i) {
-        std::array<float, 4> c = flat ? pc : (back ? v[i]->back : v[i]->front);
-        // tarq modulates by the texel: a replaced channel is drawn as the
-        // texel times full intensity.
-        if (g->replace_rgb) c[0] = c[1] = c[2] = 1;
-        if (g->replace_a) c[3] = 1;
+        const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
         // tarq truncates c x 255 to a level, GL rounds it: half a level
         // more gives GL's level (at most 255.5, so 1.0 still gives 255).
         constexpr float half = 0.5f / 255.0f;
