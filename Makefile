@@ -99,6 +99,15 @@ bench:
 clean:
 	rm -rf build
 
+# docs/benchmarks/*.png: the mesh scenes beside llvmpipe, time per frame
+# against window size, drawn by gnuplot from the JSON files of a `make
+# bench` run (BENCH_JSON, default the newest pair in bench/results).
+BENCH_JSON ?= $(lastword $(sort $(wildcard bench/results/*-frame.json))) $(lastword $(sort $(wildcard bench/results/*-lp1.json)))
+.PHONY: bench-charts
+bench-charts:
+	bash tools/deps.sh charts
+	python3 tools/bench_charts.py docs/benchmarks $(BENCH_JSON)
+
 # The README's pictures, docs/frame.png and docs/slime.gif, rendered by
 # ombrix-snapshot without a display (see the README).
 .PHONY: pictures

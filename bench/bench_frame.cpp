@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <cstdio>
@@ -27,8 +28,12 @@
 #include <vector>
 
 #include "demo.h"
+#include "mesh_scenes.h"
 #include "scene_clock.h"
 #include <tarq/tarq.h>
+#if OMBRIX_BENCH_LLVMPIPE
+#include "mesh_gl.h"
+#endif
 
 namespace {
 
@@ -79,8 +84,7 @@ void use_size(int w, int h, bool precise = false) {
     set_precise = precise;
 }
 
-void set_counters(benchmark::State &st) {
-    const double band = static_cast<double>(vp_x) * vp_y;
+void set_counters(benchmark::State &st, double band = static_cast<double>(vp_x) * vp_y) {
     st.counters["time_per_frame"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     st.counters["band_px"] = benchmark::Counter(static_cast<double>(st.iterations()) * band, benchmark::Counter::kIsRate);
@@ -210,6 +214,172 @@ void bm_memory_floor(benchmark::State &st, bench_case c) {
     set_counters(st);
 }
 
+// ---- The mesh scenes (mesh_scenes.h) -------------------------------------
+
+enum class mesh_kind { gears_flat,
+                       gears_smooth,
+                       large };
+
+const bench::mesh_scene &scene_of(mesh_kind k) {
+    return k == mesh_kind::large ? bench::large_scene() : bench::gears_scene();
+}
+bool smooth_of(mesh_kind k) { return k == mesh_kind::gears_smooth; }
+
+// The read-back of a mesh frame: the colour buffer copied into a
+// program's buffer, shared out over the threads as the demo's band copy.
+struct read_back_job {
+    uint32_t *to;
+    const uint32_t *from;
+    std::size_t row;
+};
+
+void read_back_rows(void *ctx, int lo, int hi) {
+    const read_back_job &j = *static_cast<const read_back_job *>(ctx);
+    const std::size_t at = static_cast<std::size_t>(lo) * j.row;
+    std::memcpy(j.to + at, j.from + at, static_cast<std::size_t>(hi - lo) * j.row * sizeof(uint32_t));
+}
+
+// tarq set up for a mesh scene at w x h: the demo's context, then depth
+// test on, no culling or texture, the scene's light and shading.
+void use_mesh(const bench_case &c, mesh_kind k, bool precise) {
+    bench::tarq_set_up(c.size.w, c.size.h, false, precise);
+    set_w = 0;  // the demo's scene is set up again by the next frame case
+    tq_set_thread_count(c.threads);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_depth_mask(1);
+    tq_disable(TQ_CULL_FACE);
+    tq_disable(TQ_TEXTURE_2D);
+    tq_shade_model(smooth_of(k) ? TQ_SMOOTH : TQ_FLAT);
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+    const float light_pos[4] = {-50.0, 50.0, 100.0, 1.0};
+    tq_light(TQ_LIGHT0, TQ_POSITION, light_pos);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 0.0};
+    tq_light_modelv(TQ_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+void draw_mesh(const bench::mesh_scene &s, bool smooth, unsigned t) {
+    for (const bench::mesh_object &o : s.objects) {
+        tq_load_identity();
+        tq_translate(0, 0, -s.distance);
+        tq_rotate(s.tilt, 1, 0, 0);
+        tq_rotate(s.yaw, 0, 1, 0);
+        tq_translate(o.x, o.y, o.z);
+        tq_rotate(bench::turn_degrees(o, t), 0, 0, 1);
+        const float diffuse[4] = {o.colour[0], o.colour[1], o.colour[2], 1.0};
+        const float specular[4] = {0, 0, 0, 0};
+        tq_materialv(TQ_AMBIENT_AND_DIFFUSE, diffuse);
+        tq_materialv(TQ_SPECULAR, specular);
+        tq_color3(o.colour[0], o.colour[1], o.colour[2]);
+        tq_begin(TQ_QUADS);
+        for (const bench::mesh_quad &q : o.quads)
+            for (int i = 0; i < 4; ++i) {
+                const float *n = smooth ? q.vert[i] : q.face;
+                tq_normal(n[0], n[1], n[2]);
+                tq_vertex(q.p[i][0], q.p[i][1], q.p[i][2]);
+            }
+        tq_end();
+    }
+}
+
+// One mesh frame on tarq: clear of colour and depth, the scene, the
+// colour buffer read back (which waits for the queue, as glReadPixels
+// waits for llvmpipe).
+template <mesh_kind K, bool Precise>
+void bm_mesh(benchmark::State &st, bench_case c) {
+    use_mesh(c, K, Precise);
+    std::vector<uint32_t> out(static_cast<std::size_t>(c.size.w) * c.size.h);
+    const bench::mesh_scene &scene = scene_of(K);
+    for (auto _ : st) {
+        tq_clear(TQ_COLOR_BUFFER_BIT);
+        draw_mesh(scene, smooth_of(K), clock_ms);
+        read_back_job j{out.data(), tq_get_pixel_data(), static_cast<std::size_t>(c.size.w)};
+        tq_parallel_rows(0, c.size.h, rows_worth_a_thread(c.size.w), &read_back_rows, &j);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        clock_ms += frame_period_ms;
+    }
+    set_counters(st, static_cast<double>(c.size.w) * c.size.h);
+}
+
+#if OMBRIX_BENCH_LLVMPIPE
+// The same frame on Mesa's llvmpipe, whose thread count is LP_NUM_THREADS,
+// read once per process (see main).
+template <mesh_kind K>
+void bm_mesh_llvmpipe(benchmark::State &st, bench_case c) {
+    if (!mesh_gl::open(c.size.w, c.size.h, smooth_of(K))) {
+        st.SkipWithError("no OSMesa context");
+        return;
+    }
+    std::vector<uint32_t> out(static_cast<std::size_t>(c.size.w) * c.size.h);
+    const bench::mesh_scene &scene = scene_of(K);
+    for (auto _ : st) {
+        mesh_gl::frame(scene, clock_ms, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        clock_ms += frame_period_ms;
+    }
+    mesh_gl::close();
+    set_counters(st, static_cast<double>(c.size.w) * c.size.h);
+}
+
+// Words of a picture that are not 0: the pixels something was drawn on.
+double covered_fraction(const std::vector<uint32_t> &pix) {
+    std::size_t c = 0;
+    for (uint32_t p : pix) c += p != 0;
+    return static_cast<double>(c) / static_cast<double>(pix.size());
+}
+
+// A picture of 0xAARRGGBB words as a binary PPM; bottom_up for OpenGL's.
+void write_ppm(const std::string &path, const std::vector<uint32_t> &pix, int w, int h, bool bottom_up) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pix[static_cast<std::size_t>(bottom_up ? h - 1 - y : y) * w + x];
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                          static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
+// Draws each mesh scene once with both renderers at 640x360 and compares
+// how much of the window each covers: the pictures differ in detail (Mesa
+// lights by OpenGL's equation), but a scene set up differently shows as a
+// different coverage. With BENCH_DUMP=DIR the pictures are written there.
+bool check_mesh_pictures() {
+    const int w = 640, h = 360;
+    const unsigned t = 100 * frame_period_ms;
+    const char *dump = std::getenv("BENCH_DUMP");
+    bool ok = true;
+    for (mesh_kind k : {mesh_kind::gears_flat, mesh_kind::gears_smooth, mesh_kind::large}) {
+        const char *name = k == mesh_kind::large ? "large" : smooth_of(k) ? "gears_smooth"
+                                                                          : "gears_flat";
+        std::vector<uint32_t> tq(static_cast<std::size_t>(w) * h), gl(tq.size());
+        use_mesh({{w, h}, 1}, k, false);
+        tq_clear(TQ_COLOR_BUFFER_BIT);
+        draw_mesh(scene_of(k), smooth_of(k), t);
+        std::memcpy(tq.data(), tq_get_pixel_data(), tq.size() * sizeof(uint32_t));
+        if (!mesh_gl::open(w, h, smooth_of(k))) return false;
+        mesh_gl::frame(scene_of(k), t, gl.data());
+        mesh_gl::close();
+        const double a = covered_fraction(tq), b = covered_fraction(gl);
+        std::printf("picture check, %s at %dx%d (%d quads): covered by tarq %.1f%%, by llvmpipe %.1f%%\n", name, w, h,
+                    bench::quad_count(scene_of(k)), 100 * a, 100 * b);
+        if (!(a > 0 && b > 0 && std::abs(a - b) <= 0.05 * std::max(a, b))) ok = false;
+        if (dump != nullptr) {
+            write_ppm(std::string(dump) + "/tarq_" + name + ".ppm", tq, w, h, false);
+            write_ppm(std::string(dump) + "/mesa_" + name + ".ppm", gl, w, h, true);
+        }
+    }
+    if (!ok) std::fputs("bench_frame: the two renderers do not draw the same mesh scenes\n", stderr);
+    std::fflush(stdout);
+    return ok;
+}
+#endif
+
 // The usual console table, then two summaries of the medians (or single
 // runs) in ms: each part at one thread and at one per core, and the whole
 // frame at every thread count with its speed-up and the memory floor.
@@ -273,6 +443,33 @@ public:
             print_cell(key, "memory_floor", counts.back(), " %9.3f", " %9s");
             std::printf("\n");
         }
+
+        // The mesh scenes beside llvmpipe: the counts this process ran
+        // (llvmpipe at the one LP_NUM_THREADS it was started with).
+        static const char *const scenes[] = {"gears_flat", "gears_smooth", "gears_smooth_precise", "large"};
+        bool any = false;
+        for (const window_size &s : sizes)
+            for (const char *c : scenes) any = any || has(size_key(s), c, 1) || has(size_key(s), c, all_cores());
+        if (any) {
+            std::printf("\nmesh scenes, ms per frame (clear, scene, read-back); lp: llvmpipe at LP_NUM_THREADS\n");
+            std::printf("%-10s %-21s %9s %9s %9s %9s %9s %9s\n", "window", "scene", "tarq j1", "lp j1", "j1 ratio",
+                        "tarq jN", "lp jN", "jN ratio");
+            for (const window_size &s : sizes)
+                for (const char *c : scenes) {
+                    const std::string key = size_key(s), lp = std::string("lp_") + c;
+                    if (!has(key, c, 1) && !has(key, c, all_cores())) continue;
+                    std::printf("%-10s %-21s", key.c_str(), c);
+                    for (int n : {1, all_cores()}) {
+                        print_cell(key, c, n, " %9.3f", " %9s");
+                        print_cell(key, lp.c_str(), n, " %9.3f", " %9s");
+                        if (has(key, c, n) && has(key, lp.c_str(), n))
+                            std::printf(" %9.2f", cells_[key][c][n] / cells_[key][lp][n]);
+                        else
+                            std::printf(" %9s", "-");
+                    }
+                    std::printf("\n");
+                }
+        }
         std::fflush(stdout);
     }
 
@@ -316,7 +513,24 @@ int main(int argc, char **argv) {
         {"compositor", bm_compositor, false},
         {"clear", bm_clear, false},
         {"memory_floor", bm_memory_floor, false},
+        {"gears_flat", bm_mesh<mesh_kind::gears_flat, false>, false},
+        {"gears_smooth", bm_mesh<mesh_kind::gears_smooth, false>, false},
+        {"gears_smooth_precise", bm_mesh<mesh_kind::gears_smooth, true>, false},
+        {"large", bm_mesh<mesh_kind::large, false>, false},
     };
+#if OMBRIX_BENCH_LLVMPIPE
+    // llvmpipe reads LP_NUM_THREADS once, when its first context is made:
+    // its cases run at that count only (one per core when it is unset), so
+    // its one-thread figures come from a second run with LP_NUM_THREADS=1
+    // (tools/bench.sh).
+    if (std::getenv("LP_NUM_THREADS") == nullptr) setenv("LP_NUM_THREADS", std::to_string(all_cores()).c_str(), 1);
+    const int lp_threads = std::max(1, std::atoi(std::getenv("LP_NUM_THREADS")));
+    static const named_case lp_cases[] = {
+        {"lp_gears_flat", bm_mesh_llvmpipe<mesh_kind::gears_flat>, false},
+        {"lp_gears_smooth", bm_mesh_llvmpipe<mesh_kind::gears_smooth>, false},
+        {"lp_large", bm_mesh_llvmpipe<mesh_kind::large>, false},
+    };
+#endif
     for (const window_size &s : sizes)
         for (const named_case &c : cases)
             for (int n : thread_counts()) {
@@ -327,9 +541,22 @@ int main(int argc, char **argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
+#if OMBRIX_BENCH_LLVMPIPE
+    for (const window_size &s : sizes)
+        for (const named_case &c : lp_cases) {
+            const std::string name =
+                std::string(c.name) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + "/j" + std::to_string(lp_threads);
+            benchmark::RegisterBenchmark(name.c_str(), c.fn, bench_case{s, lp_threads})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+#endif
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+#if OMBRIX_BENCH_LLVMPIPE
+    if (!check_mesh_pictures()) return 1;
+#endif
     summary_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

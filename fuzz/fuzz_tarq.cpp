@@ -588,7 +588,7 @@ void pixel_tests(reader &in) {
 // (Every call and code of these: the winding and culling settings, valid
 // and not; the culling and clip-plane capabilities; planes of any floats,
 // under whatever modelview the input built; lists in every mode from
-// TQ_LINES to the reserved TQ_LINE_LOOP, long enough to pass the polygon
+// TQ_LINES to TQ_LINE_LOOP, long enough to pass the polygon
 // limit, with tq_end or without it.)
 
 // A list of n vertices around a centre, with attribute changes now and then.
@@ -638,6 +638,50 @@ void faces_and_planes(reader &in) {
     require(state.cull_face == TQ_FRONT || state.cull_face == TQ_BACK || state.cull_face == TQ_FRONT_AND_BACK);
 }
 // ---- end of face culling, strips, fans and polygons, user clip planes ----
+
+// ---- Lines and points ------------------------------------------------------
+// (Every call and code of these: widths, sizes and stipple settings of any
+// value, the stipple capability, lists of every line and point mode with
+// any vertices, and segments straight to the rasterizer, near the buffer
+// or anywhere.)
+
+void lines_and_points(reader &in) {
+    switch (in.byte() % 6) {
+    case 0: tq_line_width(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
+    case 1: tq_point_size(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
+    case 2: tq_line_stipple(in.integer(-2, 300), in.u32()); break;
+    case 3:
+        if (in.byte() & 1) tq_enable(TQ_LINE_STIPPLE);
+        else tq_disable(TQ_LINE_STIPPLE);
+        break;
+    case 4: {
+        const int modes[] = {TQ_LINES, TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP};
+        tq_begin(modes[in.byte() % 4]);
+        const int n = in.byte() % 12;
+        for (int i = 0; i < n && !in.done(); ++i) {
+            float p[3];
+            in.reals(p, 3);
+            if (in.byte() % 4 == 0) tq_color4(p[1], p[0], p[2], in.real());
+            tq_vertex(p[0], p[1], p[2] - 2);
+        }
+        if (in.byte() % 4) tq_end();
+        break;
+    }
+    default: {
+        raster_vertex v[2];
+        const int extent = state.fb.width > 0 && state.fb.width < 1000 ? state.fb.width : 100;
+        std::memset(v, 0, sizeof v);
+        for (raster_vertex &r : v) {
+            fixed f[16];
+            for (int k = 0; k < 16; ++k) f[k] = in.fixed_value(k < 2 ? extent : 1);
+            std::memcpy(&r, f, sizeof f);
+        }
+        tq_draw_line((in.byte() % 16) ? v : nullptr);
+        break;
+    }
+    }
+}
+// ---- end of lines and points ----------------------------------------------
 
 // A thread count: mostly 1 to 8, now and then 0 or negative (one per core
 // the process may use), rarely above the largest (256 are then made).
@@ -769,7 +813,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
             check_buffers();
             continue;
         }
-        switch (op % 18) {
+        switch (op % 19) {
         case 0: buffers(in); break;
         case 1:
         case 2: settings(in); break;
@@ -785,6 +829,7 @@ void run_program(const uint8_t *data, size_t size, run_record &record) {
         case 12: arithmetic(in); break;
         case 16: faces_and_planes(in); break;
         case 17: pixel_tests(in); break;
+        case 18: lines_and_points(in); break;
         default: {
             // A small known-visible quad through the whole pipeline.
             tq_begin(TQ_QUADS);

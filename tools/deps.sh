@@ -8,6 +8,7 @@ case "${1:-test}" in
   test)  want="$common libbenchmark-dev libosmesa6-dev libsdl2-dev xvfb xdotool imagemagick x11-utils valgrind git emscripten chromium python3 clang-format-14 clang-tidy-14" ;;
   run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
   bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
+  charts) want="python3 gnuplot-nox" ;;
   fuzz)  want="$common clang libclang-rt-14-dev" ;;
   web)   want="cmake make emscripten python3" ;;
   coverage) want="$common libbenchmark-dev xvfb xdotool imagemagick x11-utils git gcovr" ;;
@@ -16,7 +17,7 @@ case "${1:-test}" in
   # (g++-mingw-w64-x86-64 brings both thread models: the -posix compiler
   # builds, the -win32 one shows the configuration's refusal)
   cross) want="cmake g++ make clang g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-arm-linux-gnueabihf g++-mingw-w64-x86-64 wine wine64 qemu-user-static emscripten nodejs" ;;
-  *)     echo "usage: $0 test|run|bench|fuzz|web|coverage|style|cross" >&2; exit 2 ;;
+  *)     echo "usage: $0 test|run|bench|charts|fuzz|web|coverage|style|cross" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -89,6 +89,11 @@ def xor_rows(grain): return [0xf0, 6, 0, grain, 0x9e, 0x37, 0x79, 0xb9]
 def clear(bit): return [0, 3, 0, 0, bit - 299]
 
 
+def cw_quads(k, depth):  # clockwise on the screen, so drawn (quads() is culled)
+    return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 1.5), vtx(-2 + k * 0.5, 1, depth), tex(1.5, 1.5), vtx(1.5, 1 + 0.25 * k, depth),
+                    tex(1.5, 0), vtx(1.5, -1.5, depth), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth)])
+
+
 def quads(k, depth):
     return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth), tex(1, 0), vtx(1.5, -1.5, depth),
                     tex(1, 1), vtx(1.5, 1 + 0.25 * k, depth), tex(0, 1), vtx(-2 + k * 0.5, 1, depth)])
@@ -108,17 +113,17 @@ def lit_tris(k):  # wholly in front of the eye: drawn without the clipper too
 
 polys = [64, 48] + bands(0) + threads(3) + persp + texture + clear_depth
 for k in range(4):
-    polys += quads(k, -1 - k * 0.5)
+    polys += cw_quads(k, -1 - k * 0.5)
 polys += readback() + clear(300) + clear(301) + [10] + [random.randrange(256) for _ in range(120)] + finish()
 
 precise = [60, 40] + bands(0) + threads(4) + caps + persp + clear_depth
 for k in range(3):
-    precise += quads(k, -0.5 - k) + tris(k)
+    precise += cw_quads(k, -0.5 - k) + tris(k)
 precise += [10] + [random.randrange(256) for _ in range(120)] + readback()
 
 clears = [80, 60] + bands(1) + threads(2) + persp + enable(10)
 for k in range(3):
-    clears += clear(300) + quads(k, -1) + clear(301) + tris(k)
+    clears += clear(300) + cw_quads(k, -1) + clear(301) + tris(k)
 clears += finish() + clear(300) + readback()
 
 phong = [48, 48] + bands(0) + threads(3) + persp + enable(1) + enable(2) + enable(14) + clear_depth
@@ -129,11 +134,11 @@ phong += lit_tris(0) + disable(1) + tris(0) + readback()
 # Thread counts changed between and inside frames, with items queued.
 changes = [64, 64] + bands(0) + persp + clear_depth
 for n in (2, 1, 3, 8, 0, 5):
-    changes += quads(1, -1) + threads(n) + tris(1) + clear(300) + quads(2, -2)
-changes += texture + quads(0, -1) + [5, 1, 0, 1, 1, 1] + readback()  # deleting the bound texture flushes
+    changes += cw_quads(1, -1) + threads(n) + tris(1) + clear(300) + cw_quads(2, -2)
+changes += texture + cw_quads(0, -1) + [5, 1, 0, 1, 1, 1] + readback()  # deleting the bound texture flushes
 
 program_rows = [32, 32] + threads(4) + rows(0, 200, 1, False) + rows(-8, 240, 7, True) + rows(5, 5, 1, False)
-program_rows += rows(100, 3, 1, False) + rows(0, 247, 0, True) + persp + quads(0, -1) + xor_rows(1) + quads(1, -2)
+program_rows += rows(100, 3, 1, False) + rows(0, 247, 0, True) + persp + cw_quads(0, -1) + xor_rows(1) + cw_quads(1, -2)
 program_rows += xor_rows(0) + threads(1) + rows(0, 100, 1, True) + readback()
 
 for name, data in {'threads_polygons': polys, 'threads_precise': precise, 'threads_clears': clears,
@@ -157,11 +162,6 @@ def image_format(fmt): return stage(fmt, 0, 0, 0, 7, 0, 0, 7, 0x5a, 1)  # 4 x 4 
 def tex_parameter(pname, value): return stage(0, 3, 0, pname - 799, value)  # values: 1 linear, 3 edge, 4 clamp
 
 
-def cw_quads(k, depth):  # clockwise on the screen, so drawn (quads() is culled)
-    return prim(2, [col(1, 0.25 * k, 0.5), tex(0, 1.5), vtx(-2 + k * 0.5, 1, depth), tex(1.5, 1.5), vtx(1.5, 1 + 0.25 * k, depth),
-                    tex(1.5, 0), vtx(1.5, -1.5, depth), tex(0, 0), vtx(-2 + k * 0.5, -1.5, depth)])
-
-
 sampled = [48, 48] + bands(0) + threads(3) + persp + disable(8) + [5, 0, 0, 1, 1] + [5, 2, 0, 0, 0, 1]
 sampled += image_format(0) + enable(6) + cw_quads(0, -1) + tex_parameter(801, 1) + tex_parameter(800, 1)
 sampled += tex_parameter(802, 4) + tex_parameter(803, 3) + stage(0, 4) + real(0.25) + real(0.5) + real(1) + real(1)
@@ -177,3 +177,37 @@ unsampled += quads(0, -1) + quads(1, -1.5) + [5, 4, 5, 0, 7, 0, 7, 1, 0x9a, 0x34
 unsampled += quads(2, -2) + [5, 1, 0, 1, 1, 1] + quads(3, -2.5) + readback()
 with open(os.path.join(out, 'threads_texture_calls_unsampled'), 'wb') as f:
     f.write(bytes(unsampled))
+
+
+# Lines and points (operation 18): widths, sizes, stipple, every mode with
+# colours, and segments handed straight to the rasterizer, queued on three
+# threads in one-row bands, with the precision capabilities on.
+def line_op(case, args): return [18, case] + args
+def width(w): return line_op(0, real(w) + [1])
+def size(s): return line_op(1, real(s / 64) + [0])  # s / 64, times 64: s even
+def stipple(factor, pattern): return line_op(2, [0, factor + 2] + list(pattern.to_bytes(4, 'big')))
+def stippled(on): return line_op(3, [1 if on else 0])
+
+
+def lines(mode, points):  # mode: 0 lines, 1 points, 2 strip, 3 loop
+    body = []
+    for k, (x, y, z) in enumerate(points):
+        body += real(x) + real(y) + real(z + 2) + ([0] + real(0.5 + 0.1 * k) if k % 2 == 0 else [1])
+    return line_op(4, [mode, len(points)] + body + [1])
+
+
+def raw_segment(x0, y0, x1, y1):  # in pixels, near a buffer of 48: extent 48
+    def fx(v): return [0, int(v) + 48, 0x80]
+    ends = []
+    for x, y in ((x0, y0), (x1, y1)):
+        ends += fx(x) + fx(y) + sum((fx(0.5) for _ in range(14)), [])
+    return line_op(5, ends + [1])
+
+
+ring = [(1.5 * (k % 3) - 1.5, 0.4 * k - 1.2, -0.5 - 0.25 * k) for k in range(7)]
+line_seed = [48, 40] + bands(0) + threads(3) + caps + persp + texture + clear_depth + width(3) + lines(0, ring[:6])
+line_seed += stipple(3, 0x1c7f) + stippled(True) + lines(2, ring) + width(1) + lines(3, ring[1:6]) + stippled(False)
+line_seed += size(6) + lines(1, ring) + quads(1, -1.5) + raw_segment(2, 3, 40, 30) + raw_segment(10, 45, 12, 1)
+line_seed += threads(1) + lines(2, ring[::-1]) + readback()
+with open(os.path.join(out, 'threads_lines_points'), 'wb') as f:
+    f.write(bytes(line_seed))

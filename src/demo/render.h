@@ -41,8 +41,10 @@ extern int render_threads;  // -j: threads that draw; 0 (the default, and -j 0) 
 constexpr int max_threads = 256;
 
 // Rows of `width` words that make a band worth handing to another thread
-// (tq_parallel_rows' grain): about 256 KiB of copying.
-constexpr int rows_worth_a_thread(int width) { return width > 0 && width < 65536 ? 65536 / width : 1; }
+// (tq_parallel_rows' grain): about 2 MiB of copying, tens of microseconds
+// even within the cache, where one thread copies almost as fast as several;
+// a wake-up costs microseconds, more in a virtual machine.
+constexpr int rows_worth_a_thread(int width) { return width > 0 && width < (1 << 19) ? (1 << 19) / width : 1; }
 
 // Largest window side: the library renders buffers up to this size.
 constexpr int max_side = 32767;

@@ -55,6 +55,7 @@ void tq_init(void) {
     state.dst_blend = TQ_ZERO;
     state.front_face = TQ_CW;
     state.cull_face = TQ_BACK;
+    tq::lines = {};
     for (auto &plane : state.clip_plane)
         for (float &e : plane) e = 0.0f;
 

@@ -61,6 +61,32 @@ struct drawn_polygon {
 };
 extern drawn_polygon last_polygon;
 
+// The settings of lines and points (tq_line_width, tq_point_size,
+// tq_line_stipple), as tq_init leaves them. TQ_LINES segments are drawn
+// only once tq_line_width has been called (`lines_drawn`).
+struct line_settings {
+    int width = 1;       // 1..64
+    int point_size = 1;  // 1..64
+    int factor = 1;      // 1..256
+    uint32_t pattern = 0xffff;
+    bool lines_drawn = false;
+};
+extern line_settings lines;
+
+// The segment or point tq_vertex or tq_end last handed to the rasterizer
+// (projected, clipped, with its flat colour on `b`, or `a` for a point) and
+// how it was drawn; kind 0 when the last call drew none.
+struct drawn_line {
+    int kind;  // 0 none, 1 segment, 2 point
+    raster_vertex a, b;
+    int width;  // as set, before the rasterizer's clamp
+    bool stippled;
+    int factor;
+    uint32_t pattern;
+    uint32_t stipple;  // the stipple count at its first step
+};
+extern drawn_line last_line;
+
 // The texture settings that belong to no texture object: the texture
 // function (tq_tex_env) and the unpack alignment (tq_pixel_store), set to
 // their defaults by tq_init.

@@ -4,7 +4,8 @@
 // caller wakes one worker and starts on the bands at once; each worker that
 // finds bands left wakes two more, so the wake-ups spread as a tree and the
 // caller pays for one (a wake-up costs the waker microseconds, more in a
-// virtual machine). A band is claimed together with the job's number, so a worker
+// virtual machine). A job carries a budget of wake-ups, the threads its
+// caller judged worth waking for its work less one: no more are woken. A band is claimed together with the job's number, so a worker
 // that wakes late, after its job has ended, claims nothing and the caller
 // never waits for it: it waits only for the bands claimed.
 //
@@ -120,15 +121,23 @@ public:
     // Runs the job on the pool and returns true, or returns false at once
     // when another thread's job is open or there are no workers; the caller
     // then runs the range itself.
-    bool try_run(int first, int last, int bands, row_task task, void *ctx) {
+    bool try_run(int first, int last, int bands, int threads, row_task task, void *ctx) {
         std::unique_lock<std::mutex> own(control_, std::try_to_lock);
         if (!own.owns_lock() || workers_.empty()) return false;
-        run(first, last, bands, task, ctx);
+        run(first, last, bands, threads, task, ctx);
         return true;
     }
 
 private:
-    void run(int first, int last, int bands, row_task task, void *ctx) {
+    // Takes one wake-up from the job's budget; false when none is left.
+    bool take_wake() {
+        int left = wakes_.load(std::memory_order_relaxed);
+        while (left > 0 && !wakes_.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+        }
+        return left > 0;
+    }
+
+    void run(int first, int last, int bands, int threads, row_task task, void *ctx) {
         uint32_t job;
         {
             std::lock_guard<std::mutex> lk(m_);
@@ -138,10 +147,11 @@ private:
             rows_ = static_cast<int64_t>(last) - first;
             bands_ = bands;
             done_.store(0, std::memory_order_relaxed);
+            wakes_.store(std::min(threads, bands) - 1, std::memory_order_relaxed);
             job = ++job_;
             next_.store(static_cast<uint64_t>(job) << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
         }
-        wake_.notify_one();
+        if (take_wake()) wake_.notify_one();
         in_task = true;
         int ran = take_bands(job);
         in_task = false;
@@ -185,7 +195,8 @@ private:
     // counter still carries the job's number, and while any band of a job
     // is unfinished its caller waits, so the job's fields stay as they were
     // written. A worker wakes two
-    // more after its first claim when more bands are left.
+    // more after its first claim when more bands are left and the job's
+    // budget allows.
     int take_bands(uint32_t job, bool pass_on = false) {
         int ran = 0;
         for (;;) {
@@ -197,8 +208,8 @@ private:
             } while (!next_.compare_exchange_weak(claim, claim - 1, std::memory_order_acq_rel,
                                                   std::memory_order_acquire));
             if (pass_on && ran == 0 && left > 1) {
-                wake_.notify_one();
-                if (left > 2) wake_.notify_one();
+                if (take_wake()) wake_.notify_one();
+                if (left > 2 && take_wake()) wake_.notify_one();
             }
             const int64_t i = bands_ - static_cast<int64_t>(left);
             const int lo = static_cast<int>(first_ + rows_ * i / bands_);
@@ -225,7 +236,8 @@ private:
     // job number << 32 | bands not yet claimed. The job's other fields are
     // read only after a claim succeeds, when they cannot change.
     std::atomic<uint64_t> next_{0};
-    std::atomic<int> done_{0};  // bands of the current job finished
+    std::atomic<int> done_{0};   // bands of the current job finished
+    std::atomic<int> wakes_{0};  // wake-ups the current job may still make
 };
 
 // Made on first use and never destroyed (see the top of the file).
@@ -257,11 +269,12 @@ int default_thread_count() {
     return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, 1u << 16));
 }
 
-void run_rows(int first, int last, int bands, row_task task, void *ctx) {
+void run_rows(int first, int last, int bands, int threads, row_task task, void *ctx) {
     if (!task || first >= last) return;
     const int64_t rows = static_cast<int64_t>(last) - first;
     if (bands > rows) bands = static_cast<int>(rows);
-    if (bands <= 1 || in_task || workers().size() == 1 || !workers().try_run(first, last, bands, task, ctx)) {
+    if (bands <= 1 || threads <= 1 || in_task || workers().size() == 1 ||
+        !workers().try_run(first, last, bands, threads, task, ctx)) {
         // A run_rows from inside the task runs in place here too.
         const bool outer = in_task;
         in_task = true;

@@ -16,12 +16,14 @@ int default_thread_count();
 
 // Calls task(ctx, lo, hi) once for each of `bands` consecutive, disjoint
 // ranges that together cover [first, last), and returns when every call has
-// returned. The caller takes bands too; with one thread, one band, when
-// called from inside a task, or while another thread's call is running,
-// the whole range runs here as one call. The ranges are the same for every
-// thread count; which thread runs which is not, so a task must write only
-// what its own rows own.
-void run_rows(int first, int last, int bands, row_task task, void *ctx);
+// returned. At most `threads` threads take bands, the caller included: the
+// caller wakes no more than threads - 1 workers (one already awake from the
+// job before may join too). With one thread allowed, one band, one thread in
+// the pool, or when called from inside a task, or while another thread's
+// call is running, the whole range runs here as one call. The ranges are
+// the same for every thread count; which thread runs which is not, so a
+// task must write only what its own rows own.
+void run_rows(int first, int last, int bands, int threads, row_task task, void *ctx);
 
 // Makes the count `count` threads, the caller included (clamped to 1..256):
 // joins every worker and starts count - 1 new ones, fewer if a thread

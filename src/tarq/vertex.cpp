@@ -10,6 +10,7 @@
 #include "internal.h"
 #include "numeric.h"
 #include "raster/attributes.h"
+#include "raster/line.h"
 
 namespace {
 
@@ -375,7 +376,83 @@ void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provo
     draw_facing(clipped, m, true);
 }
 
-bool clipping_on(int prim) { return (state.flags & (clipping_bit | user_plane_bits)) && prim != TQ_LINES; }
+bool clipping_on(int prim) {
+    return (state.flags & (clipping_bit | user_plane_bits)) && (prim != TQ_LINES || tq::lines.lines_drawn);
+}
+
+// ---- Lines and points -----------------------------------------------------
+
+tq::raster::line_style current_line_style() {
+    return {tq::lines.width, (state.flags & tq::cap_bit(TQ_LINE_STIPPLE)) != 0, tq::lines.factor, tq::lines.pattern};
+}
+
+// Depth -1..1 of the view volume to 0..1, as for clipped polygons.
+void map_depth(raster_vertex &v) {
+    if (state.flags & clipping_bit) v.z = tq::wrap_add(v.z, fixed_one) >> 1;
+}
+
+// Draws the segment from a to b (projected vertices with their clip
+// positions) with the stipple count `stipple` at its first step; returns
+// the steps it took. While clipping is on it is cut to the part inside
+// every active plane (a t range in single precision, each plane's cut
+// da / (da - db) as in the polygon clipper; NaN distances drop it) and the
+// ends projected again. Flat-shaded, it takes b's colour, uncut.
+uint32_t draw_line_segment(const raster_vertex &va, const clip_vertex &ca, const raster_vertex &vb,
+                           const clip_vertex &cb, uint32_t stipple) {
+    raster_vertex a = va, b = vb;
+    if (clipping_on(TQ_LINE_STRIP)) {
+        int planes[all_planes];
+        const int count = active_planes(state.flags, planes);
+        float t0 = 0.0f, t1 = 1.0f;
+        for (int k = 0; k < count; ++k) {
+            const float da = plane_distance(ca, planes[k]), db = plane_distance(cb, planes[k]);
+            const bool a_in = da >= 0, b_in = db >= 0;
+            if (a_in && b_in) continue;
+            if ((!a_in && !(da < 0)) || (!b_in && !(db < 0)) || (!a_in && !b_in)) return 0;
+            const float t = da / (da - db);
+            if (!a_in) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+        if (!(t0 < t1)) return 0;
+        const clip_point pa{ca, va}, pb{cb, vb};
+        const clip_point p0 = t0 > 0.0f ? cut(pa, pb, t0) : pa;
+        const clip_point p1 = t1 < 1.0f ? cut(pa, pb, t1) : pb;
+        a = p0.v;
+        b = p1.v;
+        project(p0.c, a);
+        project(p1.c, b);
+        map_depth(a);
+        map_depth(b);
+    }
+    if (a.w == 0 || b.w == 0) return 0;
+    if (!(state.flags & tq::smooth_bit)) {
+        b.r = vb.r;
+        b.g = vb.g;
+        b.b = vb.b;
+        b.a = vb.a;
+    }
+    tq::last_polygon = {nullptr, 0};
+    const tq::raster::line_style style = current_line_style();
+    tq::last_line = {1, a, b, style.width, style.stippled, style.factor, style.pattern, stipple};
+    return tq::raster::draw_segment(a, b, style, stipple);
+}
+
+// A point (projected, with its clip position): dropped while clipping is on
+// and it lies outside an active plane.
+void draw_point_vertex(const raster_vertex &pv, const clip_vertex &c) {
+    raster_vertex v = pv;
+    if (clipping_on(TQ_POINTS)) {
+        int planes[all_planes];
+        const int count = active_planes(state.flags, planes);
+        if (outcode(c, planes, count) != 0) return;
+        project(c, v);
+        map_depth(v);
+    }
+    if (v.w == 0) return;
+    tq::last_polygon = {nullptr, 0};
+    tq::last_line = {2, v, v, tq::lines.point_size, false, 1, 0xffff, 0};
+    tq::raster::draw_point(v, tq::lines.point_size);
+}
 
 // Draws one primitive of n vertices (v, with the clip positions c, which
 // only clipping reads), flat-shaded in the colour of v[provoking]. `own`:
@@ -407,12 +484,37 @@ kept_vertex kept[TQ_MAX_POLYGON_VERTICES];
 int kept_count = 0;
 bool odd_triangle = false;  // the strip's next triangle is an odd one
 
+// A line strip's or loop's first and latest vertices, how many it has had
+// (up to 2), and the stipple count, which runs on along a strip.
+kept_vertex line_first, line_last;
+int line_count = 0;
+uint32_t stipple_count = 0;
+
+bool line_mode(int prim) { return prim == TQ_LINE_STRIP || prim == TQ_LINE_LOOP || prim == TQ_POINTS; }
+
 // A new list: nothing kept, and the user planes taken to clip space again
 // (the projection may have changed).
 void begin_primitives() {
     kept_count = 0;
     odd_triangle = false;
     user_planes_valid = false;
+    line_count = 0;
+    stipple_count = 0;
+}
+
+void assemble_line(float x, float y, float z) {
+    kept_vertex k{};
+    capture_and_light(k.v, x, y, z);
+    k.c = clip_transform(x, y, z);
+    project(k.c, k.v);
+    if (state.prim == TQ_POINTS) {
+        draw_point_vertex(k.v, k.c);
+        return;
+    }
+    if (line_count == 0) line_first = k;
+    else stipple_count += draw_line_segment(line_last.v, line_last.c, k.v, k.c, stipple_count);
+    line_last = k;
+    line_count = std::min(line_count + 1, 2);
 }
 
 // One triangle or quad of kept vertices, in the order given.
@@ -473,9 +575,15 @@ clip_vertex polygon_c[TQ_MAX_POLYGON_VERTICES];
 
 namespace tq {
 drawn_polygon last_polygon = {nullptr, 0};
-}
+line_settings lines;
+drawn_line last_line = {};
+}  // namespace tq
 
 void tq_vertex(float x, float y, float z) {
+    if (line_mode(state.prim)) {
+        assemble_line(x, y, z);
+        return;
+    }
     if (shares_vertices(state.prim)) {
         assemble(x, y, z);
         return;
@@ -493,20 +601,24 @@ void tq_vertex(float x, float y, float z) {
     state.vcount = (state.vcount + 1) % n;
     if (state.vcount != 0) return;
     tq::last_polygon = {nullptr, 0};
+    if (state.prim == TQ_LINES) {
+        // Each segment of a list starts its own stipple pattern.
+        if (tq::lines.lines_drawn) draw_line_segment(state.vbuf[0], clip_buf[0], state.vbuf[1], clip_buf[1], 0);
+        return;
+    }
     if (clipping) {
         draw_clipped(state.vbuf, clip_buf, n, 0);
         return;
     }
     for (int i = 0; i < n; ++i)
         if (state.vbuf[i].w == 0) return;
-    if (state.prim == TQ_LINES) {
-        tq_draw_line(state.vbuf);
-        return;
-    }
     draw_facing(state.vbuf, n, false);
 }
 
 void tq_end(void) {
+    if (state.prim == TQ_LINE_LOOP && line_count >= 2)
+        draw_line_segment(line_last.v, line_last.c, line_first.v, line_first.c, stipple_count);
+    line_count = 0;
     if (state.prim != TQ_POLYGON) return;
     const int n = kept_count;
     kept_count = 0;
@@ -525,6 +637,37 @@ void tq_clip_plane(int plane, const float *eq) {
     const float copy[4] = {eq[0], eq[1], eq[2], eq[3]};
     tq::plane_times_inverse(state.clip_plane[i], copy, state.modelview);
     user_planes_valid = false;
+}
+
+namespace {
+
+// A width or size rounded to the nearest whole pixel (halves up: the
+// truncation, plus one when the fraction w - trunc(w), exact below 64, is
+// 0.5 or more), clamped to 1..64; NaN and values of 0 or less are ignored
+// (false).
+bool whole_size(float w, int &out) {
+    if (!(w > 0.0f)) return false;
+    if (w >= 64.0f) {
+        out = 64;
+        return true;
+    }
+    const int whole = static_cast<int>(w);
+    out = std::max(1, w - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+    return true;
+}
+
+}  // namespace
+
+void tq_line_width(float width) {
+    tq::lines.lines_drawn = true;
+    whole_size(width, tq::lines.width);
+}
+
+void tq_point_size(float size) { whole_size(size, tq::lines.point_size); }
+
+void tq_line_stipple(int factor, unsigned pattern) {
+    tq::lines.factor = std::clamp(factor, 1, 256);
+    tq::lines.pattern = pattern & 0xffffu;
 }
 
 void tq_color3(float r, float g, float b) {

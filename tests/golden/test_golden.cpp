@@ -19,6 +19,7 @@
 
 #include "golden_io.h"
 #include "raster/bands.h"
+#include "reference_lines.h"
 #include "reference_raster.h"
 #include "scenes.h"
 
@@ -34,6 +35,7 @@ std::vector<fixed> ref_depths;
 ref_target ref;
 
 void draw_reference(const raster_vertex *v, int count) { reference_draw_polygon(v, count, ref); }
+void draw_reference_line(const tq::drawn_line &l) { reference_draw_line(l, ref); }
 
 // Writes the actual picture, and beside it one that is red where its colour
 // differs from `expected` (an RGB picture of the same size, if there is one)
@@ -70,6 +72,7 @@ class Golden : public ::testing::TestWithParam<std::tuple<golden::scene, int>> {
 protected:
     void TearDown() override {
         golden::on_polygon = nullptr;
+        golden::on_line = nullptr;
         release_context();
         tq::raster::rs.band_limit = {};
     }
@@ -88,8 +91,10 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     ref_depths.assign(state.fb.zbuffer, state.fb.zbuffer + n);
     ref = ref_target_for_state(ref_pixels.data(), ref_depths.data(), s.width, s.height);
     golden::on_polygon = draw_reference;
+    golden::on_line = draw_reference_line;
     s.draw(s.width, s.height);
     golden::on_polygon = nullptr;
+    golden::on_line = nullptr;
     // With several threads the polygons since the last flush are still
     // queued; the hook above reads none of tarq's buffers or tables.
     tq_finish();

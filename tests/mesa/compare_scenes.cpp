@@ -429,6 +429,130 @@ scene clip_plane_scene(float aspect) {
     return s;
 }
 
+// A wireframe floor of line strips along both axes, smooth-coloured, with
+// closed squares standing on it and a fan of segments in the air, depth
+// tested, lines `width` wide.
+scene lines_scene(float aspect, const char *name, float width) {
+    scene s{name, {}, {}, false, true, {}};
+    s.line_width = width;
+    s.max_difference = 3.0;
+    s.min_iou = 0.995;
+    matrices(s, 60.0f, aspect, 0.3f, 40.0f, [] {
+        tq_rotate(18, 1, 0, 0);
+        tq_rotate(25, 0, 1, 0);
+        tq_translate(0.2f, -1.2f, -1.0f);
+    });
+    auto at = [](float x, float y, float z) {
+        return point{x, y, z, 0.5f + 0.02f * x, 0.6f + 0.015f * z, 0.4f + 0.1f * y, 0, 0};
+    };
+    for (int i = 0; i <= 12; ++i) {
+        const float c = -12.0f + 2.0f * i;
+        polygon along_x{{}, 0, TQ_LINE_STRIP}, along_z{{}, 0, TQ_LINE_STRIP};
+        for (int k = 0; k <= 6; ++k) {
+            along_x.p.push_back(at(-12.0f + 4.0f * k, 0, c));
+            along_z.p.push_back(at(c, 0, -12.0f + 4.0f * k));
+        }
+        s.polygons.push_back(along_x);
+        s.polygons.push_back(along_z);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float x = -6.0f + 4.0f * i, z = -4.0f - 2.0f * i;
+        s.polygons.push_back({{at(x, 0.1f, z), at(x + 2, 0.1f, z), at(x + 2, 2.1f, z + 1), at(x, 2.1f, z + 1)}, 0, TQ_LINE_LOOP});
+    }
+    polygon fan{{}, 0, TQ_LINES};
+    for (int i = 0; i < 20; ++i) {
+        const double a = 6.283185307179586 * i / 20 + 0.1;
+        fan.p.push_back(at(0, 3, -8));
+        fan.p.push_back(at(3 * static_cast<float>(std::cos(a)), 3 + 3 * static_cast<float>(std::sin(a)), -8.5f));
+    }
+    s.polygons.push_back(fan);
+    return s;
+}
+
+// The thin wireframe stippled, dash and dot (21 pixels on, 9 off, 9 on,
+// 9 off), as separate segments: each starts the pattern afresh.
+scene stippled_lines_scene(float aspect) {
+    scene s = lines_scene(aspect, "lines_stipple", 1);
+    s.stipple_factor = 3;
+    s.stipple_pattern = 0x1c7f;
+    s.min_iou = 0.96;
+    std::vector<polygon> segments;
+    for (const polygon &q : s.polygons) {
+        polygon list{{}, 0, TQ_LINES};
+        const std::size_t n = q.p.size();
+        if (q.mode == TQ_LINES) list.p = q.p;
+        for (std::size_t i = 0; q.mode != TQ_LINES && i + 1 < n + (q.mode == TQ_LINE_LOOP); ++i) {
+            list.p.push_back(q.p[i]);
+            list.p.push_back(q.p[(i + 1) % n]);
+        }
+        segments.push_back(list);
+    }
+    s.polygons = segments;
+    return s;
+}
+
+// The wireframe 3 pixels wide, textured with the checker: coordinates x
+// and z over 4, offset by half a texel so that no grid line runs along a
+// texel edge.
+scene textured_lines_scene(float aspect) {
+    scene s = lines_scene(aspect, "lines_textured", 3);
+    s.textured = true;
+    for (polygon &q : s.polygons)
+        for (point &p : q.p) {
+            p.u = p.x * 0.25f + 0.0625f;
+            p.v = p.z * 0.25f + 0.0625f;
+        }
+    return s;
+}
+
+// The textured wireframe with an RGB texture of 8 x 8 bytes, filtered
+// linearly and clamped to the edge in s (repeated in t), under replace.
+scene filtered_lines_scene(float aspect) {
+    scene s = textured_lines_scene(aspect);
+    s.name = "lines_filtered";
+    texture_setup &t = s.textures[0];
+    t.format = TQ_RGB;
+    t.min_filter = t.mag_filter = TQ_LINEAR;
+    t.wrap_s = TQ_CLAMP_TO_EDGE;
+    t.env = TQ_REPLACE;
+    for (polygon &q : s.polygons)
+        for (point &p : q.p) p.u = p.u * 0.25f + 0.5f;  // -0.25..1.25: both ends clamp
+    return s;
+}
+
+// The wireframe 3 pixels wide under linear fog from 2 to 25, bluish grey.
+scene fogged_lines_scene(float aspect) {
+    scene s = lines_scene(aspect, "lines_fog", 3);
+    s.ops.fog = 0;
+    s.ops.fog_start = 2.0f;
+    s.ops.fog_end = 25.0f;
+    s.ops.fog_colour[0] = 0.5f;
+    s.ops.fog_colour[1] = 0.5f;
+    s.ops.fog_colour[2] = 0.6f;
+    return s;
+}
+
+// Points of `size` pixels on a grid in space, depth tested.
+scene points_scene(float aspect, float size) {
+    scene s{"points", {}, {}, false, true, {}};
+    s.point_size = size;
+    s.max_difference = 3.0;
+    s.min_iou = 0.999;
+    matrices(s, 60.0f, aspect, 0.3f, 40.0f, [] {
+        tq_rotate(15, 1, 0, 0);
+        tq_rotate(-20, 0, 1, 0);
+        tq_translate(0, -1.5f, -2.0f);
+    });
+    polygon p{{}, 0, TQ_POINTS};
+    for (int i = 0; i < 15; ++i)
+        for (int j = 0; j < 15; ++j) {
+            const float x = -7.0f + i, z = -2.0f - j, y = 0.2f * static_cast<float>((i * 7 + j * 3) % 5);
+            p.p.push_back({x, y, z, 0.3f + 0.04f * i, 0.8f - 0.04f * j, 0.5f, 0, 0});
+        }
+    s.polygons.push_back(p);
+    return s;
+}
+
 }  // namespace
 
 std::vector<unsigned char> texture_bytes(const texture_setup &t) {
@@ -472,7 +596,14 @@ std::vector<scene> scenes(float aspect) {
             fog_scene(aspect, 2),
             greater_scene(aspect),
             mask_scene(aspect),
-            fog_blend_alpha_scene(aspect)};
+            fog_blend_alpha_scene(aspect),
+            lines_scene(aspect, "lines_thin", 1),
+            lines_scene(aspect, "lines_wide", 5),
+            stippled_lines_scene(aspect),
+            textured_lines_scene(aspect),
+            filtered_lines_scene(aspect),
+            fogged_lines_scene(aspect),
+            points_scene(aspect, 6)};
 }
 
 const std::vector<std::uint32_t> &checker() {
@@ -520,6 +651,12 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     tq_front_face(s.front_face);
     tq_cull_face(s.cull_face);
     if (!s.culling) tq_disable(TQ_CULL_FACE);
+    if (s.line_width > 0) tq_line_width(s.line_width);
+    if (s.point_size > 0) tq_point_size(s.point_size);
+    if (s.stipple_factor > 0) {
+        tq_line_stipple(s.stipple_factor, s.stipple_pattern);
+        tq_enable(TQ_LINE_STIPPLE);
+    }
     if (precise) {
         tq_enable(TQ_CLIPPING);
         tq_enable(TQ_PERSPECTIVE_CORRECTION);
@@ -586,6 +723,10 @@ GLenum gl_mode(const polygon &q) {
     case TQ_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
     case TQ_QUAD_STRIP: return GL_QUAD_STRIP;
     case TQ_POLYGON: return GL_POLYGON;
+    case TQ_LINES: return GL_LINES;
+    case TQ_LINE_STRIP: return GL_LINE_STRIP;
+    case TQ_LINE_LOOP: return GL_LINE_LOOP;
+    case TQ_POINTS: return GL_POINTS;
     default: return q.p.size() == 4 ? GL_QUADS : GL_TRIANGLES;
     }
 }
@@ -642,6 +783,12 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     else if (s.cull_face == TQ_FRONT_AND_BACK) glCullFace(GL_FRONT_AND_BACK);
     else glCullFace(GL_BACK);
     if (s.culling) glEnable(GL_CULL_FACE);
+    if (s.line_width > 0) glLineWidth(s.line_width);
+    if (s.point_size > 0) glPointSize(s.point_size);
+    if (s.stipple_factor > 0) {
+        glLineStipple(s.stipple_factor, static_cast<GLushort>(s.stipple_pattern));
+        glEnable(GL_LINE_STIPPLE);
+    }
     std::vector<GLuint> texs(s.textured ? s.textures.size() : 0);
     if (!texs.empty()) glGenTextures(static_cast<GLsizei>(texs.size()), texs.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -42,8 +42,8 @@ struct pixel_ops {
 struct polygon {
     std::vector<point> p;  // 3 or 4 corners, clockwise as seen, or a list of `mode`
     int texture = 0;       // index into the scene's textures, -1: untextured
-    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan or
-    // polygon of every point.
+    // 0: a triangle or a quad; else a tarq primitive code, a strip, fan,
+    // polygon, line list, strip or loop, or points of every point.
     int mode = 0;
 };
 
@@ -76,6 +76,10 @@ struct scene {
     bool culling = true;
     std::vector<std::vector<float>> clip_planes = {};  // (a, b, c, d) under the modelview
     double max_difference = 5.0;                       // the mean colour difference allowed
+    float line_width = 0, point_size = 0;              // lines and points: the width and size set (0: not set)
+    int stipple_factor = 0;                            // > 0: lines stippled with this factor and pattern
+    unsigned stipple_pattern = 0xffff;
+    double min_iou = 0.99;  // the coverage agreement required
 };
 
 // The scenes for a buffer of the given aspect ratio.

@@ -1,11 +1,22 @@
 // tarq against Mesa's llvmpipe on scenes that the precision capabilities
 // are for (a floor half behind the camera, the camera inside a box,
-// polygons crossing the near plane at many angles, slivers): with the
-// capabilities on, the pictures must cover the same pixels (IoU at least
-// 0.99) with close colours (mean difference at most 5 levels where both
-// draw; 3 for the strips and fans, culling modes, clip planes, pixel tests
-// and fog, and the filtered, clamped and formatted textures). The figures
-// with them off are printed beside, for comparison.
+// polygons crossing the near plane at many angles, slivers), pixel tests,
+// fog, textures, lines and points: with the capabilities on, the pictures
+// must cover the same pixels (IoU at least 0.99; 0.995 for lines, 0.999 for
+// points, 0.96 for stippled lines) with close colours (mean difference at
+// most 5 levels where both draw; 3 for the strips and fans, culling modes,
+// clip planes, pixel tests and fog, the filtered, clamped and formatted
+// textures, lines and points). The figures with them off are printed
+// beside, for comparison.
+//
+// Lines differ from llvmpipe's only where a rule does: about one end pixel
+// in a thousand segment pixels, where an end lies within llvmpipe's
+// sub-pixel grid of a diamond's edge. Stippled lines lose more: llvmpipe
+// cuts a stippled segment into pieces a pixel long measured from its first
+// end and draws each piece as a line of its own, so a dash starts or ends a
+// pixel away from the fragments the pattern counts here (one pixel at most
+// per dash edge on independent segments; along strips and loops the offset
+// grows from joint to joint, hence the scene of separate segments).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,7 +47,7 @@ void expect_close_to_mesa(const std::vector<compare::scene> &scenes, size sz) {
         const compare::agreement off = compare::compare(compare::draw_tarq(s, sz.width, sz.height, false), mesa);
         std::printf("%-18s %4dx%-4d  on: IoU %.4f, mean difference %.2f   off: IoU %.4f, mean difference %.2f\n",
                     s.name, sz.width, sz.height, on.iou, on.mean_difference, off.iou, off.mean_difference);
-        EXPECT_GE(on.iou, 0.99) << s.name;
+        EXPECT_GE(on.iou, s.min_iou) << s.name;
         EXPECT_LE(on.mean_difference, s.max_difference) << s.name;
     }
 }

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -132,6 +133,36 @@ TEST_F(Threads, ParallelRowsRunEachRowOnce) {
             }
         }
         tq_parallel_rows(0, 10, 1, nullptr, nullptr);  // does nothing
+    }
+}
+
+// A range worth no more than one thread (fewer than two grains for each
+// thread that could be woken) is one call on the calling thread, whatever
+// the count: no worker is woken for it.
+struct call_log {
+    std::thread::id caller;
+    std::atomic<int> calls{0}, foreign{0}, rows{0};
+};
+
+void log_call(void *ctx, int lo, int hi) {
+    auto &log = *static_cast<call_log *>(ctx);
+    ++log.calls;
+    log.rows += hi - lo;
+    if (std::this_thread::get_id() != log.caller) ++log.foreign;
+}
+
+TEST_F(Threads, ParallelRowsWorthOneThreadStayOnTheCaller) {
+    tq_set_thread_count(8);
+    const struct {
+        int rows, grain;
+    } cases[] = {{1, 1}, {3, 1}, {399, 100}, {60, 16}};
+    for (const auto &c : cases) {
+        call_log log;
+        log.caller = std::this_thread::get_id();
+        tq_parallel_rows(0, c.rows, c.grain, &log_call, &log);
+        EXPECT_EQ(log.calls, 1) << c.rows << " rows, grain " << c.grain;
+        EXPECT_EQ(log.foreign, 0) << c.rows << " rows, grain " << c.grain;
+        EXPECT_EQ(log.rows, c.rows) << c.rows << " rows, grain " << c.grain;
     }
 }
 
@@ -610,6 +641,9 @@ const char *const never_flushes[] = {
     "tq_front_face",
     "tq_cull_face",
     "tq_clip_plane",
+    "tq_line_width",
+    "tq_point_size",
+    "tq_line_stipple",
     "tq_color3",
     "tq_color4",
     "tq_normal",

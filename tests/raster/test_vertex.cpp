@@ -160,7 +160,7 @@ TEST_F(VertexTest, AssemblesTrianglesQuadsAndLines) {
 
 TEST_F(VertexTest, UnknownModesAndZeroWDrawNothing) {
     tq_color3(1, 1, 1);
-    for (int mode : {0, 197, 198, 199, TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP, 210, -5}) {
+    for (int mode : {0, 197, 198, 199, 210, -5}) {
         tq_begin(mode);
         clockwise_corners(0, 4);
         EXPECT_EQ(state.vcount, 0) << mode;

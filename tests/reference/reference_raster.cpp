@@ -250,6 +250,11 @@ void reference_draw_centred(const raster_vertex *v, int count, const ref_target 
 
 }  // namespace
 
+void reference_blend(const ref_target &t, std::int32_t A, std::int32_t &R, std::int32_t &G, std::int32_t &B,
+                     std::uint32_t dst) {
+    blend(t, A, R, G, B, dst);
+}
+
 const edge_entry *ref_left_edge() { return left_table.data(); }
 const edge_entry *ref_right_edge() { return right_table.data(); }
 

@@ -40,6 +40,11 @@ ref_target ref_target_for_state(std::uint32_t *pixels, fixed *zbuffer, int width
 // Draws a convex polygon of `count` screen-space vertices into `t`.
 void reference_draw_polygon(const raster_vertex *v, int count, const ref_target &t);
 
+// Blending as the reference does it: R, G and B become the blended source
+// and destination bytes when blending is on and not (TQ_ONE, TQ_ZERO).
+void reference_blend(const ref_target &t, std::int32_t A, std::int32_t &R, std::int32_t &G, std::int32_t &B,
+                     std::uint32_t dst);
+
 // The pixel tests and fog (reference_pixel_tests.cpp), each reading the
 // flags and settings of `t` as the pixel is drawn: the depth test (true
 // with it off), the scissor rectangle, fog of eye distance w applied to

@@ -10,6 +10,7 @@
 namespace golden {
 
 polygon_hook on_polygon = nullptr;
+line_hook on_line = nullptr;
 
 namespace {
 
@@ -18,15 +19,19 @@ namespace {
 // (clipped, turned to the drawn winding), or none at all.
 void vertex(float x, float y, float z) {
     tq::last_polygon = {nullptr, 0};
+    tq::last_line.kind = 0;
     tq_vertex(x, y, z);
     if (tq::last_polygon.count > 0 && on_polygon) on_polygon(tq::last_polygon.v, tq::last_polygon.count);
+    if (tq::last_line.kind != 0 && on_line) on_line(tq::last_line);
 }
 
 // tq_end, which draws a TQ_POLYGON, seen the same way.
 void end() {
     tq::last_polygon = {nullptr, 0};
+    tq::last_line.kind = 0;
     tq_end();
     if (tq::last_polygon.count > 0 && on_polygon) on_polygon(tq::last_polygon.v, tq::last_polygon.count);
+    if (tq::last_line.kind != 0 && on_line) on_line(tq::last_line);
 }
 
 // Identity matrices: vertices are given in normalised device coordinates.
@@ -1338,6 +1343,278 @@ void clip_planes_textured_lit(int width, int height) {
     end();
 }
 
+// ---- Lines and points ------------------------------------------------------
+
+// Thin smooth lines in every direction from the centre (x- and y-major,
+// both ways, the diagonals), a line strip and a closed loop, lines off the
+// buffer's sides, and TQ_LINES before and after tq_line_width.
+void lines_thin(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_begin(TQ_LINES);  // not drawn: no width set yet
+    tq_color3(1, 0, 0);
+    vertex(-1, 0.9f, 0), vertex(1, 0.9f, 0);
+    end();
+    tq_line_width(1);
+    tq_begin(TQ_LINES);
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * 3.141592653589793 * i / 24 + 0.05;
+        tq_color3(1, 1, 1);
+        vertex(-0.45f, 0.1f, 0);
+        tq_color3(static_cast<float>(i) / 24, 1 - static_cast<float>(i) / 24, 0.5f);
+        vertex(-0.45f + 0.5f * static_cast<float>(std::cos(a)), 0.1f + 0.6f * static_cast<float>(std::sin(a)), 0);
+    }
+    end();
+    tq_begin(TQ_LINE_STRIP);
+    for (int i = 0; i < 9; ++i) {
+        tq_color3(0.2f + 0.1f * i, 0.5f, 1 - 0.1f * i);
+        vertex(0.2f + 0.09f * i, (i % 2 ? 0.7f : 0.3f) - 0.02f * i, 0);
+    }
+    end();
+    tq_shade_model(TQ_FLAT);
+    tq_begin(TQ_LINE_LOOP);
+    const float loop[5][2] = {{0.3f, -0.2f}, {0.9f, -0.3f}, {0.8f, -0.9f}, {0.4f, -0.8f}, {0.25f, -0.5f}};
+    for (int i = 0; i < 5; ++i) {
+        tq_color3(i % 2 ? 1.0f : 0.3f, 0.8f, i * 0.2f);
+        vertex(loop[i][0], loop[i][1], 0);
+    }
+    end();
+    tq_begin(TQ_LINES);
+    tq_color3(0.9f, 0.9f, 0.2f);
+    vertex(-3, -0.95f, 0), vertex(3, -0.6f, 0);
+    vertex(-0.9f, -3, 0), vertex(-0.8f, 3, 0);
+    vertex(-5, 5, 0), vertex(5, -4, 0);
+    end();
+}
+
+// Wide lines of widths 1 to 7 (x- and y-major, even and odd), stippled
+// lines of several patterns and factors, a stippled strip whose pattern
+// runs on across its corners, and widths beyond the limit.
+void lines_wide_stipple(int, int) {
+    flat_projection();
+    tq_disable(TQ_DEPTH_TEST);
+    tq_line_width(1e9f);  // clamped to 64, mostly below the buffer
+    tq_begin(TQ_LINES);
+    tq_color3(0.3f, 0.3f, 0.9f);
+    vertex(-0.9f, -1.35f, 0), vertex(0.9f, -1.45f, 0);
+    end();
+    for (int w = 1; w <= 7; ++w) {
+        tq_line_width(static_cast<float>(w));
+        tq_begin(TQ_LINES);
+        tq_color3(1, 0.2f * w - 0.4f, 0.3f);
+        vertex(-0.95f, 0.95f - 0.11f * w, 0), vertex(-0.1f, 0.9f - 0.13f * w, 0);
+        tq_color3(0.2f, 1, 0.15f * w);
+        vertex(0.05f + 0.11f * w, 0.95f, 0), vertex(0.1f + 0.09f * w, 0.1f, 0);
+        end();
+    }
+    tq_enable(TQ_LINE_STIPPLE);
+    const unsigned patterns[4] = {0x00ff, 0x0f0f, 0xaaaa, 0x1c47};
+    for (int i = 0; i < 4; ++i) {
+        tq_line_stipple(i + 1, patterns[i]);
+        tq_line_width(static_cast<float>(1 + i % 2 * 2));
+        tq_begin(TQ_LINES);
+        tq_color3(0.9f, 0.9f, 1);
+        vertex(-0.95f, -0.05f - 0.1f * i, 0), vertex(0.0f, -0.15f - 0.12f * i, 0);
+        end();
+    }
+    tq_line_stipple(2, 0x33ff);
+    tq_line_width(2);
+    tq_begin(TQ_LINE_STRIP);
+    for (int i = 0; i < 7; ++i) {
+        tq_color3(1, 0.5f, 0.1f * i);
+        vertex(0.1f + 0.13f * i, i % 2 ? -0.2f : -0.6f, 0);
+    }
+    end();
+    tq_disable(TQ_LINE_STIPPLE);
+}
+
+// Lines with depth: a tilted smooth quad cut by lines in front of and
+// behind it, textured lines, lines lit per pixel, lines crossing the near
+// plane, with clipping, perspective correction and sub-pixel precision on
+// and a user plane cutting some of them.
+void lines_depth(int width, int height) {
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_CULL_FACE);
+    quad({{-1.5f, 1, -5, 0.2f, 0.3f, 0.6f, 1}, {1.5f, 1, -3, 0.3f, 0.6f, 0.2f, 1}, {1.5f, -1, -3, 0.6f, 0.2f, 0.3f, 1}, {-1.5f, -1, -5, 0.4f, 0.4f, 0.4f, 1}});
+    tq_line_width(3);
+    tq_begin(TQ_LINES);
+    for (int i = 0; i < 8; ++i) {
+        tq_color3(1, 1, 0.1f * i);
+        vertex(-2, -0.9f + 0.25f * i, -2.5f - 0.4f * i), vertex(2, -0.8f + 0.2f * i, -5.5f + 0.3f * i);
+    }
+    end();
+    // Through the near plane: from in front of the camera to behind it.
+    tq_line_width(1);
+    tq_begin(TQ_LINE_STRIP);
+    tq_color3(1, 0, 1);
+    vertex(-0.3f, -0.3f, -3), vertex(0.2f, -0.2f, 2), vertex(0.6f, 0.3f, -4);
+    end();
+    upload(8, 8, checker(0xffffffffu, 0xff303030u));
+    tq_enable(TQ_TEXTURE_2D);
+    tq_line_width(4);
+    tq_begin(TQ_LINE_LOOP);
+    tq_color3(1, 1, 1);
+    const float sq[4][2] = {{-1.2f, 0.6f}, {-0.2f, 0.7f}, {-0.3f, -0.5f}, {-1.1f, -0.4f}};
+    for (int i = 0; i < 4; ++i) {
+        tq_tex_coord(i * 1.5f, i % 2 * 0.7f);
+        vertex(sq[i][0], sq[i][1], -4);
+    }
+    end();
+    // Receding from the camera: its checker squares shrink with distance.
+    tq_line_width(2);
+    tq_begin(TQ_LINES);
+    tq_tex_coord(0, 0.1f);
+    vertex(-1.6f, -0.9f, -1.6f);
+    tq_tex_coord(6, 0.1f);
+    vertex(-0.1f, 0.8f, -14);
+    end();
+    tq_disable(TQ_TEXTURE_2D);
+    tq_enable(TQ_LIGHTING);
+    tq_enable(TQ_PHONG);
+    tq_enable(TQ_LIGHT0);
+    const float lamp[4] = {0.3f, 0.6f, 1.0f, 0.0f};
+    tq_light(TQ_LIGHT0, TQ_POSITION, lamp);
+    const float plane[4] = {-1, 0, 0, 0.9f};
+    tq_clip_plane(TQ_CLIP_PLANE0, plane);
+    tq_enable(TQ_CLIP_PLANE0);
+    tq_line_width(2);
+    tq_begin(TQ_LINES);
+    for (int i = 0; i < 5; ++i) {
+        tq_normal(0, 1, 0.3f * i);
+        vertex(0.2f, 0.9f - 0.2f * i, -3.5f);
+        tq_normal(1, 0, 0.5f);
+        vertex(1.6f, 0.7f - 0.25f * i, -3.2f);
+    }
+    end();
+}
+
+// Points of sizes 1 to 8 (odd sizes centred on a pixel, even ones on a
+// corner), smooth-coloured and depth-tested against a quad, blended
+// points, points clipped by the view volume, and a size beyond the limit.
+void points(int width, int height) {
+    perspective(width, height);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_CLIPPING);
+    tq_disable(TQ_CULL_FACE);
+    quad({{-1.5f, 1, -4, 0.2f, 0.2f, 0.5f, 1}, {1.5f, 1, -4, 0.2f, 0.5f, 0.2f, 1}, {1.5f, -1, -4, 0.5f, 0.2f, 0.2f, 1}, {-1.5f, -1, -4, 0.3f, 0.3f, 0.3f, 1}});
+    for (int s = 1; s <= 8; ++s) {
+        tq_point_size(static_cast<float>(s));
+        tq_begin(TQ_POINTS);
+        for (int k = 0; k < 3; ++k) {
+            tq_color3(1, 0.1f * s, 0.3f * k);
+            vertex(-1.6f + 0.4f * s, 1.1f - 0.5f * k, k == 1 ? -5.0f : -3.0f);
+        }
+        end();
+    }
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    tq_point_size(6);
+    tq_begin(TQ_POINTS);
+    for (int k = 0; k < 10; ++k) {
+        tq_color4(0.9f, 0.9f, 0.1f, 0.5f);
+        vertex(-1.5f + 0.3f * k, -0.8f + 0.02f * k, -3.5f);
+        vertex(-1.5f + 0.3f * k + 0.05f, -0.75f, -3.5f);
+    }
+    vertex(0, 0, 2);  // behind the camera: dropped
+    end();
+    tq_disable(TQ_BLEND);
+    tq_point_size(1000);
+    tq_begin(TQ_POINTS);
+    tq_color3(0, 1, 1);
+    vertex(1.75f, -1.45f, -3.2f);
+    end();
+}
+
+// Lines and points through the pixel tests, fog and the texture stage: a
+// fogged wireframe floor receding into the distance (linear fog), filtered
+// and clamped textured lines and points in the fog, wide lines under the
+// scissor rectangle and LEQUAL against a quad at their own depth, points
+// whose alpha ramps under the alpha test (GREATER 0.5), and one segment
+// with its blue masked off; clipping and precision on.
+void lines_pixel_tests(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 40.0f);
+    all_precision_caps();
+    tq_enable(TQ_DEPTH_TEST);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_disable(TQ_CULL_FACE);
+    tq_enable(TQ_FOG);
+    tq_fog_mode(TQ_FOG_LINEAR);
+    tq_fog_range(1.0f, 16.0f);
+    tq_fog_color(0.5f, 0.5f, 0.6f, 1);
+    tq_line_width(1);
+    tq_begin(TQ_LINES);
+    for (int i = 0; i <= 8; ++i) {
+        const float c = -4.0f + static_cast<float>(i);
+        tq_color3(0.9f, 0.8f, 0.2f);
+        vertex(c, -1, 0.5f), vertex(c, -1, -18);
+        tq_color3(0.2f, 0.9f, 0.4f);
+        vertex(-4, -1, 0.5f - 2.0f * static_cast<float>(i)), vertex(4, -1, 0.5f - 2.0f * static_cast<float>(i));
+    }
+    end();
+    // Textured through the full stage, in the fog: an RGB texture of 4 x 3
+    // texels, clamped to the edge in s and repeated in t, filtered when
+    // magnified, nearest when minified: a wide line from near to far
+    // (magnified), one whose t runs over 40 repeats (minified), and points
+    // under replace (magnified).
+    upload_bytes(4, 3, TQ_RGB, pattern(4, 3, 3));
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP_TO_EDGE);
+    tq_enable(TQ_TEXTURE_2D);
+    tq_line_width(4);
+    tq_begin(TQ_LINES);
+    tq_color3(1, 1, 1);
+    tq_tex_coord(-0.5f, 0.2f), vertex(-3.5f, 0.2f, -2.5f);
+    tq_tex_coord(1.5f, 0.9f), vertex(-1.0f, -0.6f, -12);
+    tq_tex_coord(0.4f, 0), vertex(2.5f, -0.9f, -2.5f);
+    tq_tex_coord(0.6f, 40), vertex(3.5f, 0.1f, -6);
+    end();
+    tq_tex_env(TQ_REPLACE);
+    tq_point_size(5);
+    tq_begin(TQ_POINTS);
+    for (int k = 0; k < 6; ++k) {
+        tq_tex_coord(0.2f * static_cast<float>(k), 0.3f);
+        vertex(-2.8f + 0.5f * static_cast<float>(k), -0.2f, -4);
+    }
+    end();
+    tq_tex_env(TQ_MODULATE);
+    tq_disable(TQ_TEXTURE_2D);
+    tq_disable(TQ_FOG);
+    // A quad at z = -3, then wide lines at exactly its depth: LEQUAL draws
+    // them over it; the scissor rectangle keeps the middle.
+    quad({{-2.5f, 0.2f, -3, 0.2f, 0.2f, 0.5f, 1}, {-0.5f, 0.2f, -3, 0.2f, 0.2f, 0.5f, 1}, {-0.5f, 1.2f, -3, 0.2f, 0.2f, 0.5f, 1}, {-2.5f, 1.2f, -3, 0.2f, 0.2f, 0.5f, 1}});
+    tq_depth_func(TQ_LEQUAL);
+    tq_enable(TQ_SCISSOR_TEST);
+    tq_scissor(width / 8, height / 4, width / 4, height / 2);
+    tq_line_width(3);
+    tq_begin(TQ_LINE_STRIP);
+    tq_color3(1, 0.3f, 0.3f);
+    vertex(-2.5f, 0.3f, -3), vertex(-0.5f, 1.1f, -3), vertex(-2.4f, 1.1f, -3), vertex(-0.6f, 0.25f, -3);
+    end();
+    tq_disable(TQ_SCISSOR_TEST);
+    tq_depth_func(TQ_LESS);
+    tq_enable(TQ_ALPHA_TEST);
+    tq_alpha_func(TQ_GREATER, 0.5f);
+    tq_point_size(4);
+    tq_begin(TQ_POINTS);
+    for (int k = 0; k < 10; ++k) {
+        tq_color4(0.3f, 0.8f, 1, 0.1f * static_cast<float>(k) + 0.05f);
+        vertex(0.2f + 0.3f * static_cast<float>(k), 0.8f, -4);
+    }
+    end();
+    tq_disable(TQ_ALPHA_TEST);
+    tq_color_mask(1, 1, 0, 1);
+    tq_line_width(2);
+    tq_begin(TQ_LINES);
+    tq_color3(1, 1, 1);
+    vertex(0.2f, 0.2f, -3.5f), vertex(3, 0.5f, -5);
+    end();
+    tq_color_mask(1, 1, 1, 1);
+}
+
 }  // namespace
 
 const std::vector<scene> &scenes() {
@@ -1371,6 +1648,11 @@ const std::vector<scene> &scenes() {
         {"strips_clipped_lit", 128, 96, {0, 0, 0, 1}, 1, strips_clipped_lit, "A quad-strip tube and a fan cap lit per pixel, a triangle-strip floor, crossing the near plane with every precision capability."},
         {"clip_planes", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, clip_planes, "User clip planes without the view volume's: a quad cut by two planes, six at once on a disc, a sphere cut open, culling off."},
         {"clip_planes_textured_lit", 128, 96, {0, 0, 0, 1}, 1, clip_planes_textured_lit, "Three user clip planes in a turned object space cut a textured polygon lit per pixel, with clipping and precision on."},
+        {"lines_thin", 128, 96, {0, 0, 0, 1}, 0, lines_thin, "Thin smooth lines in every direction, a strip, a flat loop, lines far off the buffer; TQ_LINES draws once a width is set."},
+        {"lines_wide_stipple", 128, 96, {0, 0, 0, 1}, 0, lines_wide_stipple, "Lines 1 to 7 pixels wide both ways, stipple patterns and factors, a stippled wide strip, a width clamped to 64."},
+        {"lines_depth", 128, 96, {0, 0, 0, 1}, 1, lines_depth, "Lines with depth through a tilted quad, a strip through the near plane, a textured loop, a textured line receding, lines lit per pixel cut by a user plane."},
+        {"points", 128, 96, {0, 0, 0, 1}, 1, points, "Points of sizes 1 to 8 depth-tested against a quad, blended points, one behind the camera dropped, a size clamped to 64."},
+        {"lines_pixel_tests", 128, 96, {0, 0, 0, 1}, 1, lines_pixel_tests, "Lines and points through fog, a filtered clamped texture, the scissor rectangle, LEQUAL at a quad's depth, the alpha test and a colour mask, with clipping and precision on."},
         {"depth_functions", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, depth_functions, "The eight depth functions, NEVER to ALWAYS by column: red at the grey quad's depth, a smooth quad slanting through it."},
         {"depth_functions_precise", 128, 96, {0.1f, 0.1f, 0.1f, 1}, 1, depth_functions_precise, "The same with clipping, perspective and sub-pixel precision (the centre-sampling filler)."},
         {"write_masks", 96, 72, {0, 0, 0, 0}, 1, write_masks, "Colour masks (red+alpha, green+blue, none, green under additive blending) and a quad drawn without depth writes."},

@@ -9,6 +9,7 @@
 #include <tarq/tarq.h>
 
 #include "context_reset.h"
+#include "internal.h"
 
 namespace golden {
 
@@ -31,6 +32,10 @@ const std::vector<scene> &scenes();
 // the vertices as tq_draw_polygon received them; null when nobody listens.
 using polygon_hook = void (*)(const raster_vertex *v, int count);
 extern polygon_hook on_polygon;
+
+// Called after every segment or point the scenes hand to the rasterizer.
+using line_hook = void (*)(const tq::drawn_line &line);
+extern line_hook on_line;
 
 struct picture {
     int width = 0, height = 0;

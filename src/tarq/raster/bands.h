@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "../numeric.h"
 #include "../pool.h"
@@ -46,8 +47,45 @@ inline polygon_rows find_polygon_rows(const raster_vertex *v, int count) {
 // Bands per thread: more than one evens out uneven rows and late wake-ups.
 constexpr int bands_per_thread = 2;
 
-inline int polygon_bands(const polygon_rows &r) {
-    const int threads = thread_count();
+// The thread count is a budget: a worker is woken only for a share of work
+// that pays for its wake-up and for the bands it adds (every band visits
+// every queued item and sets up again each polygon that crosses into it),
+// about this many band limits of work; less than twice that is drawn on
+// the calling thread alone. The unit of work is about a pixel of a
+// vectorised span (flat colour or texture, no depth test or blending), a
+// few hundredths of a microsecond; a pixel of the per-pixel pipeline counts
+// pipeline_pixel_work, one lit per pixel phong_pixel_work, a polygon's
+// set-up in a band polygon_work, and clear_words_per_work words of one
+// buffer filled by a clear count one.
+constexpr int64_t band_limits_worth_a_thread = 64;
+constexpr int64_t pipeline_pixel_work = 4;
+constexpr int64_t phong_pixel_work = 8;
+constexpr int64_t polygon_work = 1024;
+constexpr int64_t clear_words_per_work = 3;
+
+// The threads worth waking for `work`, the caller included: 1 to the
+// pool's count.
+inline int threads_for(int64_t work) {
+    const int64_t per_thread = std::max<int64_t>(rs.band_limit.pixels, 1) * band_limits_worth_a_thread;
+    const int64_t n = std::min<int64_t>(work / per_thread, thread_count());
+    return n > 1 ? static_cast<int>(n) : 1;
+}
+
+// The work of drawing a polygon whose pixels each cost pixel_work: its
+// area in whole pixels (from the vertices rounded to pixels, at most its
+// bounding box inside the buffer), which a thin polygon's bounding box
+// would overstate many times, and its set-up.
+inline int64_t polygon_work_of(const raster_vertex *v, int count, const polygon_rows &r, int64_t pixel_work) {
+    int64_t twice_area = 0;
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i], &b = v[i + 1 < count ? i + 1 : 0];
+        twice_area += int64_t{round_fixed(a.x)} * round_fixed(b.y) - int64_t{round_fixed(b.x)} * round_fixed(a.y);
+    }
+    const int64_t area = std::min(std::abs(twice_area) / 2 + 1, r.pixels);
+    return area * pixel_work + polygon_work;
+}
+
+inline int polygon_bands(const polygon_rows &r, int threads) {
     if (threads <= 1 || r.first >= r.last) return 1;
     const int64_t by_rows = (r.last - r.first) / std::max(rs.band_limit.rows, 1);
     const int64_t by_pixels = r.pixels / std::max<int64_t>(rs.band_limit.pixels, 1);

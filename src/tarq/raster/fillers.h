@@ -36,11 +36,20 @@ struct polygon_job {
     polygon_rows rows;  // the rows filled
     item_rows stored;   // the rows whose tables or pixels it writes
     int texture;        // the id it samples, 0 for none
+    int64_t work;       // what drawing it costs, for the thread budget (bands.h)
 };
 
 // Draws rows [lo, hi) of a polygon, its 16.16 walk storing table rows
 // [stored.lo, stored.hi) (the centre walk stores the rows it fills).
 void draw_rows(const polygon_job &j, int lo, int hi, band_rows stored);
+
+// The pixel pipeline's settings of a primitive drawn now under `flags`,
+// flat-shaded in `colour`'s colour, its vertices v[0..count) (a point 1, a
+// segment 2: they choose the texture filter): fills `setup` and `texture` (0 for
+// none), and `shading` under per-pixel lighting (setup.shading then points
+// to it); returns the span loop's key without key_persp.
+unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, const raster_vertex *v, int count,
+                        polygon_setup &setup, int &texture, shading_state &shading);
 
 // Queues the polygon, or draws it at once (one thread, or more vertices
 // than the arena holds).

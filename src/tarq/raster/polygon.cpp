@@ -20,10 +20,19 @@ int polygon_texture(uint32_t flags) {
     return id;
 }
 
-// True when the polygon covers more texels than pixels: twice its area on
-// the screen against twice its area in texels (u times the width, v times
-// the height), by the shoelace sums in double precision.
+// True when the primitive covers more texels than pixels. A polygon: twice
+// its area on the screen against twice its area in texels (u times the
+// width, v times the height), by the shoelace sums in double precision. A
+// segment (two vertices): its length in texels against its length in
+// pixels, both squared, in double precision. A point: never.
 bool minified(const raster_vertex *v, int count, const texture_object &t) {
+    if (count == 1) return false;
+    if (count == 2) {
+        const double dx = static_cast<double>(v[1].x) - v[0].x, dy = static_cast<double>(v[1].y) - v[0].y;
+        const double du = (static_cast<double>(v[1].u) - v[0].u) * t.width;
+        const double dv = (static_cast<double>(v[1].v) - v[0].v) * t.height;
+        return du * du + dv * dv > dx * dx + dy * dy;
+    }
     double screen = 0, texels = 0;
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i], &b = v[i + 1 < count ? i + 1 : 0];
@@ -34,6 +43,40 @@ bool minified(const raster_vertex *v, int count, const texture_object &t) {
 }
 
 }  // namespace
+
+// The pixel pipeline's settings for a primitive whose flat colour is
+// `colour`'s and whose vertices are v[0..count) (count 1 for a point, 2 for
+// a segment; they choose between the minifying and the magnifying filter):
+// the set-up it owns and the key of its span loop (without key_persp). `shading` receives the lighting record under per-pixel
+// lighting, which setup.shading then points to.
+unsigned resolve_pixels(uint32_t flags, const raster_vertex &colour, const raster_vertex *v, int count,
+                        polygon_setup &setup, int &texture, shading_state &shading) {
+    const bool phong = (flags & phong_bit) && (flags & lighting_bit);
+    const bool smooth = flags & smooth_bit;
+    setup.flat = to_bytes(colour.r, colour.g, colour.b, colour.a);
+    texture = polygon_texture(flags);
+    bool full_texture = false;
+    if (texture) {
+        const texture_object &t = *rs.textures[texture];
+        setup.tex = make_sampler(t);
+        full_texture = needs_full_stage(t, texture_env.env);
+        if (full_texture)
+            setup.stage = make_stage(t, texture_env.env, t.min_filter != t.mag_filter && minified(v, count, t),
+                                     !(flags & precise_raster_bits));
+    }
+    setup.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
+    if (phong) {
+        shading = current_shading();
+        setup.shading = &shading;
+    }
+    const bool blend = (flags & blend_bit) && !setup.blend.is_replace;
+    bool tests = false;
+    setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
+    return (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (texture ? key_texture : 0) |
+           (full_texture ? key_texture_full : 0) | ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
+           (blend ? key_blend : 0) | (tests ? key_tests : 0);
+}
+
 }  // namespace tq::raster
 
 void tq_draw_polygon(const raster_vertex *v, int count) {
@@ -51,32 +94,14 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     polygon_job job{};
     job.v = v;
     job.count = count;
-    job.setup.flat = to_bytes(v[0].r, v[0].g, v[0].b, v[0].a);
-    job.texture = polygon_texture(flags);
-    const bool centred = flags & precise_raster_bits;
-    bool full_texture = false;
-    if (job.texture) {
-        const texture_object &t = *rs.textures[job.texture];
-        job.setup.tex = make_sampler(t);
-        full_texture = needs_full_stage(t, texture_env.env);
-        if (full_texture)
-            job.setup.stage = make_stage(t, texture_env.env, t.min_filter != t.mag_filter && minified(v, count, t), !centred);
-    }
-    job.setup.blend = resolve_blend(*rs.src_blend, *rs.dst_blend);
     shading_state shading;
-    if (phong) {
-        shading = current_shading();
-        job.setup.shading = &shading;
-    }
-    const bool blend = (flags & blend_bit) && !job.setup.blend.is_replace;
-    bool tests = false;
-    job.setup.tests = resolve_pixel_tests(flags, rs.xres, rs.yres, tests);
-    job.tests = tests;
-    unsigned key = (smooth ? key_smooth : 0) | (phong ? key_phong : 0) | (job.texture ? key_texture : 0) |
-                   (full_texture ? key_texture_full : 0) |
-                   ((flags & depth_test_bit) ? key_depth_test : 0) | ((flags & depth_write_bit) ? key_depth_write : 0) |
-                   (blend ? key_blend : 0) | (tests ? key_tests : 0);
+    unsigned key = resolve_pixels(flags, v[0], v, count, job.setup, job.texture, shading);
+    job.tests = (key & key_tests) != 0;
+    const bool centred = flags & precise_raster_bits;
     job.rows = find_polygon_rows(v, count);
+    job.work = polygon_work_of(v, count, job.rows,
+                               phong ? phong_pixel_work : simd_key(key) ? 1
+                                                                        : pipeline_pixel_work);
 
     if (centred) {
         // Flat untextured spans without fog have nothing to correct.
@@ -87,7 +112,7 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
         job.stored = {job.rows.first, job.rows.last};
     } else {
         job.fill = fixed_filler(key);
-        job.walk = fixed_walker(smooth, phong, tests);
+        job.walk = fixed_walker(smooth, phong, job.tests);
         // The edges store rows from the first filled one down to the one
         // below the last (attributes only), nothing outside the buffer.
         job.stored = {job.rows.first, std::min(job.rows.last + 1, rs.yres)};

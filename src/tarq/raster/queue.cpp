@@ -8,6 +8,7 @@
 #include "../fill.h"
 #include "../pool.h"
 #include "fillers.h"
+#include "line.h"
 
 namespace tq::raster {
 
@@ -18,13 +19,19 @@ struct clear_item {
 };
 
 enum class item_kind : uint8_t { polygon,
-                                 clear };
+                                 clear,
+                                 line };
+
+// A line item is no larger than a polygon one, so lines cost the queue
+// nothing in size.
+static_assert(sizeof(line_job) <= sizeof(polygon_job));
 
 struct queued_item {
     item_kind kind;
     union {
         polygon_job polygon;
         clear_item clear;
+        line_job line;  // a segment or a point
     };
 };
 
@@ -124,6 +131,7 @@ void flush_band(void *, int lo, int hi) {
         switch (it.kind) {
         case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
         case item_kind::clear: clear_rows(i, lo, hi); break;
+        case item_kind::line: it.line.fill(it.line, lo, hi); break;
         }
     }
 }
@@ -134,9 +142,10 @@ void draw_band(void *ctx, int lo, int hi) {
 }
 
 void draw_now(const polygon_job &job) {
-    const int bands = polygon_bands(job.rows);
+    const int threads = threads_for(job.work);
+    const int bands = polygon_bands(job.rows, threads);
     if (bands <= 1) draw_band(const_cast<polygon_job *>(&job), job.rows.first, job.rows.last);
-    else run_rows(job.rows.first, job.rows.last, bands, &draw_band, const_cast<polygon_job *>(&job));
+    else run_rows(job.rows.first, job.rows.last, bands, threads, &draw_band, const_cast<polygon_job *>(&job));
 }
 
 // A clear done at once is cut into blocks of this many words, shared out
@@ -169,7 +178,7 @@ void submit(const polygon_job &job) {
     if (job.stored.lo >= job.stored.hi) return;
     if (deferring()) {
         if (const raster_vertex *kept = keep_vertices(job.v, job.count)) {
-            queued_item &it = append(item_kind::polygon, job.stored, job.rows.pixels);
+            queued_item &it = append(item_kind::polygon, job.stored, job.work);
             it.polygon = job;
             it.polygon.v = kept;
             if (job.setup.shading) it.polygon.setup.shading = keep_shading(*job.setup.shading);
@@ -181,17 +190,45 @@ void submit(const polygon_job &job) {
     draw_now(job);
 }
 
-// The bands are the same for every thread count: at least band_limit.pixels
-// pixels each, whole rows. A queue with little to draw is drawn as one band
-// on the calling thread, which leaves the same words.
+// A line's ends (a point's one vertex) go to the vertex arena as a
+// polygon's vertices do. Drawn at once, it is one band of every row: it
+// lights each pixel once, so the order of its rows changes nothing.
+void submit_line(const line_job &job) {
+    if (job.stored.lo >= job.stored.hi) return;
+    if (deferring()) {
+        const raster_vertex *kept = keep_vertices(job.ends, job.point ? 1 : 2);
+        queued_item &it = append(item_kind::line, job.stored, job.pixels * pipeline_pixel_work + polygon_work);
+        it.line = job;
+        it.line.ends = kept;
+        if (job.setup.shading) it.line.setup.shading = keep_shading(*job.setup.shading);
+        if (job.texture) mark_texture(job.texture);
+        return;
+    }
+    job.fill(job, job.stored.lo, job.stored.hi);
+}
+
+// The threads that draw a flush are as many as the queue's work pays for
+// (threads_for); a queue worth one thread is drawn as one band on the
+// calling thread. Otherwise the rows are cut into whole-row bands of at
+// least band_limit.pixels pixels (small enough for a clear and what is
+// drawn over it to stay in the cache), but no more than keep the set-ups
+// to at most half the work, since every band sets up again each polygon
+// that crosses into it (at most one per item), and at least
+// flush_bands_per_thread for each thread to even out uneven rows. Any cut
+// leaves the same words.
+constexpr int flush_bands_per_thread = 4;
+
 void flush(flush_reason) {
     if (queue.size == 0) return;
     if (tables_ready()) {
+        const int threads = threads_for(queue.work);
         const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
         const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
-        const int bands = (rs.yres + band_rows - 1) / band_rows;
-        if (queue.work < 2 * per_band) flush_band(nullptr, 0, rs.yres);
-        else run_rows(0, rs.yres, bands, &flush_band, nullptr);
+        const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
+        const int64_t bands = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows,
+                                                std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
+        if (threads <= 1) flush_band(nullptr, 0, rs.yres);
+        else run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
     }
     queue.size = 0;
     queue.used_vertices = 0;
@@ -216,14 +253,15 @@ void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t dep
                                words == static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
     if (deferring() && whole_buffers) {
         if (queue.size == queue_items) flush(flush_reason::room);
-        append(item_kind::clear, {0, rs.yres}, static_cast<int64_t>(words)).clear = c;
+        const int64_t buffers = (colour ? 1 : 0) + (depth ? 1 : 0);
+        append(item_kind::clear, {0, rs.yres}, static_cast<int64_t>(words) * buffers / clear_words_per_work).clear = c;
         return;
     }
     flush(flush_reason::buffers);
     clear_job job{c, words};
     const std::size_t blocks = (words + clear_block - 1) / clear_block;
     const std::size_t bands = std::min<std::size_t>(static_cast<std::size_t>(thread_count()), blocks / blocks_per_band);
-    run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), &clear_blocks, &job);
+    run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), static_cast<int>(bands), &clear_blocks, &job);
 }
 
 void resize_pool(int count) {

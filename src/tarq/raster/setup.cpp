@@ -63,8 +63,6 @@ void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend) {
     rs.dst_blend = dst_blend;
 }
 
-void tq_draw_line(const raster_vertex * /*v*/) {}
-
 namespace tq::raster {
 namespace {
 

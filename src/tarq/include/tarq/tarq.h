@@ -97,6 +97,8 @@ extern "C" {
 /* Face culling, on after tq_init: polygons of the winding tq_cull_face
  * names are dropped (see tq_front_face). Off, both windings are drawn. */
 #define TQ_CULL_FACE                19
+/* Line stipple (tq_line_stipple), off after tq_init. */
+#define TQ_LINE_STIPPLE             29
 /* User clip planes, all off after tq_init: an enabled plane keeps the part
  * of each polygon on its side (see tq_clip_plane). tq_clip_plane takes the
  * same codes. */
@@ -123,9 +125,9 @@ extern "C" {
 #define TQ_TRIANGLE_FAN             204
 #define TQ_QUAD_STRIP               205
 #define TQ_POLYGON                  206
-#define TQ_POINTS                   207 /* reserved: collect nothing yet */
-#define TQ_LINE_STRIP               208 /* reserved: collect nothing yet */
-#define TQ_LINE_LOOP                209 /* reserved: collect nothing yet */
+#define TQ_POINTS                   207 /* see tq_begin and tq_point_size */
+#define TQ_LINE_STRIP               208 /* see tq_begin and tq_line_width */
+#define TQ_LINE_LOOP                209
 #define TQ_MAX_POLYGON_VERTICES     256 /* TQ_POLYGON keeps the first 256 */
 
 #define TQ_COLOR_BUFFER_BIT         300 /* tested as bit masks: see tq_clear */
@@ -410,8 +412,9 @@ TQ_API void tq_pixel_store(int pname, int value);
  * TQ_TEXTURE_MAG_FILTER take TQ_NEAREST or TQ_LINEAR, TQ_TEXTURE_WRAP_S and
  * TQ_TEXTURE_WRAP_T take TQ_REPEAT, TQ_CLAMP_TO_EDGE or TQ_CLAMP; other
  * names or values are ignored. A polygon is minified when its area in texels
- * exceeds its area in pixels, and filtered by the minifying filter then,
- * else by the magnifying one (no mipmaps).
+ * exceeds its area in pixels, a line segment when its length in texels
+ * exceeds its length in pixels (a point never), and filtered by the
+ * minifying filter then, else by the magnifying one (no mipmaps).
  * TQ_LINEAR at a position p along an axis (u times the side, 16 fraction
  * bits) takes texel i = (p - 0.5) >> 16 with weight 256 - f and i + 1
  * with weight f, f = ((p - 0.5) >> 8) & 255; per byte the four texels times
@@ -439,7 +442,19 @@ TQ_API void tq_tex_env(int mode);
 
 /* Starts a list of primitives; a partly collected one is dropped. Modes:
  * - TQ_TRIANGLES, TQ_QUADS: every 3 or 4 vertices; flat shading takes the
- *   first vertex's colour. TQ_LINES: pairs, accepted and not drawn.
+ *   first vertex's colour.
+ * - TQ_LINES: every 2 vertices a segment, drawn only once tq_line_width
+ *   has been called (until then accepted and not drawn, as before lines
+ *   were drawn); each segment starts the stipple pattern afresh.
+ * - TQ_LINE_STRIP: every vertex from the second on ends a segment from the
+ *   one before; TQ_LINE_LOOP as well, and tq_end closes it from the last
+ *   vertex back to the first. The stipple count runs on along the strip.
+ *   Flat shading takes the colour of the vertex that ends a segment.
+ * - TQ_POINTS: every vertex a point of tq_point_size pixels.
+ * Lines and points: see tq_line_width and tq_point_size for the pixels
+ * they light; under TQ_CLIPPING and the user planes a segment is cut to
+ * the part inside (attributes interpolated at the cut) and a point outside
+ * any plane is dropped; they go through every pixel stage as polygons do.
  * - TQ_TRIANGLE_STRIP: every vertex from the third on ends a triangle;
  *   triangle i is (v[i], v[i+1], v[i+2]) for even i and (v[i+1], v[i],
  *   v[i+2]) for odd i, so that all run the same way.
@@ -451,11 +466,31 @@ TQ_API void tq_tex_env(int mode);
  *   TQ_MAX_POLYGON_VERTICES are ignored.
  * In the strip and fan modes flat shading takes the colour of the vertex
  * that ends the triangle or quad (v[i+2], v[2i+3]), in TQ_POLYGON v[0].
- * TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP and unknown codes collect nothing.
+ * Unknown codes collect nothing.
  * state.vbuf and state.vcount hold the vertices of the three first modes
  * only. */
 TQ_API void tq_begin(int prim);
-TQ_API void tq_end(void); /* draws a TQ_POLYGON; otherwise does nothing */
+TQ_API void tq_end(void); /* draws a TQ_POLYGON, closes a TQ_LINE_LOOP */
+/* Lines: a segment lights one pixel per column it crosses when it runs
+ * more across than down (one per row otherwise), the pixel whose centre
+ * lies nearest to where it crosses the column's (row's) centre line, the
+ * second end's pixel left to the next segment; a width of w lights w pixels
+ * there, down the column (across the row), centred on the crossing. Width
+ * rounds to the nearest whole pixel, at most 64; 0 or less, or NaN, is
+ * ignored. 1 after tq_init. Colour, texture coordinate, normal, eye
+ * position and depth are interpolated along the segment in 16.16 (not
+ * through 1/w). Calling it (with any value) makes TQ_LINES draw. */
+TQ_API void tq_line_width(float width);
+/* Points: squares of size x size pixels, centred on the vertex's pixel
+ * (odd sizes) or on the pixel corner nearest to it (even sizes), every
+ * attribute the vertex's. Size rounds as the line width, at most 64; 1
+ * after tq_init. */
+TQ_API void tq_point_size(float size);
+/* Under TQ_LINE_STIPPLE, step i along a segment is drawn when bit
+ * (i / factor) % 16 of pattern is set, counted from tq_begin (from each
+ * segment's start with TQ_LINES); factor is clamped to 1..256, pattern's
+ * low 16 bits kept. After tq_init: 1, 0xffff, stipple off. */
+TQ_API void tq_line_stipple(int factor, unsigned pattern);
 /* The winding of front faces as seen on the screen: TQ_CW (after tq_init:
  * clockwise as the viewer sees it) or TQ_CCW, GL's default; others ignored.
  * Under TQ_CULL_FACE the faces tq_cull_face names are dropped: TQ_BACK
@@ -576,7 +611,11 @@ TQ_API int tq_rasterizer_setup(frame_buffer *fb);
 TQ_API void tq_rstate_sptr(const uint32_t *flags);
 TQ_API void tq_rstate_tptr(texture_object *const *textures, const int *bound_tex);
 TQ_API void tq_rstate_blend_ptr(const int *src_blend, const int *dst_blend);
-TQ_API void tq_draw_line(const raster_vertex *v); /* lines are accepted and not drawn; v not read */
+/* Draws the segment v[0] to v[1] (projected vertices) with the line width,
+ * stipple pattern (from its start) and pixel settings of now; null draws
+ * nothing. Its pixels are clipped to the buffer; unlike TQ_LINES it needs
+ * no tq_line_width call. */
+TQ_API void tq_draw_line(const raster_vertex *v);
 /* Draws a convex polygon of count vertices (any number) whose vertices run
  * clockwise on the screen; a counter-clockwise one draws nothing, a null v
  * or a count of 0 or less draws nothing, and so does a rasterizer without
