@@ -5,7 +5,7 @@ set -euo pipefail
 
 common="cmake g++ make pkg-config libgtest-dev libsdl1.2-dev libpng-dev"
 case "${1:-test}" in
-  test)  want="$common libbenchmark-dev libosmesa6-dev xvfb xdotool imagemagick x11-utils valgrind git emscripten chromium python3 clang-format-14 clang-tidy-14" ;;
+  test)  want="$common libbenchmark-dev libosmesa6-dev libsdl2-dev xvfb xdotool imagemagick x11-utils valgrind git emscripten chromium python3 clang-format-14 clang-tidy-14" ;;
   run)   want="$common xvfb xdotool imagemagick x11-utils" ;;
   bench) want="$common libbenchmark-dev libosmesa6-dev" ;;
   charts) want="python3 gnuplot-nox" ;;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets side by side for a given time:
 #
-#   bash tools/fuzz.sh SECONDS [target...]     (targets: ppm tarq options; default all)
+#   bash tools/fuzz.sh SECONDS [target...]     (targets: ppm tarq options gl; default all)
 #
 # Builds the `fuzz` preset first. Each target works on a scratch copy of its
 # seed corpus under build/fuzz/runs/, so the committed corpus stays as it
@@ -20,7 +20,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ppm tarq options)
+[ ${#targets[@]} -eq 0 ] && targets=(ppm tarq options gl)
 
 # Builds run a job per core this process may use unless told otherwise.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

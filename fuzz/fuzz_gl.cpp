@@ -1,0 +1,278 @@
+// libFuzzer entry for the GL front end (tarq::gl). Each input is read as a
+// GL program: a context of a small size, then a sequence of GL calls whose
+// choice and arguments come from the bytes: enumerants mostly from the
+// lists the calls take, now and then any 32 bits; floats mostly small, now
+// and then NaN, an infinity or a huge value. Vertex arrays and index lists
+// point into buffers of the entry, with indices kept inside them (reading
+// past a program's own array is the program's fault in GL).
+//
+// Besides the sanitizers' checks, the entry aborts when the front end
+// breaks its contract: glGetError giving a code GL does not have, a matrix
+// stack depth outside 1..its limit, or glIsEnabled giving other than
+// GL_TRUE or GL_FALSE.
+#include <tarq/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class reader {
+public:
+    reader(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
+    bool done() const { return p_ >= end_; }
+    uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
+        return v;
+    }
+    int integer(int lo, int hi) {
+        if (byte() % 16 == 15) return static_cast<int>(u32());
+        return lo + byte() % (hi - lo + 1);
+    }
+    float real() {
+        const uint8_t sel = byte();
+        if (sel % 16 == 15) {
+            static const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 0.0f};
+            return odd[byte() % 6];
+        }
+        return (static_cast<int>(byte()) - 128) / 32.0f;
+    }
+    GLenum pick(const GLenum *list, int n) {
+        if (byte() % 16 == 15) return u32();
+        return list[byte() % n];
+    }
+
+private:
+    const uint8_t *p_;
+    const uint8_t *end_;
+};
+
+const GLenum caps[] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_LIGHTING, GL_LIGHT0, GL_LIGHT7,
+                       GL_NORMALIZE, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE5, GL_FOG, GL_TEXTURE_2D,
+                       GL_ALPHA_TEST, GL_SCISSOR_TEST};
+const GLenum modes[] = {GL_POINTS, GL_LINES, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN,
+                        GL_QUADS, GL_QUAD_STRIP, GL_POLYGON, GL_LINE_LOOP};
+const GLenum light_names[] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_POSITION,
+                              GL_SPOT_DIRECTION, GL_SPOT_EXPONENT, GL_SPOT_CUTOFF, GL_CONSTANT_ATTENUATION,
+                              GL_LINEAR_ATTENUATION, GL_QUADRATIC_ATTENUATION};
+const GLenum material_names[] = {GL_EMISSION, GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_AMBIENT_AND_DIFFUSE, GL_SHININESS};
+const GLenum faces[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
+const GLenum matrix_modes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
+const GLenum types[] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_INT, GL_UNSIGNED_INT, GL_FLOAT, GL_DOUBLE};
+const GLenum texture_targets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D};
+const GLint internal_formats[] = {1, 2, 3, 4, GL_RGBA, GL_ALPHA, GL_LUMINANCE, GL_INTENSITY8, GL_RGB5, 5};
+const GLenum pixel_formats[] = {GL_RGB, GL_RGBA, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RED, GL_COLOR_INDEX};
+const GLenum pixel_types[] = {GL_UNSIGNED_BYTE, GL_FLOAT, GL_SHORT};
+const GLenum texture_names[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,
+                                GL_TEXTURE_PRIORITY};
+const GLenum texture_values[] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR,
+                                 GL_REPEAT, GL_CLAMP, GL_CLAMP_TO_EDGE};
+const GLenum env_modes[] = {GL_MODULATE, GL_REPLACE, GL_DECAL, GL_BLEND};
+const GLenum polygon_modes[] = {GL_POINT, GL_LINE, GL_FILL};
+const GLenum fog_names[] = {GL_FOG_MODE, GL_FOG_DENSITY, GL_FOG_START, GL_FOG_END, GL_FOG_COLOR};
+const GLenum gets[] = {GL_MODELVIEW_MATRIX, GL_VIEWPORT, GL_CURRENT_COLOR, GL_DEPTH_RANGE, GL_LIGHT_MODEL_AMBIENT,
+                       GL_DEPTH_CLEAR_VALUE, GL_MATRIX_MODE, GL_LIGHTING};
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    reader in(data, size);
+    const int width = 1 + in.byte() % 48, height = 1 + in.byte() % 48;
+    tqgl_context *ctx = tqgl_create_context(width, height);
+    if (!ctx) std::abort();
+    tqgl_make_current(ctx);
+    // 64 elements of the widest type and size, for every array and index list.
+    std::vector<unsigned char> arrays(64 * 4 * 8 + 64);
+    for (unsigned char &b : arrays) b = in.byte();
+    std::vector<unsigned char> pixels(48 * 48 * 4 + 64);
+    // Texture images: up to 9 x 9 pixels of 4 floats, rows aligned to 8.
+    std::vector<unsigned char> image(9 * 152);
+    for (unsigned char &b : image) b = in.byte();
+    for (int calls = 0; calls < 4000 && !in.done(); ++calls) {
+        float v[16];
+        for (float &x : v) x = in.real();
+        double d[4] = {v[0], v[1], v[2], v[3]};
+        switch (in.byte() % 51) {
+        case 0: glEnable(in.pick(caps, 14)); break;
+        case 1: glDisable(in.pick(caps, 14)); break;
+        case 2: glBegin(in.pick(modes, 9)); break;
+        case 3: glEnd(); break;
+        case 4:
+        case 5:
+        case 6: glVertex3f(v[0], v[1], v[2]); break;
+        case 7: glVertex4fv(v); break;
+        case 8: glColor4f(v[0], v[1], v[2], v[3]); break;
+        case 9: glColor3ub(in.byte(), in.byte(), in.byte()); break;
+        case 10: glNormal3f(v[0], v[1], v[2]); break;
+        case 11: glTexCoord2f(v[0], v[1]); break;
+        case 12: glMatrixMode(in.pick(matrix_modes, 3)); break;
+        case 13: glPushMatrix(); break;
+        case 14: glPopMatrix(); break;
+        case 15: glRotatef(v[0] * 20, v[1], v[2], v[3]); break;
+        case 16: glTranslatef(v[0], v[1], v[2]); break;
+        case 17: glScalef(v[0], v[1], v[2]); break;
+        case 18: glLoadMatrixf(v); break;
+        case 19: glFrustum(d[0], d[1], d[2], d[3], std::fabs(d[0]) + 0.1, 10 + d[1]); break;
+        case 20: glOrtho(d[0], d[1], d[2], d[3], -1, 1); break;
+        case 21: glViewport(in.integer(-8, 48), in.integer(-8, 48), in.integer(0, 64), in.integer(0, 64)); break;
+        case 22: glLightfv(GL_LIGHT0 + in.byte() % 9, in.pick(light_names, 10), v); break;
+        case 23: glMaterialfv(in.pick(faces, 3), in.pick(material_names, 6), v); break;
+        case 24: glLightModeli(in.byte() % 2 ? GL_LIGHT_MODEL_TWO_SIDE : GL_LIGHT_MODEL_LOCAL_VIEWER, in.byte() % 2); break;
+        case 25: glShadeModel(in.byte() % 2 ? GL_FLAT : GL_SMOOTH); break;
+        case 26: glFrontFace(in.byte() % 2 ? GL_CW : GL_CCW); break;
+        case 27: glCullFace(in.pick(faces, 3)); break;
+        case 28: glClear(in.byte() % 2 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : in.u32()); break;
+        case 29: glClipPlane(GL_CLIP_PLANE0 + in.byte() % 7, d); break;
+        case 30: {
+            const int w = in.integer(0, 48), h = in.integer(0, 48);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1 << (in.byte() % 4));
+            if (w >= 0 && h >= 0 && w <= 48 && h <= 48)
+                glReadPixels(in.integer(-8, 48), in.integer(-8, 48), w, h, in.byte() % 2 ? GL_RGB : GL_RGBA,
+                             GL_UNSIGNED_BYTE, pixels.data());
+            break;
+        }
+        case 31: {
+            GLfloat out[16];
+            glGetFloatv(gets[in.byte() % 8], out);
+            GLint iout[16];
+            glGetIntegerv(gets[in.byte() % 8], iout);
+            break;
+        }
+        case 32: {
+            const GLboolean e = glIsEnabled(in.pick(caps, 14));
+            check(e == GL_TRUE || e == GL_FALSE);
+            break;
+        }
+        case 33: {
+            const GLenum t = in.pick(types, 8);
+            const int which = in.byte() % 4;
+            const int sz = in.integer(1, 4), stride = in.byte() % 2 ? 0 : in.byte() % 40;
+            if (which == 0) glVertexPointer(sz, t, stride, arrays.data());
+            else if (which == 1) glColorPointer(sz, t, stride, arrays.data());
+            else if (which == 2) glNormalPointer(t, stride, arrays.data());
+            else glTexCoordPointer(sz, t, stride, arrays.data());
+            glEnableClientState(GL_VERTEX_ARRAY + GLenum(which == 3 ? 3 : which == 1 ? 2
+                                                                      : which == 2   ? 1
+                                                                                     : 0));
+            break;
+        }
+        case 34: glDrawArrays(in.pick(modes, 9), 0, in.byte() % 8); break;  // strides up to 39 x 8 stay inside
+        case 35: {
+            unsigned char idx[8];
+            for (unsigned char &i : idx) i = in.byte() % 8;
+            glDrawElements(in.pick(modes, 9), in.byte() % 8, GL_UNSIGNED_BYTE, idx);
+            break;
+        }
+        case 36: glNewList(1 + in.byte() % 4, in.byte() % 2 ? GL_COMPILE : GL_COMPILE_AND_EXECUTE); break;
+        case 37: glEndList(); break;
+        case 38: glCallList(in.byte() % 6); break;
+        case 39: glDepthRange(d[0], d[1]); break;
+        // From here on each argument is read into a name first, in order, so
+        // that a seed means the same calls whatever order the compiler
+        // evaluates arguments in.
+        case 40: {
+            GLuint names[3] = {};
+            const int n = in.integer(0, 3) % 4;
+            glGenTextures(n, names);
+            break;
+        }
+        case 41: {
+            const GLenum target = in.pick(texture_targets, 2);
+            glBindTexture(target, in.byte() % 6);
+            break;
+        }
+        case 42: {
+            const int n = in.integer(-1, 3) % 4;
+            GLuint names[3] = {};
+            for (GLuint &name : names) name = in.byte() % 6;
+            glDeleteTextures(n, names);
+            break;
+        }
+        case 43: {
+            // Sizes up to 9 read from `image`; any other size gets no pixels.
+            const int w = in.integer(0, 9), h = in.integer(0, 9);
+            const bool small = w >= 0 && w <= 9 && h >= 0 && h <= 9;
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(-1, 3);
+            const GLint internal = internal_formats[in.byte() % 10];
+            const int border = in.integer(0, 1);
+            const GLenum format = in.pick(pixel_formats, 7);
+            const GLenum type = in.pick(pixel_types, 3);
+            glTexImage2D(target, level, internal, w, h, border, format, type, small ? image.data() : nullptr);
+            break;
+        }
+        case 44: {
+            const int w = in.byte() % 10, h = in.byte() % 10;
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(0, 2);
+            const int x = in.integer(-2, 8), y = in.integer(-2, 8);
+            const GLenum format = in.pick(pixel_formats, 7);
+            const GLenum type = in.pick(pixel_types, 3);
+            glTexSubImage2D(target, level, x, y, w, h, format, type, image.data());
+            break;
+        }
+        case 45: {
+            const GLenum target = in.pick(texture_targets, 2);
+            const GLenum name = in.pick(texture_names, 5);
+            glTexParameteri(target, name, GLint(in.pick(texture_values, 7)));
+            break;
+        }
+        case 46: {
+            const GLenum target = in.byte() % 8 ? GL_TEXTURE_ENV : in.u32();
+            glTexEnvi(target, GL_TEXTURE_ENV_MODE, GLint(in.pick(env_modes, 4)));
+            break;
+        }
+        case 47:
+            if (in.byte() % 2) glPixelStorei(GL_UNPACK_ALIGNMENT, 1 << (in.byte() % 4));
+            else glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, v);
+            break;
+        case 48: {
+            const GLenum face = in.pick(faces, 3);
+            glPolygonMode(face, in.pick(polygon_modes, 3));
+            break;
+        }
+        case 49: {
+            const int which = in.byte() % 3;
+            if (which == 0) glPointSize(v[0]);
+            else if (which == 1) glLineWidth(v[0]);
+            else glLineStipple(in.integer(0, 300), GLushort(in.u32()));
+            break;
+        }
+        case 50: {
+            const int which = in.byte() % 4;
+            if (which == 0) {
+                glFogfv(in.pick(fog_names, 5), v);
+            } else if (which == 1) {
+                glAlphaFunc(GL_NEVER + in.byte() % 9, v[0]);
+            } else if (which == 2) {
+                const int x = in.integer(-8, 48), y = in.integer(-8, 48);
+                const int w = in.integer(-1, 64), h = in.integer(-1, 64);
+                glScissor(x, y, w, h);
+            } else {
+                const GLubyte mask = in.byte();
+                glColorMask(mask & 1, mask >> 1 & 1, mask >> 2 & 1, mask >> 3 & 1);
+            }
+            break;
+        }
+        default: break;
+        }
+        const GLenum e = glGetError();
+        check(e == GL_NO_ERROR || (e >= GL_INVALID_ENUM && e <= GL_OUT_OF_MEMORY));
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        check(depth == 0 || (depth >= 1 && depth <= 32));  // 0: inside glBegin, the call was refused
+    }
+    tqgl_destroy_context(ctx);
+    return 0;
+}

@@ -1,0 +1,2160 @@
+// The GL 1.1 front end: GL's state, errors and primitive assembly over
+// tarq's global context. The matrices and the lit colours are computed
+// here (gl_math.cpp); tarq gets the products, and one polygon per GL
+// primitive with its final colours, under its own lighting off.
+#include <tarq/gl.h>
+#include <tarq/tarq.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "gl_state.h"
+
+struct tqgl_context {
+    int width = 0, height = 0;
+};
+
+namespace tq::gl {
+void call_list(unsigned list);
+namespace {
+
+constexpr int modelview_depth = 32, projection_depth = 2, texture_depth = 2;
+constexpr int max_polygon = TQ_MAX_POLYGON_VERTICES;
+
+struct vertex {
+    std::array<float, 3> obj;   // object position over w
+    std::array<float, 4> clip;  // for the facing of two-sided lighting
+    std::array<float, 4> front, back;
+    std::array<float, 2> tex;
+};
+
+struct client_array {
+    bool enabled = false;
+    int size = 4;
+    GLenum type = GL_FLOAT;
+    int stride = 0;  // as given; 0 means tightly packed
+    const unsigned char *pointer = nullptr;
+};
+enum { vertex_array,
+       color_array,
+       normal_array,
+       texcoord_array };
+
+// One call compiled into a display list, with its arguments.
+enum class op {
+    begin,
+    end,
+    vertex,
+    color,
+    normal,
+    texcoord,
+    material,
+    light,
+    light_model,
+    enable,
+    disable,
+    shade_model,
+    front_face,
+    cull_face,
+    matrix_mode,
+    load,
+    mult,
+    push,
+    pop,
+    call_list,
+    color_material,
+    depth_mask,
+    blend_func,
+    clear,
+    clear_color,
+    clear_depth,
+    depth_func,
+    viewport,
+    depth_range,
+    clip_plane,
+    bind_texture
+};
+struct command {
+    op what;
+    std::array<GLenum, 2> e;
+    std::array<float, 16> f;
+    std::array<double, 4> d;
+};
+constexpr int max_list_nesting = 64;
+
+// A texture object: its parameters, and the image of level 0 as tarq's
+// 0xAARRGGBB words (kept for glTexSubImage2D), uploaded to tarq's texture
+// `tq`. Other levels are kept as sizes only, for GL's completeness rule.
+constexpr int max_texture_size = 1024, max_texture_levels = 11;
+struct gl_texture {
+    int tq = 0;  // tarq's id once an image exists
+    int width = 0, height = 0, border = 0;
+    GLenum base = 0;  // GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY, GL_RGB or GL_RGBA; 0: no image
+    std::vector<std::uint32_t> image;
+    std::array<std::array<int, 2>, max_texture_levels> levels{};  // sizes given, {0, 0} for none
+    GLenum min_filter = GL_NEAREST_MIPMAP_LINEAR, mag_filter = GL_LINEAR;
+    GLenum wrap_s = GL_REPEAT, wrap_t = GL_REPEAT;
+    std::array<float, 4> border_color{0, 0, 0, 0};
+    float priority = 1;
+};
+
+struct state_t {
+    tqgl_context *ctx = nullptr;  // the context that exists
+    bool current = false;
+    GLenum error = GL_NO_ERROR;
+
+    std::array<mat4, modelview_depth> modelview{};
+    std::array<mat4, projection_depth> projection{};
+    std::array<mat4, texture_depth> texture{};
+    int modelview_top = 0, projection_top = 0, texture_top = 0;
+    GLenum matrix_mode = GL_MODELVIEW;
+    bool matrices_dirty = true;
+
+    std::array<int, 4> viewport{};
+    std::array<double, 2> depth_range{0, 1};
+    std::array<std::array<double, 4>, 6> clip_planes{};
+
+    // Capabilities the front end keeps (tarq's own are read back from it).
+    bool lighting = false, color_material = false, normalize = false, texture_2d = false;
+    bool cull = false, depth_test = false, blend = false, dither = true;
+    std::array<bool, 6> clip_enabled{};
+    // Accepted and kept for glIsEnabled, not drawn.
+    bool alpha_test = false, scissor = false, fog = false, line_stipple = false, stencil = false;
+    bool polygon_offset_fill = false, line_smooth = false, point_smooth = false, polygon_smooth = false;
+
+    std::array<float, 4> color{1, 1, 1, 1};
+    std::array<float, 3> normal{0, 0, 1};
+    std::array<float, 4> texcoord{0, 0, 0, 1};
+
+    std::array<light, max_lights> lights{};
+    std::array<material, 2> materials{};
+    light_model model{};
+    GLenum color_material_face = GL_FRONT_AND_BACK, color_material_mode = GL_AMBIENT_AND_DIFFUSE;
+
+    GLenum shade_model = GL_SMOOTH, front_face = GL_CCW, cull_face = GL_BACK;
+    GLenum depth_func = GL_LESS, blend_src = GL_ONE, blend_dst = GL_ZERO;
+    bool depth_mask = true;
+    std::array<float, 4> clear_color{0, 0, 0, 0};
+    double clear_depth = 1;
+    int pack_alignment = 4, unpack_alignment = 4;
+
+    // Accepted and read back, not drawn (docs/gl.md): point and line
+    // state, the pixel tests tarq lacks, fog. Faces whose polygon mode is
+    // not GL_FILL are not drawn, as tarq draws no lines or points.
+    float point_size = 1, line_width = 1;
+    int stipple_factor = 1;
+    GLushort stipple_pattern = 0xFFFF;
+    std::array<GLenum, 2> polygon_mode{GL_FILL, GL_FILL};  // front, back
+    GLenum alpha_func = GL_ALWAYS;
+    float alpha_ref = 0;
+    std::array<int, 4> scissor_box{};
+    std::array<bool, 4> color_mask{true, true, true, true};
+    GLenum fog_mode = GL_EXP;
+    float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
+    std::array<float, 4> fog_color{0, 0, 0, 0};
+
+    // Textures: the objects by name (0, the default one, always exists),
+    // names handed out by glGenTextures and not yet bound, the binding and
+    // the environment.
+    std::map<GLuint, gl_texture> textures;
+    std::set<GLuint> reserved_textures;
+    GLuint bound_texture = 0;
+    GLenum env_mode = GL_MODULATE;
+    std::array<float, 4> env_color{0, 0, 0, 0};
+
+    // Vertex arrays: vertex, colour, normal, texture coordinate.
+    std::array<client_array, 4> arrays{};
+
+    // Display lists: the one being compiled, and those that exist.
+    bool compiling = false, replaying = false;
+    GLuint list_name = 0;
+    GLenum list_mode = GL_COMPILE;
+    std::vector<command> list;
+    std::map<GLuint, std::vector<command>> lists;
+    GLuint list_base = 0;
+    int call_depth = 0;
+
+    // Between glBegin and glEnd.
+    bool inside = false;
+    GLenum mode = 0;
+    int count = 0;  // vertices since glBegin
+    mat4 mv{}, mvp{};
+    std::array<float, 9> nm{};
+    bool need_facing = false;      // two-sided lighting, or polygon modes that differ by face
+    bool texture_identity = true;  // the texture matrix is the identity
+    std::array<vertex, max_polygon> buffer{};
+    int held = 0;  // vertices kept in `buffer`
+};
+
+state_t *g = nullptr;
+
+void set_error(GLenum e) {
+    if (g->error == GL_NO_ERROR) g->error = e;
+}
+
+// The entry point's guard: a current context, and outside glBegin/glEnd.
+bool ready() {
+    if (!g || !g->current) return false;
+    if (g->inside) {
+        set_error(GL_INVALID_OPERATION);
+        return false;
+    }
+    return true;
+}
+bool ready_inside() { return g && g->current; }
+
+// While a list is compiled (and not while one is executed), appends the
+// call; true when the call is then not to be executed (GL_COMPILE).
+bool recorded(op what, std::array<GLenum, 2> e = {}, std::array<float, 16> f = {}, std::array<double, 4> d = {}) {
+    if (!g || !g->current || !g->compiling || g->replaying) return false;
+    g->list.push_back(command{what, e, f, d});
+    return g->list_mode == GL_COMPILE;
+}
+
+mat4 &top() {
+    switch (g->matrix_mode) {
+    case GL_PROJECTION: return g->projection[g->projection_top];
+    case GL_TEXTURE: return g->texture[g->texture_top];
+    default: return g->modelview[g->modelview_top];
+    }
+}
+
+mat4 transpose(const mat4 &m) {
+    mat4 t{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) t[4 * r + c] = m[4 * c + r];
+    return t;
+}
+
+// The projection tarq gets: GL's, then the viewport's place in the buffer
+// and the depth range folded in as a map of normalised device coordinates
+// (left out while they are the whole buffer and 0..1).
+mat4 projection_for_tarq() {
+    const mat4 &p = g->projection[g->projection_top];
+    const std::array<int, 4> &v = g->viewport;
+    const double n = g->depth_range[0], f = g->depth_range[1];
+    if (v[0] == 0 && v[1] == 0 && v[2] == g->ctx->width && v[3] == g->ctx->height && n == 0 && f == 1) return p;
+    const double W = g->ctx->width, H = g->ctx->height;
+    mat4 s = identity();
+    s[0] = float(v[2] / W);
+    s[12] = float((2.0 * v[0] + v[2]) / W - 1);
+    s[5] = float(v[3] / H);
+    s[13] = float((2.0 * v[1] + v[3]) / H - 1);
+    s[10] = float(f - n);
+    s[14] = float(f + n - 1);
+    return multiply(s, p);
+}
+
+void sync_matrices() {
+    if (!g->matrices_dirty) return;
+    const mat4 p = projection_for_tarq();
+    const mat4 &mv = g->modelview[g->modelview_top];
+    tq_matrix_mode(TQ_PROJECTION);
+    const mat4 pt = transpose(p);
+    tq_load_matrix(pt.data());
+    tq_matrix_mode(TQ_MODELVIEW);
+    const mat4 mvt = transpose(mv);
+    tq_load_matrix(mvt.data());
+    g->mv = mv;
+    g->mvp = multiply(p, mv);
+    g->nm = normal_matrix(mv);
+    g->matrices_dirty = false;
+}
+
+void set_cap(int cap, bool on) {
+    if (on) tq_enable(cap);
+    else tq_disable(cap);
+}
+
+// A rectangle in buffer pixels from the top-left, y down, clamped to the
+// buffer: x0 <= x < x1, y0 <= y < y1.
+struct rect {
+    int x0, y0, x1, y1;
+};
+
+// GL's window rectangle (x, y from the bottom-left) as a buffer rectangle.
+rect window_rect(long x, long y, long w, long h) {
+    const long W = g->ctx->width, H = g->ctx->height;
+    auto clamp = [](long v, long hi) { return int(v < 0 ? 0 : (v > hi ? hi : v)); };
+    const int x0 = clamp(x, W), x1 = clamp(x + w, W);
+    const int y0 = clamp(H - (y + h), H), y1 = clamp(H - y, H);
+    return {x0, y0, x1 < x0 ? x0 : x1, y1 < y0 ? y0 : y1};
+}
+
+// tarq's scissor: the viewport, which GL's clipping keeps every primitive
+// inside (tarq clips to the whole buffer), and GL's scissor box while
+// GL_SCISSOR_TEST is on. Off while that is the whole buffer.
+void update_scissor() {
+    const std::array<int, 4> &v = g->viewport;
+    rect r = window_rect(v[0], v[1], v[2], v[3]);
+    if (g->scissor) {
+        const std::array<int, 4> &b = g->scissor_box;
+        const rect s = window_rect(b[0], b[1], b[2], b[3]);
+        r = {r.x0 > s.x0 ? r.x0 : s.x0, r.y0 > s.y0 ? r.y0 : s.y0, r.x1 < s.x1 ? r.x1 : s.x1, r.y1 < s.y1 ? r.y1 : s.y1};
+        if (r.x1 < r.x0) r.x1 = r.x0;
+        if (r.y1 < r.y0) r.y1 = r.y0;
+    }
+    const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == g->ctx->width && r.y1 == g->ctx->height;
+    set_cap(TQ_SCISSOR_TEST, !whole);
+    if (!whole) tq_scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+}
+
+void reset_tarq() {
+    tq_init();
+    tq_viewport(0, 0, g->ctx->width, g->ctx->height);
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_PERSPECTIVE_CORRECTION);
+    tq_enable(TQ_SUBPIXEL_PRECISION);
+    tq_disable(TQ_LIGHTING);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_disable(TQ_CULL_FACE);
+    tq_front_face(TQ_CCW);
+    tq_cull_face(TQ_BACK);
+    tq_shade_model(TQ_SMOOTH);
+    tq_depth_mask(1);
+    tq_blend_func(TQ_ONE, TQ_ZERO);
+    tq_clear_depth(1.0f);
+}
+
+// --- colour material and lighting ---------------------------------------
+
+void apply_color_material() {
+    if (!g->color_material) return;
+    for (int face = 0; face < 2; ++face) {
+        const GLenum mine = face == 0 ? GL_FRONT : GL_BACK;
+        if (g->color_material_face != mine && g->color_material_face != GL_FRONT_AND_BACK) continue;
+        material &m = g->materials[face];
+        switch (g->color_material_mode) {
+        case GL_EMISSION: m.emission = g->color; break;
+        case GL_AMBIENT: m.ambient = g->color; break;
+        case GL_DIFFUSE: m.diffuse = g->color; break;
+        case GL_SPECULAR: m.specular = g->color; break;
+        default:
+            m.ambient = g->color;
+            m.diffuse = g->color;
+            break;
+        }
+    }
+}
+
+float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
+
+// --- textures --------------------------------------------------------------
+
+gl_texture &bound() { return g->textures[g->bound_texture]; }
+
+bool needs_mipmaps(GLenum filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
+
+// GL's rule: a minification filter that reads mipmaps needs every level
+// from 0 down to 1 x 1, each half the one before; otherwise texturing is
+// off for the object.
+bool complete(const gl_texture &t) {
+    if (!t.tq || t.width < 1 || t.height < 1) return false;
+    if (!needs_mipmaps(t.min_filter)) return true;
+    int w = t.width, h = t.height;
+    for (int k = 1; k < max_texture_levels && (w > 1 || h > 1); ++k) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        if (t.levels[k][0] != w || t.levels[k][1] != h) return false;
+    }
+    return true;
+}
+
+// What glBegin hands tarq of the texture state: texturing on with the
+// bound object's image when GL would sample it, and the channels the
+// environment replaces rather than modulates.
+void setup_texturing() {
+    const mat4 &tm = g->texture[g->texture_top];
+    g->texture_identity = tm == identity();
+    const auto it = g->textures.find(g->bound_texture);
+    const bool on = g->texture_2d && it != g->textures.end() && complete(it->second);
+    set_cap(TQ_TEXTURE_2D, on);
+    if (!on) return;
+    const gl_texture &t = it->second;
+    tq_bind_texture(0, t.tq);
+    // tarq filters level 0 alone: a mipmapping filter by its own kind
+    // (GL_NEAREST_MIPMAP_* nearest, GL_LINEAR_MIPMAP_* linear).
+    auto filter = [](GLenum f) {
+        return f == GL_LINEAR || f == GL_LINEAR_MIPMAP_NEAREST || f == GL_LINEAR_MIPMAP_LINEAR ? TQ_LINEAR : TQ_NEAREST;
+    };
+    auto wrap = [](GLenum w) { return w == GL_CLAMP ? TQ_CLAMP : w == GL_CLAMP_TO_EDGE ? TQ_CLAMP_TO_EDGE
+                                                                                       : TQ_REPEAT; };
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, filter(t.min_filter));
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, filter(t.mag_filter));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, wrap(t.wrap_s));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, wrap(t.wrap_t));
+    const std::array<float, 4> &b = t.border_color;
+    tq_tex_border_color(b[0], b[1], b[2], b[3]);
+    // tarq's texture functions are GL's for the base formats it has;
+    // GL_BLEND is drawn as GL_MODULATE (docs/gl.md).
+    tq_tex_env(g->env_mode == GL_REPLACE ? TQ_REPLACE : g->env_mode == GL_DECAL ? TQ_DECAL
+                                                                                : TQ_MODULATE);
+}
+
+// The base format of a GL 1.1 internal format (1 to 4 components, the base
+// names and the sized ones), or 0 if it is not one.
+GLenum base_format(GLint f) {
+    switch (f) {
+    case 1:
+    case GL_LUMINANCE: return GL_LUMINANCE;
+    case 2:
+    case GL_LUMINANCE_ALPHA: return GL_LUMINANCE_ALPHA;
+    case 3:
+    case GL_RGB:
+    case GL_R3_G3_B2: return GL_RGB;
+    case 4:
+    case GL_RGBA: return GL_RGBA;
+    case GL_ALPHA: return GL_ALPHA;
+    case GL_INTENSITY: return GL_INTENSITY;
+    default: break;
+    }
+    if (f >= GL_ALPHA4 && f <= GL_ALPHA16) return GL_ALPHA;
+    if (f >= GL_LUMINANCE4 && f <= GL_LUMINANCE16) return GL_LUMINANCE;
+    if (f >= GL_LUMINANCE4_ALPHA4 && f <= GL_LUMINANCE16_ALPHA16) return GL_LUMINANCE_ALPHA;
+    if (f >= GL_INTENSITY4 && f <= GL_INTENSITY16) return GL_INTENSITY;
+    if (f >= GL_RGB4 && f <= GL_RGB16) return GL_RGB;
+    if (f >= GL_RGBA2 && f <= GL_RGBA16) return GL_RGBA;
+    return 0;
+}
+
+// Components per pixel of a client format, 0 if it is not one taken here.
+int format_components(GLenum format) {
+    switch (format) {
+    case GL_RED:
+    case GL_GREEN:
+    case GL_BLUE:
+    case GL_ALPHA:
+    case GL_LUMINANCE: return 1;
+    case GL_LUMINANCE_ALPHA: return 2;
+    case GL_RGB: return 3;
+    case GL_RGBA: return 4;
+    default: return 0;
+    }
+}
+
+// The client image's pixel (i, j) as tarq's texel word for base format
+// `base`: components read as GL converts them (bytes over 255, floats
+// clamped to 0..1), grouped into R, G, B, A (A = 1, the others 0, where
+// the format has none), then the channels the base format keeps; a
+// channel it lacks is full, so that tarq's modulation leaves the
+// fragment's as it is.
+class image_reader {
+public:
+    image_reader(const GLvoid *pixels, int width, GLenum format, GLenum type, int alignment)
+        : p_(static_cast<const unsigned char *>(pixels)), format_(format), n_(format_components(format)), size_(type == GL_FLOAT ? 4 : 1) {
+        const std::size_t bytes = std::size_t(width) * std::size_t(n_) * std::size_t(size_);
+        const std::size_t a = size_ >= alignment ? std::size_t(size_) : std::size_t(alignment);
+        row_ = (bytes + a - 1) / a * a;
+    }
+
+    std::uint32_t texel(int i, int j, GLenum base) const {
+        std::array<float, 4> c{0, 0, 0, 1};
+        std::array<float, 4> in{};
+        for (int k = 0; k < n_; ++k) in[k] = component(i, j, k);
+        switch (format_) {
+        case GL_RED: c[0] = in[0]; break;
+        case GL_GREEN: c[1] = in[0]; break;
+        case GL_BLUE: c[2] = in[0]; break;
+        case GL_ALPHA: c[3] = in[0]; break;
+        case GL_LUMINANCE: c = {in[0], in[0], in[0], 1}; break;
+        case GL_LUMINANCE_ALPHA: c = {in[0], in[0], in[0], in[1]}; break;
+        case GL_RGB: c = {in[0], in[1], in[2], 1}; break;
+        default: c = in; break;
+        }
+        std::uint32_t r = 255, gr = 255, b = 255, a = 255;
+        switch (base) {
+        case GL_ALPHA: a = byte(c[3]); break;
+        case GL_LUMINANCE: r = gr = b = byte(c[0]); break;
+        case GL_LUMINANCE_ALPHA:
+            r = gr = b = byte(c[0]);
+            a = byte(c[3]);
+            break;
+        case GL_INTENSITY: r = gr = b = a = byte(c[0]); break;
+        case GL_RGB:
+            r = byte(c[0]);
+            gr = byte(c[1]);
+            b = byte(c[2]);
+            break;
+        default:
+            r = byte(c[0]);
+            gr = byte(c[1]);
+            b = byte(c[2]);
+            a = byte(c[3]);
+            break;
+        }
+        return a << 24 | r << 16 | gr << 8 | b;
+    }
+
+private:
+    float component(int i, int j, int k) const {
+        if (!p_) return 0;  // no image given: GL leaves the texels undefined, here 0
+        const unsigned char *q = p_ + std::size_t(j) * row_ + (std::size_t(i) * std::size_t(n_) + std::size_t(k)) * std::size_t(size_);
+        if (size_ == 1) return float(*q) / 255.0f;
+        float f = 0;
+        std::memcpy(&f, q, sizeof f);
+        return f;
+    }
+    static std::uint32_t byte(float c) { return std::uint32_t(std::lround(double(c > 1 ? 1 : (c >= 0 ? c : 0)) * 255.0)); }
+
+    const unsigned char *p_;
+    GLenum format_;
+    int n_, size_;
+    std::size_t row_ = 0;
+};
+
+bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// The checks glTexImage2D and glTexSubImage2D share: target, format, type.
+bool texture_call_valid(GLenum target, GLenum format, GLenum type) {
+    if (target != GL_TEXTURE_2D || format_components(format) == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) {
+        set_error(GL_INVALID_ENUM);
+        return false;
+    }
+    return true;
+}
+
+// Hands level 0 of t to tarq, giving it a tarq texture first.
+void upload(gl_texture &t) {
+    if (!t.tq) {
+        int id = 0;
+        tq_gen_textures(1, &id);
+        if (!id) return set_error(GL_OUT_OF_MEMORY);
+        t.tq = id;
+    }
+    tq_bind_texture(0, t.tq);
+    // tarq's texel format of the base format (intensity as RGBA, every
+    // byte the intensity: GL's functions then give what it specifies for
+    // intensity), the bytes taken from the kept words.
+    const int format = t.base == GL_RGB               ? TQ_RGB
+                       : t.base == GL_LUMINANCE       ? TQ_LUMINANCE
+                       : t.base == GL_ALPHA           ? TQ_ALPHA
+                       : t.base == GL_LUMINANCE_ALPHA ? TQ_LUMINANCE_ALPHA
+                                                      : TQ_RGBA;
+    const int n = format == TQ_RGB ? 3 : format == TQ_RGBA          ? 4
+                                     : format == TQ_LUMINANCE_ALPHA ? 2
+                                                                    : 1;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(t.image.size() * std::size_t(n));
+    } catch (const std::bad_alloc &) {
+        return set_error(GL_OUT_OF_MEMORY);
+    }
+    unsigned char *o = bytes.data();
+    for (const std::uint32_t w : t.image) {
+        const auto r = static_cast<unsigned char>(w >> 16), gr = static_cast<unsigned char>(w >> 8);
+        const auto b = static_cast<unsigned char>(w), a = static_cast<unsigned char>(w >> 24);
+        switch (format) {
+        case TQ_RGB: *o++ = r, *o++ = gr, *o++ = b; break;
+        case TQ_LUMINANCE: *o++ = r; break;
+        case TQ_ALPHA: *o++ = a; break;
+        case TQ_LUMINANCE_ALPHA: *o++ = r, *o++ = a; break;
+        default: *o++ = r, *o++ = gr, *o++ = b, *o++ = a; break;
+        }
+    }
+    tq_pixel_store(TQ_UNPACK_ALIGNMENT, 1);
+    tq_tex_image_format(t.width, t.height, format, bytes.data());
+}
+
+// A wrap, filter or environment value given as a float or an integer.
+GLenum as_enum(float v) { return v >= 0 && v < 65536 ? GLenum(v) : 0; }
+
+void tex_parameter(GLenum target, GLenum pname, const float *p) {
+    if (!ready() || !p) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    gl_texture &t = bound();
+    const GLenum e = as_enum(p[0]);
+    switch (pname) {
+    case GL_TEXTURE_MIN_FILTER:
+        if (e != GL_NEAREST && e != GL_LINEAR && (e < GL_NEAREST_MIPMAP_NEAREST || e > GL_LINEAR_MIPMAP_LINEAR))
+            return set_error(GL_INVALID_ENUM);
+        t.min_filter = e;
+        break;
+    case GL_TEXTURE_MAG_FILTER:
+        if (e != GL_NEAREST && e != GL_LINEAR) return set_error(GL_INVALID_ENUM);
+        t.mag_filter = e;
+        break;
+    case GL_TEXTURE_WRAP_S:
+    case GL_TEXTURE_WRAP_T:
+        if (e != GL_REPEAT && e != GL_CLAMP && e != GL_CLAMP_TO_EDGE) return set_error(GL_INVALID_ENUM);
+        (pname == GL_TEXTURE_WRAP_S ? t.wrap_s : t.wrap_t) = e;
+        break;
+    case GL_TEXTURE_BORDER_COLOR:
+        for (int k = 0; k < 4; ++k) t.border_color[k] = clamp01(p[k]);
+        break;
+    case GL_TEXTURE_PRIORITY: t.priority = clamp01(p[0]); break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void tex_env(GLenum target, GLenum pname, const float *p) {
+    if (!ready() || !p) return;
+    if (target != GL_TEXTURE_ENV) return set_error(GL_INVALID_ENUM);
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        for (int k = 0; k < 4; ++k) g->env_color[k] = clamp01(p[k]);
+        return;
+    }
+    if (pname != GL_TEXTURE_ENV_MODE) return set_error(GL_INVALID_ENUM);
+    const GLenum e = as_enum(p[0]);
+    if (e != GL_MODULATE && e != GL_DECAL && e != GL_BLEND && e != GL_REPLACE) return set_error(GL_INVALID_ENUM);
+    g->env_mode = e;
+}
+
+// --- primitive assembly --------------------------------------------------
+
+// One GL primitive of n vertices to tarq, with the colours of the face it
+// shows and, under flat shading, every vertex in the colour of `provoking`.
+void emit(const vertex *const *v, int n, const vertex &provoking) {
+    bool back = false;
+    if (g->need_facing) {
+        // The orientation in window coordinates is the sign of the
+        // determinant of the clip (x, y, w) of the first three vertices,
+        // for any part of the polygon in front of the eye.
+        const std::array<float, 4> &a = v[0]->clip, &b = v[1]->clip, &c = v[2]->clip;
+        const double det = double(a[0]) * (double(b[1]) * c[3] - double(b[3]) * c[1]) -
+                           double(a[1]) * (double(b[0]) * c[3] - double(b[3]) * c[0]) +
+                           double(a[3]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+        const bool ccw = det > 0;
+        back = ccw != (g->front_face == GL_CCW);
+    }
+    if (g->polygon_mode[back ? 1 : 0] != GL_FILL) return;  // lines and points: not drawn
+    const bool flat = g->shade_model == GL_FLAT;
+    const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
+    tq_begin(TQ_POLYGON);
+    for (int i = 0; i < n; ++i) {
+        const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
+        // tarq truncates c x 255 to a level, GL rounds it: half a level
+        // more gives GL's level (at most 255.5, so 1.0 still gives 255).
+        constexpr float half = 0.5f / 255.0f;
+        tq_color4(c[0] + half, c[1] + half, c[2] + half, c[3] + half);
+        tq_tex_coord(v[i]->tex[0], v[i]->tex[1]);
+        tq_vertex(v[i]->obj[0], v[i]->obj[1], v[i]->obj[2]);
+    }
+    tq_end();
+}
+
+void assemble() {
+    std::array<vertex, max_polygon> &b = g->buffer;
+    const int k = g->count;  // vertices so far, the new one included
+    const int h = g->held;   // index of the new one in `buffer`
+    switch (g->mode) {
+    case GL_TRIANGLES:
+        if (h == 2) {
+            const vertex *v[3] = {&b[0], &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            g->held = 0;
+            return;
+        }
+        break;
+    case GL_QUADS:
+        if (h == 3) {
+            const vertex *v[4] = {&b[0], &b[1], &b[2], &b[3]};
+            emit(v, 4, b[3]);
+            g->held = 0;
+            return;
+        }
+        break;
+    case GL_TRIANGLE_STRIP:
+        if (k >= 3) {
+            // b[0], b[1], b[2] are the last three; odd triangles swap the first two.
+            const bool odd = (k - 3) % 2 == 1;
+            const vertex *v[3] = {odd ? &b[1] : &b[0], odd ? &b[0] : &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            b[0] = b[1];
+            b[1] = b[2];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        if (k >= 3) {
+            const vertex *v[3] = {&b[0], &b[1], &b[2]};
+            emit(v, 3, b[2]);
+            b[1] = b[2];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_QUAD_STRIP:
+        if (k >= 4 && k % 2 == 0) {
+            const vertex *v[4] = {&b[0], &b[1], &b[3], &b[2]};
+            emit(v, 4, b[3]);
+            b[0] = b[2];
+            b[1] = b[3];
+            g->held = 2;
+            return;
+        }
+        break;
+    case GL_POLYGON: break;  // drawn by glEnd
+    default:                 // points and lines: accepted, not drawn yet
+        g->held = 0;
+        return;
+    }
+    g->held = h + 1;
+}
+
+void vertex4(float x, float y, float z, float w) {
+    if (recorded(op::vertex, {}, {x, y, z, w})) return;
+    if (!ready_inside() || !g->inside) return;
+    if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
+    vertex &v = g->buffer[g->held];
+    if (w != 1) {
+        const float inv = 1 / w;
+        x = x * inv;
+        y = y * inv;
+        z = z * inv;
+    }
+    v.obj = {x, y, z};
+    if (g->texture_identity) {
+        v.tex = {g->texcoord[0], g->texcoord[1]};
+    } else {
+        const std::array<float, 4> &t = g->texcoord;
+        const std::array<float, 4> m = transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
+        v.tex = m[3] == 1 ? std::array<float, 2>{m[0], m[1]} : std::array<float, 2>{m[0] / m[3], m[1] / m[3]};
+    }
+    if (g->lighting) {
+        const std::array<float, 4> eye = transform(g->mv, x, y, z, 1);
+        const std::array<float, 9> &m = g->nm;
+        const std::array<float, 3> &n = g->normal;
+        std::array<float, 3> e{};
+        for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
+        if (g->normalize) {
+            const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
+            if (len != 0) {
+                const float inv = 1 / len;
+                e = {e[0] * inv, e[1] * inv, e[2] * inv};
+            }
+        }
+        v.front = shade(eye, e, g->materials[0], g->lights, g->model);
+        if (g->model.two_side) {
+            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model);
+        } else {
+            v.back = v.front;
+        }
+    } else {
+        v.front = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
+        v.back = v.front;
+    }
+    if (g->need_facing) v.clip = transform(g->mvp, x, y, z, 1);
+    ++g->count;
+    assemble();
+}
+
+void color4(float r, float gr, float b, float a) {
+    if (recorded(op::color, {}, {r, gr, b, a})) return;
+    if (!ready_inside()) return;
+    g->color = {r, gr, b, a};
+    apply_color_material();
+}
+
+void normal3(float x, float y, float z) {
+    if (recorded(op::normal, {}, {x, y, z})) return;
+    if (!ready_inside()) return;
+    g->normal = {x, y, z};
+}
+
+void texcoord4(float s, float t, float r, float q) {
+    if (recorded(op::texcoord, {}, {s, t, r, q})) return;
+    if (!ready_inside()) return;
+    g->texcoord = {s, t, r, q};
+}
+
+float ub(GLubyte v) { return float(v) / 255.0f; }
+// GL maps the integer range onto -1..1: 2^31 - 1 to 1.0.
+float si(GLint v) { return float((2.0 * v + 1) / 4294967295.0); }
+
+// --- vertex arrays -------------------------------------------------------
+
+int type_size(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT: return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT: return 4;
+    case GL_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+// Component k of element i; integers are mapped onto -1..1 or 0..1 when
+// `normalized` (colours, normals), taken as they are otherwise.
+float fetch(const client_array &a, int i, int k, bool normalized) {
+    const std::size_t step = a.stride ? std::size_t(a.stride) : std::size_t(a.size) * std::size_t(type_size(a.type));
+    const unsigned char *p = a.pointer + step * std::size_t(i) + std::size_t(k) * std::size_t(type_size(a.type));
+    switch (a.type) {
+    case GL_BYTE: {
+        signed char v;
+        std::memcpy(&v, p, 1);
+        return normalized ? float((2.0 * v + 1) / 255.0) : float(v);
+    }
+    case GL_UNSIGNED_BYTE: return normalized ? float(*p) / 255.0f : float(*p);
+    case GL_SHORT: {
+        short v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float((2.0 * v + 1) / 65535.0) : float(v);
+    }
+    case GL_UNSIGNED_SHORT: {
+        unsigned short v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float(v / 65535.0) : float(v);
+    }
+    case GL_INT: {
+        int v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float((2.0 * v + 1) / 4294967295.0) : float(v);
+    }
+    case GL_UNSIGNED_INT: {
+        unsigned v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float(v / 4294967295.0) : float(v);
+    }
+    case GL_DOUBLE: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return float(v);
+    }
+    default: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void array_element(int i) {
+    const client_array &c = g->arrays[color_array];
+    if (c.enabled && c.pointer)
+        color4(fetch(c, i, 0, true), fetch(c, i, 1, true), fetch(c, i, 2, true),
+               c.size == 4 ? fetch(c, i, 3, true) : 1.0f);
+    const client_array &n = g->arrays[normal_array];
+    if (n.enabled && n.pointer) normal3(fetch(n, i, 0, true), fetch(n, i, 1, true), fetch(n, i, 2, true));
+    const client_array &t = g->arrays[texcoord_array];
+    if (t.enabled && t.pointer)
+        texcoord4(fetch(t, i, 0, false), t.size > 1 ? fetch(t, i, 1, false) : 0.0f,
+                  t.size > 2 ? fetch(t, i, 2, false) : 0.0f, t.size > 3 ? fetch(t, i, 3, false) : 1.0f);
+    const client_array &v = g->arrays[vertex_array];
+    if (v.enabled && v.pointer)
+        vertex4(fetch(v, i, 0, false), fetch(v, i, 1, false), v.size > 2 ? fetch(v, i, 2, false) : 0.0f,
+                v.size > 3 ? fetch(v, i, 3, false) : 1.0f);
+}
+
+// Sets array `which` after GL's checks of size, type and stride.
+void set_pointer(int which, GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    if (!ready()) return;
+    static const GLenum vertex_types[] = {GL_SHORT, GL_INT, GL_FLOAT, GL_DOUBLE};
+    static const GLenum color_types[] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
+                                         GL_INT, GL_UNSIGNED_INT, GL_FLOAT, GL_DOUBLE};
+    static const GLenum normal_types[] = {GL_BYTE, GL_SHORT, GL_INT, GL_FLOAT, GL_DOUBLE};
+    const int lo = which == vertex_array ? 2 : which == color_array ? 3
+                                           : which == normal_array  ? 3
+                                                                    : 1;
+    const int hi = which == normal_array ? 3 : 4;
+    bool known = false;
+    auto check = [&known, type](const GLenum *list, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) known = known || list[i] == type;
+    };
+    if (which == color_array) check(color_types, std::size(color_types));
+    else if (which == normal_array) check(normal_types, std::size(normal_types));
+    else check(vertex_types, std::size(vertex_types));
+    if (size < lo || size > hi || stride < 0) return set_error(GL_INVALID_VALUE);
+    if (!known) return set_error(GL_INVALID_ENUM);
+    g->arrays[which].size = size;
+    g->arrays[which].type = type;
+    g->arrays[which].stride = stride;
+    g->arrays[which].pointer = static_cast<const unsigned char *>(pointer);
+}
+
+int client_index(GLenum array) {
+    switch (array) {
+    case GL_VERTEX_ARRAY: return vertex_array;
+    case GL_COLOR_ARRAY: return color_array;
+    case GL_NORMAL_ARRAY: return normal_array;
+    case GL_TEXTURE_COORD_ARRAY: return texcoord_array;
+    default: return -1;
+    }
+}
+
+int tarq_blend(GLenum f) {
+    switch (f) {
+    case GL_ZERO: return TQ_ZERO;
+    case GL_ONE: return TQ_ONE;
+    case GL_SRC_COLOR: return TQ_SRC_COLOR;
+    case GL_ONE_MINUS_SRC_COLOR: return TQ_ONE_MINUS_SRC_COLOR;
+    case GL_DST_COLOR: return TQ_DST_COLOR;
+    case GL_ONE_MINUS_DST_COLOR: return TQ_ONE_MINUS_DST_COLOR;
+    case GL_SRC_ALPHA: return TQ_SRC_ALPHA;
+    case GL_ONE_MINUS_SRC_ALPHA: return TQ_ONE_MINUS_SRC_ALPHA;
+    case GL_DST_ALPHA: return TQ_DST_ALPHA;
+    case GL_ONE_MINUS_DST_ALPHA: return TQ_ONE_MINUS_DST_ALPHA;
+    default: return -1;
+    }
+}
+
+// The flag glEnable/glDisable/glIsEnabled address, or null for an unknown cap.
+bool *cap_flag(GLenum cap) {
+    if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &g->lights[cap - GL_LIGHT0].enabled;
+    if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) return &g->clip_enabled[cap - GL_CLIP_PLANE0];
+    switch (cap) {
+    case GL_LIGHTING: return &g->lighting;
+    case GL_COLOR_MATERIAL: return &g->color_material;
+    case GL_NORMALIZE: return &g->normalize;
+    case GL_TEXTURE_2D: return &g->texture_2d;
+    case GL_CULL_FACE: return &g->cull;
+    case GL_DEPTH_TEST: return &g->depth_test;
+    case GL_BLEND: return &g->blend;
+    case GL_DITHER: return &g->dither;
+    case GL_ALPHA_TEST: return &g->alpha_test;
+    case GL_SCISSOR_TEST: return &g->scissor;
+    case GL_FOG: return &g->fog;
+    case GL_LINE_STIPPLE: return &g->line_stipple;
+    case GL_STENCIL_TEST: return &g->stencil;
+    case GL_POLYGON_OFFSET_FILL: return &g->polygon_offset_fill;
+    case GL_LINE_SMOOTH: return &g->line_smooth;
+    case GL_POINT_SMOOTH: return &g->point_smooth;
+    case GL_POLYGON_SMOOTH: return &g->polygon_smooth;
+    default: return nullptr;
+    }
+}
+
+void enable(GLenum cap, bool on) {
+    if (recorded(on ? op::enable : op::disable, {cap})) return;
+    if (!ready()) return;
+    bool *flag = cap_flag(cap);
+    if (!flag) {
+        set_error(GL_INVALID_ENUM);
+        return;
+    }
+    *flag = on;
+    if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) set_cap(TQ_CLIP_PLANE0 + int(cap - GL_CLIP_PLANE0), on);
+    switch (cap) {
+    case GL_CULL_FACE: set_cap(TQ_CULL_FACE, on); break;
+    case GL_DEPTH_TEST: set_cap(TQ_DEPTH_TEST, on); break;
+    case GL_BLEND: set_cap(TQ_BLEND, on); break;
+    case GL_ALPHA_TEST: set_cap(TQ_ALPHA_TEST, on); break;
+    case GL_FOG: set_cap(TQ_FOG, on); break;
+    case GL_SCISSOR_TEST: update_scissor(); break;
+    case GL_COLOR_MATERIAL: apply_color_material(); break;
+    default: break;
+    }
+}
+
+bool light_index(GLenum light, int &i) {
+    if (light < GL_LIGHT0 || light > GL_LIGHT7) {
+        set_error(GL_INVALID_ENUM);
+        return false;
+    }
+    i = int(light - GL_LIGHT0);
+    return true;
+}
+
+bool scalar_light_param(GLenum pname) {
+    return pname == GL_SPOT_EXPONENT || pname == GL_SPOT_CUTOFF || pname == GL_CONSTANT_ATTENUATION ||
+           pname == GL_LINEAR_ATTENUATION || pname == GL_QUADRATIC_ATTENUATION;
+}
+
+// The first n (1 to 4) of p, the rest 0: what a list keeps of a parameter.
+std::array<float, 16> first_n(const GLfloat *p, int n) {
+    std::array<float, 16> f{};
+    for (int i = 0; i < n; ++i) f[i] = p[i];
+    return f;
+}
+
+void light_v(GLenum which, GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::light, {which, pname}, first_n(p, pname == GL_SPOT_DIRECTION ? 3 : scalar_light_param(pname) ? 1
+                                                                                                                       : 4))) return;
+    if (!ready() || !p) return;
+    int i = 0;
+    if (!light_index(which, i)) return;
+    light &l = g->lights[i];
+    const mat4 &mv = g->modelview[g->modelview_top];
+    switch (pname) {
+    case GL_AMBIENT: std::memcpy(l.ambient.data(), p, sizeof l.ambient); break;
+    case GL_DIFFUSE: std::memcpy(l.diffuse.data(), p, sizeof l.diffuse); break;
+    case GL_SPECULAR: std::memcpy(l.specular.data(), p, sizeof l.specular); break;
+    case GL_POSITION: l.position = transform(mv, p[0], p[1], p[2], p[3]); break;
+    case GL_SPOT_DIRECTION: {
+        const std::array<float, 4> d = transform(mv, p[0], p[1], p[2], 0);
+        l.spot_direction = {d[0], d[1], d[2]};
+        break;
+    }
+    case GL_SPOT_EXPONENT:
+        if (p[0] < 0 || p[0] > 128) return set_error(GL_INVALID_VALUE);
+        l.spot_exponent = p[0];
+        break;
+    case GL_SPOT_CUTOFF:
+        if ((p[0] < 0 || p[0] > 90) && p[0] != 180) return set_error(GL_INVALID_VALUE);
+        l.spot_cutoff = p[0];
+        break;
+    case GL_CONSTANT_ATTENUATION:
+    case GL_LINEAR_ATTENUATION:
+    case GL_QUADRATIC_ATTENUATION:
+        if (p[0] < 0) return set_error(GL_INVALID_VALUE);
+        (pname == GL_CONSTANT_ATTENUATION ? l.constant : pname == GL_LINEAR_ATTENUATION ? l.linear
+                                                                                        : l.quadratic) = p[0];
+        break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void material_v(GLenum face, GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::material, {face, pname}, first_n(p, pname == GL_SHININESS ? 1 : 4))) return;
+    if (!ready_inside() || !p) return;
+    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    for (int f = 0; f < 2; ++f) {
+        if (face == (f == 0 ? GL_BACK : GL_FRONT)) continue;
+        material &m = g->materials[f];
+        switch (pname) {
+        case GL_EMISSION: std::memcpy(m.emission.data(), p, sizeof m.emission); break;
+        case GL_AMBIENT: std::memcpy(m.ambient.data(), p, sizeof m.ambient); break;
+        case GL_DIFFUSE: std::memcpy(m.diffuse.data(), p, sizeof m.diffuse); break;
+        case GL_SPECULAR: std::memcpy(m.specular.data(), p, sizeof m.specular); break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            std::memcpy(m.ambient.data(), p, sizeof m.ambient);
+            std::memcpy(m.diffuse.data(), p, sizeof m.diffuse);
+            break;
+        case GL_SHININESS:
+            if (p[0] < 0 || p[0] > 128) return set_error(GL_INVALID_VALUE);
+            m.shininess = p[0];
+            break;
+        default: return set_error(GL_INVALID_ENUM);
+        }
+    }
+}
+
+void light_model_v(GLenum pname, const GLfloat *p) {
+    if (p && recorded(op::light_model, {pname}, first_n(p, pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1))) return;
+    if (!ready() || !p) return;
+    switch (pname) {
+    case GL_LIGHT_MODEL_AMBIENT: std::memcpy(g->model.ambient.data(), p, sizeof g->model.ambient); break;
+    case GL_LIGHT_MODEL_LOCAL_VIEWER: g->model.local_viewer = p[0] != 0; break;
+    case GL_LIGHT_MODEL_TWO_SIDE: g->model.two_side = p[0] != 0; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void load(const mat4 &m) {
+    if (recorded(op::load, {}, m)) return;
+    if (!ready()) return;
+    top() = m;
+    g->matrices_dirty = true;
+}
+
+void mult(const mat4 &m) {
+    if (recorded(op::mult, {}, m)) return;
+    if (!ready()) return;
+    top() = multiply(top(), m);
+    g->matrices_dirty = true;
+}
+
+mat4 from_doubles(const GLdouble *m) {
+    mat4 r{};
+    for (int i = 0; i < 16; ++i) r[i] = float(m[i]);
+    return r;
+}
+
+// State read back: n values through put(i, value) for pname, false if unknown.
+template <typename Put>
+bool get_state(GLenum pname, Put put) {
+    auto matrix = [&put](const mat4 &m) {
+        for (int i = 0; i < 16; ++i) put(i, double(m[i]));
+    };
+    auto four = [&put](const std::array<float, 4> &v) {
+        for (int i = 0; i < 4; ++i) put(i, double(v[i]));
+    };
+    if (bool *flag = cap_flag(pname)) {
+        put(0, *flag ? 1 : 0);
+        return true;
+    }
+    switch (pname) {
+    case GL_MODELVIEW_MATRIX: matrix(g->modelview[g->modelview_top]); return true;
+    case GL_PROJECTION_MATRIX: matrix(g->projection[g->projection_top]); return true;
+    case GL_TEXTURE_MATRIX: matrix(g->texture[g->texture_top]); return true;
+    case GL_MODELVIEW_STACK_DEPTH: put(0, g->modelview_top + 1); return true;
+    case GL_PROJECTION_STACK_DEPTH: put(0, g->projection_top + 1); return true;
+    case GL_TEXTURE_STACK_DEPTH: put(0, g->texture_top + 1); return true;
+    case GL_MAX_MODELVIEW_STACK_DEPTH: put(0, modelview_depth); return true;
+    case GL_MAX_PROJECTION_STACK_DEPTH: put(0, projection_depth); return true;
+    case GL_MAX_TEXTURE_STACK_DEPTH: put(0, texture_depth); return true;
+    case GL_MATRIX_MODE: put(0, g->matrix_mode); return true;
+    case GL_VIEWPORT:
+        for (int i = 0; i < 4; ++i) put(i, g->viewport[i]);
+        return true;
+    case GL_DEPTH_RANGE:
+        put(0, g->depth_range[0]);
+        put(1, g->depth_range[1]);
+        return true;
+    case GL_MAX_VIEWPORT_DIMS:
+        put(0, TQ_MAX_SIZE);
+        put(1, TQ_MAX_SIZE);
+        return true;
+    case GL_MAX_LIGHTS: put(0, max_lights); return true;
+    case GL_MAX_CLIP_PLANES: put(0, TQ_MAX_CLIP_PLANES); return true;
+    case GL_MAX_TEXTURE_SIZE: put(0, max_texture_size); return true;
+    case GL_RED_BITS:
+    case GL_GREEN_BITS:
+    case GL_BLUE_BITS:
+    case GL_ALPHA_BITS: put(0, 8); return true;
+    case GL_DEPTH_BITS: put(0, 16); return true;
+    case GL_CURRENT_COLOR: four(g->color); return true;
+    case GL_CURRENT_NORMAL:
+        for (int i = 0; i < 3; ++i) put(i, double(g->normal[i]));
+        return true;
+    case GL_CURRENT_TEXTURE_COORDS: four(g->texcoord); return true;
+    case GL_COLOR_CLEAR_VALUE: four(g->clear_color); return true;
+    case GL_DEPTH_CLEAR_VALUE: put(0, g->clear_depth); return true;
+    case GL_LIGHT_MODEL_AMBIENT: four(g->model.ambient); return true;
+    case GL_LIGHT_MODEL_LOCAL_VIEWER: put(0, g->model.local_viewer ? 1 : 0); return true;
+    case GL_LIGHT_MODEL_TWO_SIDE: put(0, g->model.two_side ? 1 : 0); return true;
+    case GL_COLOR_MATERIAL_FACE: put(0, g->color_material_face); return true;
+    case GL_COLOR_MATERIAL_PARAMETER: put(0, g->color_material_mode); return true;
+    case GL_SHADE_MODEL: put(0, g->shade_model); return true;
+    case GL_FRONT_FACE: put(0, g->front_face); return true;
+    case GL_CULL_FACE_MODE: put(0, g->cull_face); return true;
+    case GL_DEPTH_FUNC: put(0, g->depth_func); return true;
+    case GL_DEPTH_WRITEMASK: put(0, g->depth_mask ? 1 : 0); return true;
+    case GL_BLEND_SRC: put(0, g->blend_src); return true;
+    case GL_BLEND_DST: put(0, g->blend_dst); return true;
+    case GL_PACK_ALIGNMENT: put(0, g->pack_alignment); return true;
+    case GL_UNPACK_ALIGNMENT: put(0, g->unpack_alignment); return true;
+    case GL_TEXTURE_BINDING_2D: put(0, g->bound_texture); return true;
+    case GL_POINT_SIZE: put(0, g->point_size); return true;
+    case GL_LINE_WIDTH: put(0, g->line_width); return true;
+    case GL_LINE_STIPPLE_PATTERN: put(0, g->stipple_pattern); return true;
+    case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
+    case GL_POLYGON_MODE:
+        put(0, g->polygon_mode[0]);
+        put(1, g->polygon_mode[1]);
+        return true;
+    case GL_ALPHA_TEST_FUNC: put(0, g->alpha_func); return true;
+    case GL_ALPHA_TEST_REF: put(0, g->alpha_ref); return true;
+    case GL_SCISSOR_BOX:
+        for (int i = 0; i < 4; ++i) put(i, g->scissor_box[i]);
+        return true;
+    case GL_COLOR_WRITEMASK:
+        for (int i = 0; i < 4; ++i) put(i, g->color_mask[i] ? 1 : 0);
+        return true;
+    case GL_FOG_MODE: put(0, g->fog_mode); return true;
+    case GL_FOG_DENSITY: put(0, g->fog_density); return true;
+    case GL_FOG_START: put(0, g->fog_start); return true;
+    case GL_FOG_END: put(0, g->fog_end); return true;
+    case GL_FOG_INDEX: put(0, g->fog_index); return true;
+    case GL_FOG_COLOR: four(g->fog_color); return true;
+    default: return false;
+    }
+}
+
+// GL's conversion of a colour component to an 8-bit level: clamped, times
+// 255, rounded to nearest.
+std::uint32_t level(float c) { return std::uint32_t(std::lround(double(clamp01(c)) * 255.0)); }
+
+}  // namespace
+}  // namespace tq::gl
+
+using namespace tq::gl;  // NOLINT
+
+extern "C" {
+
+tqgl_context *tqgl_create_context(int width, int height) {
+    if (width < 1 || height < 1 || width > TQ_MAX_SIZE || height > TQ_MAX_SIZE) return nullptr;
+    if (g) return nullptr;
+    auto *s = new (std::nothrow) state_t;
+    auto *ctx = new (std::nothrow) tqgl_context;
+    if (!s || !ctx) {
+        delete s;
+        delete ctx;
+        return nullptr;
+    }
+    ctx->width = width;
+    ctx->height = height;
+    s->ctx = ctx;
+    s->modelview[0] = s->projection[0] = s->texture[0] = identity();
+    s->viewport = {0, 0, width, height};
+    s->scissor_box = {0, 0, width, height};
+    s->lights[0].diffuse = {1, 1, 1, 1};
+    s->lights[0].specular = {1, 1, 1, 1};
+    s->materials[1] = s->materials[0];
+    s->textures[0];  // the default texture
+    g = s;
+    reset_tarq();
+    if (!tq_get_pixel_data()) {
+        tq_destroy();
+        g = nullptr;
+        delete s;
+        delete ctx;
+        return nullptr;
+    }
+    return ctx;
+}
+
+int tqgl_make_current(tqgl_context *ctx) {
+    if (!ctx) {
+        if (g) g->current = false;
+        return 1;
+    }
+    if (!g || g->ctx != ctx) return 0;
+    g->current = true;
+    return 1;
+}
+
+tqgl_context *tqgl_get_current_context(void) { return g && g->current ? g->ctx : nullptr; }
+
+void tqgl_destroy_context(tqgl_context *ctx) {
+    if (!ctx || !g || g->ctx != ctx) return;
+    for (auto &entry : g->textures)
+        if (entry.second.tq) tq_delete_textures(1, &entry.second.tq);
+    tq_destroy();
+    delete g;
+    g = nullptr;
+    delete ctx;
+}
+
+GLenum glGetError(void) {
+    if (!g || !g->current) return GL_NO_ERROR;
+    if (g->inside) {  // an error itself, and the call returns 0
+        set_error(GL_INVALID_OPERATION);
+        return 0;
+    }
+    const GLenum e = g->error;
+    g->error = GL_NO_ERROR;
+    return e;
+}
+
+void glFinish(void) {
+    if (ready()) tq_finish();
+}
+void glFlush(void) {
+    if (ready()) tq_finish();
+}
+
+const GLubyte *glGetString(GLenum name) {
+    if (!ready()) return nullptr;
+    static const char vendor[] = "Ombrix";
+    static const char renderer[] = "tarq";
+    static const char version[] = "1.1 tarq-gl " TQ_VERSION_STRING;
+    static const char extensions[] = "";
+    switch (name) {
+    case GL_VENDOR: return reinterpret_cast<const GLubyte *>(vendor);
+    case GL_RENDERER: return reinterpret_cast<const GLubyte *>(renderer);
+    case GL_VERSION: return reinterpret_cast<const GLubyte *>(version);
+    case GL_EXTENSIONS: return reinterpret_cast<const GLubyte *>(extensions);
+    default: set_error(GL_INVALID_ENUM); return nullptr;
+    }
+}
+
+void glHint(GLenum target, GLenum mode) {
+    if (!ready()) return;
+    if (target < GL_PERSPECTIVE_CORRECTION_HINT || target > GL_FOG_HINT) return set_error(GL_INVALID_ENUM);
+    if (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST) set_error(GL_INVALID_ENUM);
+}
+
+void glEnable(GLenum cap) { enable(cap, true); }
+void glDisable(GLenum cap) { enable(cap, false); }
+GLboolean glIsEnabled(GLenum cap) {
+    if (!ready()) return GL_FALSE;
+    bool *flag = cap_flag(cap);
+    if (!flag) {
+        set_error(GL_INVALID_ENUM);
+        return GL_FALSE;
+    }
+    return *flag ? GL_TRUE : GL_FALSE;
+}
+
+void glGetBooleanv(GLenum pname, GLboolean *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = v != 0 ? GL_TRUE : GL_FALSE; }))
+        set_error(GL_INVALID_ENUM);
+}
+void glGetIntegerv(GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE || pname == GL_FOG_COLOR ||
+                         pname == GL_ALPHA_TEST_REF ||
+                         pname == GL_LIGHT_MODEL_AMBIENT || pname == GL_DEPTH_RANGE || pname == GL_DEPTH_CLEAR_VALUE;
+    auto put = [params, colours](int i, double v) {
+        // Colours and depths map 0..1 linearly onto 0..2^31 - 1; others round.
+        const double x = colours ? std::round(v * 2147483647.0) : std::round(v);
+        params[i] = x != x               ? 0
+                    : x >= 2147483647.0  ? 2147483647
+                    : x <= -2147483648.0 ? (-2147483647 - 1)
+                                         : GLint(x);
+    };
+    if (!get_state(pname, put)) set_error(GL_INVALID_ENUM);
+}
+void glGetFloatv(GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = float(v); })) set_error(GL_INVALID_ENUM);
+}
+void glGetDoublev(GLenum pname, GLdouble *params) {
+    if (!ready() || !params) return;
+    if (!get_state(pname, [params](int i, double v) { params[i] = v; })) set_error(GL_INVALID_ENUM);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (recorded(op::clear_color, {}, {red, green, blue, alpha})) return;
+    if (!ready()) return;
+    g->clear_color = {clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+}
+void glClearDepth(GLclampd depth) {
+    if (recorded(op::clear_depth, {}, {}, {depth})) return;
+    if (!ready()) return;
+    g->clear_depth = depth > 1 ? 1 : (depth >= 0 ? depth : 0);
+    tq_clear_depth(float(g->clear_depth));
+}
+
+void glClear(GLbitfield mask) {
+    if (recorded(op::clear, {mask})) return;
+    if (!ready()) return;
+    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT))
+        return set_error(GL_INVALID_VALUE);
+    // GL's clear writes what the scissor box (while enabled), the colour
+    // mask and the depth mask let through. tarq's clear fills depth alone
+    // (mask 1) or both, over the whole buffer: the rest is filled here.
+    const int W = g->ctx->width;
+    const rect r = g->scissor ? window_rect(g->scissor_box[0], g->scissor_box[1], g->scissor_box[2], g->scissor_box[3])
+                              : rect{0, 0, W, g->ctx->height};
+    const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == W && r.y1 == g->ctx->height;
+    const bool depth = (mask & GL_DEPTH_BUFFER_BIT) && g->depth_mask;
+    if (depth && whole) tq_clear(1);
+    std::uint32_t *pixels = tq_get_pixel_data();  // and the queue drawn
+    if (!pixels) return;
+    if (depth && !whole && state.fb.zbuffer) {
+        // tarq's conversion of the clear depth: times 65536, truncated
+        const fixed z = fixed(float(g->clear_depth) * 65536.0f);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) state.fb.zbuffer[std::size_t(y) * std::size_t(W) + std::size_t(x)] = z;
+    }
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        const std::array<float, 4> &c = g->clear_color;
+        const std::uint32_t word = level(c[3]) << 24 | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
+        const std::array<bool, 4> &m = g->color_mask;
+        const std::uint32_t write = (m[3] ? 0xFF000000u : 0) | (m[0] ? 0xFF0000u : 0) | (m[1] ? 0xFF00u : 0) | (m[2] ? 0xFFu : 0);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) {
+                std::uint32_t &p = pixels[std::size_t(y) * std::size_t(W) + std::size_t(x)];
+                p = (p & ~write) | (word & write);
+            }
+    }
+}
+
+void glPixelStorei(GLenum pname, GLint param) {
+    if (!ready()) return;
+    if (pname != GL_PACK_ALIGNMENT && pname != GL_UNPACK_ALIGNMENT) return set_error(GL_INVALID_ENUM);
+    if (param != 1 && param != 2 && param != 4 && param != 8) return set_error(GL_INVALID_VALUE);
+    (pname == GL_PACK_ALIGNMENT ? g->pack_alignment : g->unpack_alignment) = param;
+}
+void glPixelStoref(GLenum pname, GLfloat param) {
+    glPixelStorei(pname, GLint(std::lround(double(param > 8 ? 9.0f : (param >= 0 ? param : 0.0f)))));
+}
+
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid *pixels) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    if (format != GL_RGB && format != GL_RGBA) return set_error(GL_INVALID_ENUM);
+    if (type != GL_UNSIGNED_BYTE) return set_error(GL_INVALID_ENUM);
+    if (!pixels) return;
+    const std::uint32_t *src = tq_get_pixel_data();
+    if (!src) return;
+    const int bytes = format == GL_RGB ? 3 : 4;
+    const int a = g->pack_alignment;
+    const std::size_t row = (std::size_t(width) * bytes + a - 1) / a * a;
+    auto *out = static_cast<unsigned char *>(pixels);
+    const int W = g->ctx->width, H = g->ctx->height;
+    for (int j = 0; j < height; ++j) {
+        const long wy = long(y) + j;  // window row, 0 at the bottom
+        if (wy < 0 || wy >= H) continue;
+        const std::uint32_t *line = src + std::size_t(H - 1 - wy) * std::size_t(W);
+        for (int i = 0; i < width; ++i) {
+            const long wx = long(x) + i;
+            if (wx < 0 || wx >= W) continue;
+            const std::uint32_t p = line[wx];
+            unsigned char *o = out + std::size_t(j) * row + std::size_t(i) * bytes;
+            o[0] = static_cast<unsigned char>(p >> 16);
+            o[1] = static_cast<unsigned char>(p >> 8);
+            o[2] = static_cast<unsigned char>(p);
+            if (bytes == 4) o[3] = static_cast<unsigned char>(p >> 24);
+        }
+    }
+}
+
+void glMatrixMode(GLenum mode) {
+    if (recorded(op::matrix_mode, {mode})) return;
+    if (!ready()) return;
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) return set_error(GL_INVALID_ENUM);
+    g->matrix_mode = mode;
+}
+void glLoadIdentity(void) { load(identity()); }
+void glLoadMatrixf(const GLfloat *m) {
+    if (!m) return;
+    mat4 r{};
+    std::memcpy(r.data(), m, sizeof r);
+    load(r);
+}
+void glLoadMatrixd(const GLdouble *m) {
+    if (m) load(from_doubles(m));
+}
+void glMultMatrixf(const GLfloat *m) {
+    if (!m) return;
+    mat4 r{};
+    std::memcpy(r.data(), m, sizeof r);
+    mult(r);
+}
+void glMultMatrixd(const GLdouble *m) {
+    if (m) mult(from_doubles(m));
+}
+
+void glPushMatrix(void) {
+    if (recorded(op::push)) return;
+    if (!ready()) return;
+    int *t = &g->modelview_top;
+    int depth = modelview_depth;
+    mat4 *stack = g->modelview.data();
+    if (g->matrix_mode == GL_PROJECTION) {
+        t = &g->projection_top;
+        depth = projection_depth;
+        stack = g->projection.data();
+    } else if (g->matrix_mode == GL_TEXTURE) {
+        t = &g->texture_top;
+        depth = texture_depth;
+        stack = g->texture.data();
+    }
+    if (*t + 1 >= depth) return set_error(GL_STACK_OVERFLOW);
+    stack[*t + 1] = stack[*t];
+    ++*t;
+}
+
+void glPopMatrix(void) {
+    if (recorded(op::pop)) return;
+    if (!ready()) return;
+    int *t = g->matrix_mode == GL_PROJECTION ? &g->projection_top
+             : g->matrix_mode == GL_TEXTURE  ? &g->texture_top
+                                             : &g->modelview_top;
+    if (*t == 0) return set_error(GL_STACK_UNDERFLOW);
+    --*t;
+    g->matrices_dirty = true;
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (ready()) mult(rotation(angle, x, y, z));
+}
+void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z) {
+    glRotatef(float(angle), float(x), float(y), float(z));
+}
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    mat4 m = identity();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    mult(m);
+}
+void glTranslated(GLdouble x, GLdouble y, GLdouble z) { glTranslatef(float(x), float(y), float(z)); }
+void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    mat4 m = identity();
+    m[0] = x;
+    m[5] = y;
+    m[10] = z;
+    mult(m);
+}
+void glScaled(GLdouble x, GLdouble y, GLdouble z) { glScalef(float(x), float(y), float(z)); }
+
+void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear, GLdouble zfar) {
+    if (!ready()) return;
+    if (znear <= 0 || zfar <= 0 || left == right || bottom == top || znear == zfar) return set_error(GL_INVALID_VALUE);
+    mult(frustum(left, right, bottom, top, znear, zfar));
+}
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear, GLdouble zfar) {
+    if (!ready()) return;
+    if (left == right || bottom == top || znear == zfar) return set_error(GL_INVALID_VALUE);
+    mult(ortho(left, right, bottom, top, znear, zfar));
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (recorded(op::viewport, {}, {}, {double(x), double(y), double(width), double(height)})) return;
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    g->viewport = {x, y, width > TQ_MAX_SIZE ? TQ_MAX_SIZE : width, height > TQ_MAX_SIZE ? TQ_MAX_SIZE : height};
+    g->matrices_dirty = true;
+    update_scissor();
+}
+void glDepthRange(GLclampd znear, GLclampd zfar) {
+    if (recorded(op::depth_range, {}, {}, {znear, zfar})) return;
+    if (!ready()) return;
+    g->depth_range = {znear > 1 ? 1 : (znear >= 0 ? znear : 0), zfar > 1 ? 1 : (zfar >= 0 ? zfar : 0)};
+    g->matrices_dirty = true;
+}
+
+void glClipPlane(GLenum plane, const GLdouble *equation) {
+    if (equation && recorded(op::clip_plane, {plane}, {}, {equation[0], equation[1], equation[2], equation[3]})) return;
+    if (!ready() || !equation) return;
+    if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
+    const int i = int(plane - GL_CLIP_PLANE0);
+    for (int k = 0; k < 4; ++k) g->clip_planes[i][k] = equation[k];
+    sync_matrices();  // tarq takes the plane through the modelview current now
+    const float eq[4] = {float(equation[0]), float(equation[1]), float(equation[2]), float(equation[3])};
+    tq_clip_plane(TQ_CLIP_PLANE0 + i, eq);
+}
+void glGetClipPlane(GLenum plane, GLdouble *equation) {
+    if (!ready() || !equation) return;
+    if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
+    // Kept as given: GL returns it in eye space (docs/gl.md).
+    for (int k = 0; k < 4; ++k) equation[k] = g->clip_planes[plane - GL_CLIP_PLANE0][k];
+}
+
+void glBegin(GLenum mode) {
+    if (recorded(op::begin, {mode})) return;
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    sync_matrices();
+    setup_texturing();
+    g->need_facing = (g->lighting && g->model.two_side) || g->polygon_mode[0] != g->polygon_mode[1];
+    g->inside = true;
+    g->mode = mode;
+    g->count = 0;
+    g->held = 0;
+}
+
+void glEnd(void) {
+    if (recorded(op::end)) return;
+    if (!g || !g->current) return;
+    if (!g->inside) return set_error(GL_INVALID_OPERATION);
+    g->inside = false;
+    if (g->mode == GL_POLYGON && g->held >= 3) {
+        const vertex *v[max_polygon];
+        for (int i = 0; i < g->held; ++i) v[i] = &g->buffer[i];
+        emit(v, g->held, g->buffer[0]);
+    }
+    g->held = 0;
+}
+
+void glVertex2f(GLfloat x, GLfloat y) { vertex4(x, y, 0, 1); }
+void glVertex2d(GLdouble x, GLdouble y) { vertex4(float(x), float(y), 0, 1); }
+void glVertex2i(GLint x, GLint y) { vertex4(float(x), float(y), 0, 1); }
+void glVertex2fv(const GLfloat *v) { vertex4(v[0], v[1], 0, 1); }
+void glVertex2dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), 0, 1); }
+void glVertex2iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), 0, 1); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { vertex4(x, y, z, 1); }
+void glVertex3d(GLdouble x, GLdouble y, GLdouble z) { vertex4(float(x), float(y), float(z), 1); }
+void glVertex3i(GLint x, GLint y, GLint z) { vertex4(float(x), float(y), float(z), 1); }
+void glVertex3fv(const GLfloat *v) { vertex4(v[0], v[1], v[2], 1); }
+void glVertex3dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glVertex3iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { vertex4(x, y, z, w); }
+void glVertex4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w) { vertex4(float(x), float(y), float(z), float(w)); }
+void glVertex4i(GLint x, GLint y, GLint z, GLint w) { vertex4(float(x), float(y), float(z), float(w)); }
+void glVertex4fv(const GLfloat *v) { vertex4(v[0], v[1], v[2], v[3]); }
+void glVertex4dv(const GLdouble *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+void glVertex4iv(const GLint *v) { vertex4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+
+void glColor3f(GLfloat r, GLfloat g_, GLfloat b) { color4(r, g_, b, 1); }
+void glColor3d(GLdouble r, GLdouble g_, GLdouble b) { color4(float(r), float(g_), float(b), 1); }
+void glColor3ub(GLubyte r, GLubyte g_, GLubyte b) { color4(ub(r), ub(g_), ub(b), 1); }
+void glColor3i(GLint r, GLint g_, GLint b) { color4(si(r), si(g_), si(b), 1); }
+void glColor3fv(const GLfloat *v) { color4(v[0], v[1], v[2], 1); }
+void glColor3dv(const GLdouble *v) { color4(float(v[0]), float(v[1]), float(v[2]), 1); }
+void glColor3ubv(const GLubyte *v) { color4(ub(v[0]), ub(v[1]), ub(v[2]), 1); }
+void glColor4f(GLfloat r, GLfloat g_, GLfloat b, GLfloat a) { color4(r, g_, b, a); }
+void glColor4d(GLdouble r, GLdouble g_, GLdouble b, GLdouble a) { color4(float(r), float(g_), float(b), float(a)); }
+void glColor4ub(GLubyte r, GLubyte g_, GLubyte b, GLubyte a) { color4(ub(r), ub(g_), ub(b), ub(a)); }
+void glColor4i(GLint r, GLint g_, GLint b, GLint a) { color4(si(r), si(g_), si(b), si(a)); }
+void glColor4fv(const GLfloat *v) { color4(v[0], v[1], v[2], v[3]); }
+void glColor4dv(const GLdouble *v) { color4(float(v[0]), float(v[1]), float(v[2]), float(v[3])); }
+void glColor4ubv(const GLubyte *v) { color4(ub(v[0]), ub(v[1]), ub(v[2]), ub(v[3])); }
+
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { normal3(x, y, z); }
+void glNormal3d(GLdouble x, GLdouble y, GLdouble z) { normal3(float(x), float(y), float(z)); }
+void glNormal3i(GLint x, GLint y, GLint z) { normal3(si(x), si(y), si(z)); }
+void glNormal3fv(const GLfloat *v) { normal3(v[0], v[1], v[2]); }
+void glNormal3dv(const GLdouble *v) { normal3(float(v[0]), float(v[1]), float(v[2])); }
+
+void glTexCoord1f(GLfloat s) { texcoord4(s, 0, 0, 1); }
+void glTexCoord2f(GLfloat s, GLfloat t) { texcoord4(s, t, 0, 1); }
+void glTexCoord2d(GLdouble s, GLdouble t) { texcoord4(float(s), float(t), 0, 1); }
+void glTexCoord2i(GLint s, GLint t) { texcoord4(float(s), float(t), 0, 1); }
+void glTexCoord2fv(const GLfloat *v) { texcoord4(v[0], v[1], 0, 1); }
+void glTexCoord2dv(const GLdouble *v) { texcoord4(float(v[0]), float(v[1]), 0, 1); }
+void glTexCoord3f(GLfloat s, GLfloat t, GLfloat r) { texcoord4(s, t, r, 1); }
+void glTexCoord4f(GLfloat s, GLfloat t, GLfloat r, GLfloat q) { texcoord4(s, t, r, q); }
+
+void glShadeModel(GLenum mode) {
+    if (recorded(op::shade_model, {mode})) return;
+    if (!ready()) return;
+    if (mode != GL_FLAT && mode != GL_SMOOTH) return set_error(GL_INVALID_ENUM);
+    g->shade_model = mode;
+}
+void glFrontFace(GLenum mode) {
+    if (recorded(op::front_face, {mode})) return;
+    if (!ready()) return;
+    if (mode != GL_CW && mode != GL_CCW) return set_error(GL_INVALID_ENUM);
+    g->front_face = mode;
+    tq_front_face(mode == GL_CW ? TQ_CW : TQ_CCW);
+}
+void glCullFace(GLenum mode) {
+    if (recorded(op::cull_face, {mode})) return;
+    if (!ready()) return;
+    if (mode != GL_FRONT && mode != GL_BACK && mode != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    g->cull_face = mode;
+    tq_cull_face(mode == GL_FRONT ? TQ_FRONT : mode == GL_BACK ? TQ_BACK
+                                                               : TQ_FRONT_AND_BACK);
+}
+void glDepthFunc(GLenum func) {
+    if (recorded(op::depth_func, {func})) return;
+    if (!ready()) return;
+    if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
+    g->depth_func = func;
+    tq_depth_func(TQ_NEVER + int(func - GL_NEVER));  // the same eight, in the same order
+}
+void glDepthMask(GLboolean flag) {
+    if (recorded(op::depth_mask, {flag})) return;
+    if (!ready()) return;
+    g->depth_mask = flag != 0;
+    tq_depth_mask(flag != 0);
+}
+void glBlendFunc(GLenum sfactor, GLenum dfactor) {
+    if (recorded(op::blend_func, {sfactor, dfactor})) return;
+    if (!ready()) return;
+    const int s = sfactor == GL_SRC_ALPHA_SATURATE ? TQ_ONE : tarq_blend(sfactor);
+    const int d = tarq_blend(dfactor);
+    if (s < 0 || d < 0) return set_error(GL_INVALID_ENUM);
+    g->blend_src = sfactor;
+    g->blend_dst = dfactor;
+    tq_blend_func(s, d);
+}
+
+void glLightf(GLenum light, GLenum pname, GLfloat param) {
+    if (!ready()) return;
+    if (!scalar_light_param(pname)) return set_error(GL_INVALID_ENUM);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    light_v(light, pname, p);
+}
+void glLighti(GLenum light, GLenum pname, GLint param) { glLightf(light, pname, float(param)); }
+void glLightfv(GLenum light, GLenum pname, const GLfloat *params) { light_v(light, pname, params); }
+void glLightiv(GLenum light, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (!scalar_light_param(pname)) {
+        const int n = pname == GL_SPOT_DIRECTION ? 3 : 4;
+        const bool colour = pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR;
+        for (int i = 0; i < n; ++i) p[i] = colour ? si(params[i]) : float(params[i]);
+    }
+    light_v(light, pname, p);
+}
+void glGetLightfv(GLenum which, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    int i = 0;
+    if (!light_index(which, i)) return;
+    const light &l = g->lights[i];
+    switch (pname) {
+    case GL_AMBIENT: std::memcpy(params, l.ambient.data(), sizeof l.ambient); break;
+    case GL_DIFFUSE: std::memcpy(params, l.diffuse.data(), sizeof l.diffuse); break;
+    case GL_SPECULAR: std::memcpy(params, l.specular.data(), sizeof l.specular); break;
+    case GL_POSITION: std::memcpy(params, l.position.data(), sizeof l.position); break;
+    case GL_SPOT_DIRECTION: std::memcpy(params, l.spot_direction.data(), sizeof l.spot_direction); break;
+    case GL_SPOT_EXPONENT: params[0] = l.spot_exponent; break;
+    case GL_SPOT_CUTOFF: params[0] = l.spot_cutoff; break;
+    case GL_CONSTANT_ATTENUATION: params[0] = l.constant; break;
+    case GL_LINEAR_ATTENUATION: params[0] = l.linear; break;
+    case GL_QUADRATIC_ATTENUATION: params[0] = l.quadratic; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void glLightModelf(GLenum pname, GLfloat param) {
+    if (!ready()) return;
+    if (pname == GL_LIGHT_MODEL_AMBIENT) return set_error(GL_INVALID_ENUM);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    light_model_v(pname, p);
+}
+void glLightModeli(GLenum pname, GLint param) { glLightModelf(pname, float(param)); }
+void glLightModelfv(GLenum pname, const GLfloat *params) { light_model_v(pname, params); }
+void glLightModeliv(GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_LIGHT_MODEL_AMBIENT)
+        for (int i = 0; i < 4; ++i) p[i] = si(params[i]);
+    light_model_v(pname, p);
+}
+
+void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
+    if (!ready_inside()) return;
+    if (pname != GL_SHININESS) return set_error(GL_INVALID_ENUM);
+    const GLfloat p[4] = {param, 0, 0, 0};
+    material_v(face, pname, p);
+}
+void glMateriali(GLenum face, GLenum pname, GLint param) { glMaterialf(face, pname, float(param)); }
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params) { material_v(face, pname, params); }
+void glMaterialiv(GLenum face, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname != GL_SHININESS)
+        for (int i = 0; i < 4; ++i) p[i] = si(params[i]);
+    material_v(face, pname, p);
+}
+void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (face != GL_FRONT && face != GL_BACK) return set_error(GL_INVALID_ENUM);
+    const material &m = g->materials[face == GL_FRONT ? 0 : 1];
+    switch (pname) {
+    case GL_EMISSION: std::memcpy(params, m.emission.data(), sizeof m.emission); break;
+    case GL_AMBIENT: std::memcpy(params, m.ambient.data(), sizeof m.ambient); break;
+    case GL_DIFFUSE: std::memcpy(params, m.diffuse.data(), sizeof m.diffuse); break;
+    case GL_SPECULAR: std::memcpy(params, m.specular.data(), sizeof m.specular); break;
+    case GL_SHININESS: params[0] = m.shininess; break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void glColorMaterial(GLenum face, GLenum mode) {
+    if (recorded(op::color_material, {face, mode})) return;
+    if (!ready()) return;
+    if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    if (mode != GL_EMISSION && mode != GL_AMBIENT && mode != GL_DIFFUSE && mode != GL_SPECULAR &&
+        mode != GL_AMBIENT_AND_DIFFUSE)
+        return set_error(GL_INVALID_ENUM);
+    g->color_material_face = face;
+    g->color_material_mode = mode;
+    apply_color_material();
+}
+
+void glEnableClientState(GLenum array) {
+    if (!ready()) return;
+    const int i = client_index(array);
+    if (i < 0) return set_error(GL_INVALID_ENUM);
+    g->arrays[i].enabled = true;
+}
+void glDisableClientState(GLenum array) {
+    if (!ready()) return;
+    const int i = client_index(array);
+    if (i < 0) return set_error(GL_INVALID_ENUM);
+    g->arrays[i].enabled = false;
+}
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(vertex_array, size, type, stride, pointer);
+}
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(color_array, size, type, stride, pointer);
+}
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(normal_array, 3, type, stride, pointer);
+}
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
+    set_pointer(texcoord_array, size, type, stride, pointer);
+}
+void glArrayElement(GLint i) {
+    if (ready_inside() && i >= 0) array_element(i);
+}
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (count < 0 || first < 0) return set_error(GL_INVALID_VALUE);
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; ++i) array_element(first + i);
+    glEnd();
+}
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices) {
+    if (!ready()) return;
+    if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
+        return set_error(GL_INVALID_ENUM);
+    if (count < 0) return set_error(GL_INVALID_VALUE);
+    if (!indices) return;
+    const auto *p = static_cast<const unsigned char *>(indices);
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        if (type == GL_UNSIGNED_BYTE) {
+            index = p[i];
+        } else if (type == GL_UNSIGNED_SHORT) {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * std::size_t(i), 2);
+            index = v;
+        } else {
+            std::memcpy(&index, p + 4 * std::size_t(i), 4);
+        }
+        if (index <= 0x7fffffffu) array_element(int(index));
+    }
+    glEnd();
+}
+
+void glNewList(GLuint list, GLenum mode) {
+    if (!ready()) return;
+    if (list == 0) return set_error(GL_INVALID_VALUE);
+    if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) return set_error(GL_INVALID_ENUM);
+    if (g->compiling) return set_error(GL_INVALID_OPERATION);
+    g->compiling = true;
+    g->list_name = list;
+    g->list_mode = mode;
+    g->list.clear();
+}
+void glEndList(void) {
+    if (!ready()) return;
+    if (!g->compiling) return set_error(GL_INVALID_OPERATION);
+    g->compiling = false;
+    g->lists[g->list_name] = g->list;
+    g->list.clear();
+}
+GLuint glGenLists(GLsizei range) {
+    if (!ready()) return 0;
+    if (range < 0) {
+        set_error(GL_INVALID_VALUE);
+        return 0;
+    }
+    if (range == 0) return 0;
+    // The lowest run of `range` unused names.
+    GLuint first = 1;
+    for (const auto &entry : g->lists) {
+        if (entry.first >= first && entry.first - first >= GLuint(range)) break;
+        if (entry.first >= first) first = entry.first + 1;
+    }
+    if (first > 0xffffffffu - GLuint(range)) return 0;
+    for (GLuint i = 0; i < GLuint(range); ++i) g->lists[first + i];
+    return first;
+}
+void glDeleteLists(GLuint list, GLsizei range) {
+    if (!ready()) return;
+    if (range < 0) return set_error(GL_INVALID_VALUE);
+    for (GLuint i = 0; i < GLuint(range) && list + i >= list; ++i) g->lists.erase(list + i);
+}
+GLboolean glIsList(GLuint list) {
+    if (!ready()) return GL_FALSE;
+    return g->lists.count(list) ? GL_TRUE : GL_FALSE;
+}
+void glListBase(GLuint base) {
+    if (ready()) g->list_base = base;
+}
+void glCallList(GLuint list) {
+    if (!ready_inside()) return;
+    if (recorded(op::call_list, {list})) return;
+    call_list(list);
+}
+void glCallLists(GLsizei n, GLenum type, const GLvoid *lists) {
+    if (!ready_inside()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT && type != GL_INT)
+        return set_error(GL_INVALID_ENUM);
+    if (!lists) return;
+    const auto *p = static_cast<const unsigned char *>(lists);
+    for (GLsizei i = 0; i < n; ++i) {
+        std::uint32_t v = 0;
+        if (type == GL_UNSIGNED_BYTE) {
+            v = p[i];
+        } else if (type == GL_UNSIGNED_SHORT) {
+            std::uint16_t s16;
+            std::memcpy(&s16, p + 2 * std::size_t(i), 2);
+            v = s16;
+        } else {
+            std::memcpy(&v, p + 4 * std::size_t(i), 4);
+        }
+        glCallList(g->list_base + v);
+    }
+}
+
+void glGenTextures(GLsizei n, GLuint *textures) {
+    if (!ready()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (!textures) return;
+    GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i) {
+        while (g->textures.count(next) || g->reserved_textures.count(next)) ++next;
+        g->reserved_textures.insert(next);
+        textures[i] = next;
+    }
+}
+
+void glDeleteTextures(GLsizei n, const GLuint *textures) {
+    if (!ready()) return;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (!textures) return;
+    for (GLsizei i = 0; i < n; ++i) {
+        const GLuint name = textures[i];
+        g->reserved_textures.erase(name);
+        if (name == 0) continue;  // the default texture is not deleted
+        const auto it = g->textures.find(name);
+        if (it == g->textures.end()) continue;
+        if (it->second.tq) tq_delete_textures(1, &it->second.tq);
+        g->textures.erase(it);
+        if (g->bound_texture == name) g->bound_texture = 0;
+    }
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    if (recorded(op::bind_texture, {target, texture})) return;
+    if (!ready()) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    g->reserved_textures.erase(texture);
+    g->textures[texture];  // created on first binding, with GL's defaults
+    g->bound_texture = texture;
+}
+
+GLboolean glIsTexture(GLuint texture) {
+    if (!ready()) return GL_FALSE;
+    return texture != 0 && g->textures.count(texture) ? GL_TRUE : GL_FALSE;
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, format, type)) return;
+    const GLenum base = base_format(internalformat);
+    if (level < 0 || level >= max_texture_levels || !base || (border != 0 && border != 1))
+        return set_error(GL_INVALID_VALUE);
+    const int w = width - 2 * border, h = height - 2 * border;
+    if (!power_of_two(w) || !power_of_two(h) || w > max_texture_size || h > max_texture_size)
+        return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound();
+    t.levels[level] = {w, h};
+    if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
+    std::vector<std::uint32_t> image;
+    try {
+        image.resize(std::size_t(w) * std::size_t(h));
+    } catch (const std::bad_alloc &) {
+        return set_error(GL_OUT_OF_MEMORY);
+    }
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + border, base);
+    t.image.swap(image);
+    t.width = w;
+    t.height = h;
+    t.border = border;
+    t.base = base;
+    upload(t);
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                     GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, format, type)) return;
+    if (level < 0 || level >= max_texture_levels || width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound();
+    const std::array<int, 2> size = t.levels[level];
+    if (size[0] == 0) return set_error(GL_INVALID_OPERATION);  // no image at that level
+    const long b = t.border;
+    if (xoffset < -b || yoffset < -b || long(xoffset) + width > size[0] + b || long(yoffset) + height > size[1] + b)
+        return set_error(GL_INVALID_VALUE);
+    if (level > 0 || width == 0 || height == 0) return;
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const long x = long(xoffset) + i, y = long(yoffset) + j;
+            if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;  // a border texel: not kept
+            t.image[std::size_t(y) * std::size_t(t.width) + std::size_t(x)] = in.texel(i, j, t.base);
+        }
+    upload(t);
+}
+
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    const float p[4] = {float(param), 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);  // a vector: only the v forms take it
+        return;
+    }
+    tex_parameter(target, pname, p);
+}
+void glTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    const float p[4] = {param, 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_parameter(target, pname, p);
+}
+void glTexParameteriv(GLenum target, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    tex_parameter(target, pname, p);
+}
+void glTexParameterfv(GLenum target, GLenum pname, const GLfloat *params) {
+    if (!params) return;
+    float p[4] = {params[0], 0, 0, 0};
+    if (pname == GL_TEXTURE_BORDER_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = params[k];
+    tex_parameter(target, pname, p);
+}
+
+void glTexEnvi(GLenum target, GLenum pname, GLint param) {
+    const float p[4] = {float(param), 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_env(target, pname, p);
+}
+void glTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    const float p[4] = {param, 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    tex_env(target, pname, p);
+}
+void glTexEnviv(GLenum target, GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    tex_env(target, pname, p);
+}
+void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
+    if (!params) return;
+    float p[4] = {params[0], 0, 0, 0};
+    if (pname == GL_TEXTURE_ENV_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = params[k];
+    tex_env(target, pname, p);
+}
+
+void glPointSize(GLfloat size) {
+    if (!ready()) return;
+    if (!(size > 0)) return set_error(GL_INVALID_VALUE);
+    g->point_size = size;
+}
+void glLineWidth(GLfloat width) {
+    if (!ready()) return;
+    if (!(width > 0)) return set_error(GL_INVALID_VALUE);
+    g->line_width = width;
+}
+void glLineStipple(GLint factor, GLushort pattern) {
+    if (!ready()) return;
+    g->stipple_factor = factor < 1 ? 1 : (factor > 256 ? 256 : factor);
+    g->stipple_pattern = pattern;
+}
+void glPolygonMode(GLenum face, GLenum mode) {
+    if (!ready()) return;
+    if ((face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) || (mode != GL_POINT && mode != GL_LINE && mode != GL_FILL))
+        return set_error(GL_INVALID_ENUM);
+    if (face != GL_BACK) g->polygon_mode[0] = mode;
+    if (face != GL_FRONT) g->polygon_mode[1] = mode;
+}
+void glAlphaFunc(GLenum func, GLclampf ref) {
+    if (!ready()) return;
+    if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
+    g->alpha_func = func;
+    g->alpha_ref = clamp01(ref);
+    tq_alpha_func(TQ_NEVER + int(func - GL_NEVER), g->alpha_ref);
+}
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    g->scissor_box = {x, y, width, height};
+    update_scissor();
+}
+void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    if (!ready()) return;
+    g->color_mask = {red != 0, green != 0, blue != 0, alpha != 0};
+    tq_color_mask(red != 0, green != 0, blue != 0, alpha != 0);
+}
+void glFogfv(GLenum pname, const GLfloat *params) {
+    if (!ready() || !params) return;
+    const float v = params[0];
+    switch (pname) {
+    case GL_FOG_MODE: {
+        const GLenum e = as_enum(v);
+        if (e != GL_LINEAR && e != GL_EXP && e != GL_EXP2) return set_error(GL_INVALID_ENUM);
+        g->fog_mode = e;
+        tq_fog_mode(e == GL_LINEAR ? TQ_FOG_LINEAR : e == GL_EXP ? TQ_FOG_EXP
+                                                                 : TQ_FOG_EXP2);
+        break;
+    }
+    case GL_FOG_DENSITY:
+        if (v < 0) return set_error(GL_INVALID_VALUE);
+        g->fog_density = v;
+        tq_fog_density(v);
+        break;
+    case GL_FOG_START:
+        g->fog_start = v;
+        tq_fog_range(g->fog_start, g->fog_end);
+        break;
+    case GL_FOG_END:
+        g->fog_end = v;
+        tq_fog_range(g->fog_start, g->fog_end);
+        break;
+    case GL_FOG_INDEX: g->fog_index = v; break;
+    case GL_FOG_COLOR: {
+        std::array<float, 4> &c = g->fog_color;
+        for (int k = 0; k < 4; ++k) c[k] = clamp01(params[k]);
+        tq_fog_color(c[0], c[1], c[2], c[3]);
+        break;
+    }
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+void glFogf(GLenum pname, GLfloat param) {
+    if (pname == GL_FOG_COLOR) {
+        if (ready()) set_error(GL_INVALID_ENUM);  // a vector: only the v forms take it
+        return;
+    }
+    glFogfv(pname, &param);
+}
+void glFogi(GLenum pname, GLint param) { glFogf(pname, float(param)); }
+void glFogiv(GLenum pname, const GLint *params) {
+    if (!params) return;
+    float p[4] = {float(params[0]), 0, 0, 0};
+    if (pname == GL_FOG_COLOR)
+        for (int k = 0; k < 4; ++k) p[k] = si(params[k]);
+    glFogfv(pname, p);
+}
+
+}  // extern "C"
+
+namespace tq::gl {
+namespace {
+void execute(const command &c) {
+    const std::array<float, 16> &f = c.f;
+    switch (c.what) {
+    case op::begin: glBegin(c.e[0]); break;
+    case op::end: glEnd(); break;
+    case op::vertex: vertex4(f[0], f[1], f[2], f[3]); break;
+    case op::color: color4(f[0], f[1], f[2], f[3]); break;
+    case op::normal: normal3(f[0], f[1], f[2]); break;
+    case op::texcoord: texcoord4(f[0], f[1], f[2], f[3]); break;
+    case op::material: material_v(c.e[0], c.e[1], f.data()); break;
+    case op::light: light_v(c.e[0], c.e[1], f.data()); break;
+    case op::light_model: light_model_v(c.e[0], f.data()); break;
+    case op::enable: enable(c.e[0], true); break;
+    case op::disable: enable(c.e[0], false); break;
+    case op::shade_model: glShadeModel(c.e[0]); break;
+    case op::front_face: glFrontFace(c.e[0]); break;
+    case op::cull_face: glCullFace(c.e[0]); break;
+    case op::matrix_mode: glMatrixMode(c.e[0]); break;
+    case op::load: load(f); break;
+    case op::mult: mult(f); break;
+    case op::push: glPushMatrix(); break;
+    case op::pop: glPopMatrix(); break;
+    case op::call_list: call_list(c.e[0]); break;
+    case op::color_material: glColorMaterial(c.e[0], c.e[1]); break;
+    case op::depth_mask: glDepthMask(GLboolean(c.e[0])); break;
+    case op::blend_func: glBlendFunc(c.e[0], c.e[1]); break;
+    case op::clear: glClear(c.e[0]); break;
+    case op::clear_color: glClearColor(f[0], f[1], f[2], f[3]); break;
+    case op::clear_depth: glClearDepth(c.d[0]); break;
+    case op::depth_func: glDepthFunc(c.e[0]); break;
+    case op::viewport: glViewport(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3])); break;
+    case op::depth_range: glDepthRange(c.d[0], c.d[1]); break;
+    case op::clip_plane: glClipPlane(c.e[0], c.d.data()); break;
+    case op::bind_texture: glBindTexture(c.e[0], c.e[1]); break;
+    }
+}
+}  // namespace
+
+// Runs the list's calls (GL limits the nesting to 64 lists deep); an
+// unknown list does nothing.
+void call_list(GLuint list) {
+    const auto it = g->lists.find(list);
+    if (it == g->lists.end() || g->call_depth >= max_list_nesting) return;
+    const bool was = g->replaying;
+    g->replaying = true;
+    ++g->call_depth;
+    const std::vector<command> &commands = it->second;
+    for (std::size_t i = 0; i < commands.size(); ++i) execute(commands[i]);
+    --g->call_depth;
+    g->replaying = was;
+}
+}  // namespace tq::gl

@@ -1,0 +1,158 @@
+// Matrices and the lighting equation of the GL front end (gl_state.h).
+#include <cmath>
+
+#include "gl_state.h"
+
+namespace tq::gl {
+
+mat4 identity() { return mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+mat4 multiply(const mat4 &a, const mat4 &b) {
+    mat4 r{};
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row)
+            r[4 * c + row] = ((a[row] * b[4 * c] + a[4 + row] * b[4 * c + 1]) + a[8 + row] * b[4 * c + 2]) +
+                             a[12 + row] * b[4 * c + 3];
+    return r;
+}
+
+std::array<float, 4> transform(const mat4 &m, float x, float y, float z, float w) {
+    std::array<float, 4> r{};
+    for (int row = 0; row < 4; ++row) r[row] = ((m[row] * x + m[4 + row] * y) + m[8 + row] * z) + m[12 + row] * w;
+    return r;
+}
+
+mat4 rotation(float angle, float x, float y, float z) {
+    const float len = float(std::sqrt(double((x * x + y * y) + z * z)));
+    if (len == 0) return identity();
+    const float inv = 1 / len;
+    x = x * inv;
+    y = y * inv;
+    z = z * inv;
+    const float a = float(double(angle) * 0.017453292519943295);
+    const float c = float(std::cos(double(a)));
+    const float s = float(std::sin(double(a)));
+    const float t = 1 - c;
+    mat4 m = identity();
+    m[0] = x * x * t + c;
+    m[1] = y * x * t + z * s;
+    m[2] = x * z * t - y * s;
+    m[4] = x * y * t - z * s;
+    m[5] = y * y * t + c;
+    m[6] = y * z * t + x * s;
+    m[8] = x * z * t + y * s;
+    m[9] = y * z * t - x * s;
+    m[10] = z * z * t + c;
+    return m;
+}
+
+mat4 frustum(double l, double r, double b, double t, double n, double f) {
+    mat4 m{};
+    m[0] = float(2 * n / (r - l));
+    m[5] = float(2 * n / (t - b));
+    m[8] = float((r + l) / (r - l));
+    m[9] = float((t + b) / (t - b));
+    m[10] = float(-(f + n) / (f - n));
+    m[11] = -1;
+    m[14] = float(-2 * f * n / (f - n));
+    return m;
+}
+
+mat4 ortho(double l, double r, double b, double t, double n, double f) {
+    mat4 m{};
+    m[0] = float(2 / (r - l));
+    m[5] = float(2 / (t - b));
+    m[10] = float(-2 / (f - n));
+    m[12] = float(-(r + l) / (r - l));
+    m[13] = float(-(t + b) / (t - b));
+    m[14] = float(-(f + n) / (f - n));
+    m[15] = 1;
+    return m;
+}
+
+std::array<float, 9> normal_matrix(const mat4 &m) {
+    // a(r, c) of the upper-left 3 x 3.
+    auto a = [&m](int r, int c) { return m[4 * c + r]; };
+    // cof(r, c): the cofactor of element (r, c).
+    auto cof = [&a](int r, int c) {
+        const int r0 = (r + 1) % 3, r1 = (r + 2) % 3, c0 = (c + 1) % 3, c1 = (c + 2) % 3;
+        return a(r0, c0) * a(r1, c1) - a(r0, c1) * a(r1, c0);
+    };
+    const float det = (a(0, 0) * cof(0, 0) + a(0, 1) * cof(0, 1)) + a(0, 2) * cof(0, 2);
+    std::array<float, 9> n{};
+    if (det == 0 || !std::isfinite(det)) return n;
+    const float inv = 1 / det;
+    // The inverse's (r, c) is cof(c, r) / det; its transpose's (r, c) is cof(r, c) / det.
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) n[3 * c + r] = cof(r, c) * inv;
+    return n;
+}
+
+namespace {
+float dot3(const std::array<float, 3> &a, const std::array<float, 3> &b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
+
+// v / |v| with the length in single precision; a zero vector stays zero.
+std::array<float, 3> unit(const std::array<float, 3> &v) {
+    const float len = float(std::sqrt(double(dot3(v, v))));
+    if (len == 0) return v;
+    const float inv = 1 / len;
+    return {v[0] * inv, v[1] * inv, v[2] * inv};
+}
+
+float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
+}  // namespace
+
+std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<float, 3> &n, const material &m,
+                           const std::array<light, max_lights> &lights, const light_model &model) {
+    std::array<float, 3> v{eye[0], eye[1], eye[2]};
+    if (eye[3] != 1 && eye[3] != 0) {
+        const float inv = 1 / eye[3];
+        v = {eye[0] * inv, eye[1] * inv, eye[2] * inv};
+    }
+    std::array<float, 3> c{};
+    for (int i = 0; i < 3; ++i) c[i] = m.emission[i] + m.ambient[i] * model.ambient[i];
+    for (const light &l : lights) {
+        if (!l.enabled) continue;
+        std::array<float, 3> vp{};
+        float attenuation = 1;
+        if (l.position[3] != 0) {
+            const float inv = 1 / l.position[3];
+            vp = {l.position[0] * inv - v[0], l.position[1] * inv - v[1], l.position[2] * inv - v[2]};
+            const float d = float(std::sqrt(double(dot3(vp, vp))));
+            attenuation = 1 / ((l.constant + l.linear * d) + l.quadratic * (d * d));
+            vp = unit(vp);
+        } else {
+            vp = unit({l.position[0], l.position[1], l.position[2]});
+        }
+        float spot = 1;
+        if (l.spot_cutoff != 180) {
+            const std::array<float, 3> sd = unit(l.spot_direction);
+            const float cosine = -dot3(vp, sd);
+            const float limit = float(std::cos(double(float(double(l.spot_cutoff) * 0.017453292519943295))));
+            spot = cosine < limit ? 0 : float(std::pow(double(cosine), double(l.spot_exponent)));
+        }
+        const float factor = attenuation * spot;
+        const float ndotl = dot3(n, vp);
+        const float diffuse = ndotl > 0 ? ndotl : 0;
+        float specular = 0;
+        if (ndotl > 0) {
+            std::array<float, 3> h{};
+            if (model.local_viewer) {
+                const std::array<float, 3> e = unit({-v[0], -v[1], -v[2]});
+                h = {vp[0] + e[0], vp[1] + e[1], vp[2] + e[2]};
+            } else {
+                h = {vp[0], vp[1], vp[2] + 1};
+            }
+            const float ndoth = dot3(n, unit(h));
+            if (ndoth > 0) specular = float(std::pow(double(ndoth), double(m.shininess)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) +
+                               specular * (m.specular[i] * l.specular[i]);
+            c[i] = c[i] + factor * term;
+        }
+    }
+    return {clamp01(c[0]), clamp01(c[1]), clamp01(c[2]), clamp01(m.diffuse[3])};
+}
+
+}  // namespace tq::gl

@@ -1,0 +1,25 @@
+# cmake -P script: the enumerants of <tarq/gl.h> printed by a program built
+# against it and by the same program built against Mesa's <GL/gl.h> must
+# be the same values.
+#   -DTARQ= -DMESA=
+execute_process(COMMAND ${TARQ} OUTPUT_VARIABLE ours RESULT_VARIABLE rc1)
+execute_process(COMMAND ${MESA} OUTPUT_VARIABLE theirs RESULT_VARIABLE rc2)
+if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "the programs failed: ${rc1} ${rc2}")
+endif()
+if(NOT ours STREQUAL theirs)
+  string(REPLACE "\n" ";" a "${ours}")
+  string(REPLACE "\n" ";" b "${theirs}")
+  list(LENGTH a n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE ${last})
+    list(GET a ${i} x)
+    list(GET b ${i} y)
+    if(NOT x STREQUAL y)
+      message("tarq: ${x}   Mesa: ${y}")
+    endif()
+  endforeach()
+  message(FATAL_ERROR "enumerant values differ from GL's")
+endif()
+list(LENGTH ours n)
+message(STATUS "the enumerants agree")

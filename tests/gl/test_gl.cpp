@@ -1,0 +1,898 @@
+// The GL front end: its context, matrix stacks, error codes, primitive
+// assembly (flat shading's provoking vertex, two-sided lighting) and the
+// lighting equation against values worked out by hand from GL's formula.
+#include <gtest/gtest.h>
+
+#include <tarq/gl.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "gl_state.h"
+
+namespace {
+
+class GlContext : public ::testing::Test {
+protected:
+    static constexpr int size = 32;
+    void SetUp() override {
+        ctx = tqgl_create_context(size, size);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_EQ(tqgl_make_current(ctx), 1);
+    }
+    void TearDown() override { tqgl_destroy_context(ctx); }
+
+    // The pixel at window (x, y), y from the bottom, as RGB levels.
+    static std::array<int, 3> pixel(int x, int y) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    // A square covering the middle of the window, counter-clockwise.
+    static void square(float z = 0) {
+        glBegin(GL_QUADS);
+        glVertex3f(-0.5f, -0.5f, z);
+        glVertex3f(0.5f, -0.5f, z);
+        glVertex3f(0.5f, 0.5f, z);
+        glVertex3f(-0.5f, 0.5f, z);
+        glEnd();
+    }
+    tqgl_context *ctx = nullptr;
+};
+
+TEST(GlContextCalls, OneContextAtATimeAndCallsWithoutOneDoNothing) {
+    EXPECT_EQ(tqgl_create_context(0, 10), nullptr);
+    EXPECT_EQ(tqgl_create_context(10, 40000), nullptr);
+    glEnable(GL_LIGHTING);  // no context: nothing happens, no error recorded
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    tqgl_context *a = tqgl_create_context(8, 8);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(tqgl_create_context(8, 8), nullptr);
+    EXPECT_EQ(tqgl_get_current_context(), nullptr);
+    EXPECT_EQ(tqgl_make_current(a), 1);
+    EXPECT_EQ(tqgl_get_current_context(), a);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 8);
+    EXPECT_EQ(viewport[3], 8);
+    tqgl_destroy_context(a);
+    EXPECT_EQ(tqgl_get_current_context(), nullptr);
+    tqgl_context *b = tqgl_create_context(4, 4);
+    EXPECT_NE(b, nullptr);
+    tqgl_destroy_context(b);
+}
+
+TEST_F(GlContext, InitialStateIsGls) {
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_DITHER), GL_TRUE);
+    GLint v = 0;
+    glGetIntegerv(GL_FRONT_FACE, &v);
+    EXPECT_EQ(v, GL_CCW);
+    glGetIntegerv(GL_CULL_FACE_MODE, &v);
+    EXPECT_EQ(v, GL_BACK);
+    glGetIntegerv(GL_SHADE_MODEL, &v);
+    EXPECT_EQ(v, GL_SMOOTH);
+    glGetIntegerv(GL_MATRIX_MODE, &v);
+    EXPECT_EQ(v, GL_MODELVIEW);
+    GLfloat ambient[4] = {};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.2f);
+    GLfloat diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[0], 1.0f);
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[0], 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlContext, StacksHaveGlsDepthsAndErrors) {
+    struct stack_case {
+        GLenum mode, depth_name;
+        int depth;
+    };
+    for (const stack_case c : {stack_case{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH, 32},
+                               stack_case{GL_PROJECTION, GL_PROJECTION_STACK_DEPTH, 2},
+                               stack_case{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH, 2}}) {
+        SCOPED_TRACE(c.depth);
+        glMatrixMode(c.mode);
+        glPopMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_UNDERFLOW));
+        glTranslatef(1, 2, 3);
+        for (int i = 1; i < c.depth; ++i) glPushMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        GLint depth = 0;
+        glGetIntegerv(c.depth_name, &depth);
+        EXPECT_EQ(depth, c.depth);
+        glScalef(2, 2, 2);
+        glPushMatrix();  // full: refused, the matrix stays
+        EXPECT_EQ(glGetError(), GLenum(GL_STACK_OVERFLOW));
+        GLfloat m[16] = {};
+        glGetFloatv(c.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
+                    : c.mode == GL_PROJECTION ? GL_PROJECTION_MATRIX
+                                              : GL_TEXTURE_MATRIX,
+                    m);
+        EXPECT_FLOAT_EQ(m[0], 2);
+        EXPECT_FLOAT_EQ(m[12], 1);
+        for (int i = 1; i < c.depth; ++i) glPopMatrix();
+        glGetFloatv(c.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
+                    : c.mode == GL_PROJECTION ? GL_PROJECTION_MATRIX
+                                              : GL_TEXTURE_MATRIX,
+                    m);
+        EXPECT_FLOAT_EQ(m[0], 1);  // the bottom entry, translated, not scaled
+        EXPECT_FLOAT_EQ(m[13], 2);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(GlContext, NestedPushAndPopRestoreTheViewEveryFrame) {
+    glTranslatef(0, 0, -40);
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    for (int frame = 0; frame < 3; ++frame) {
+        glPushMatrix();
+        glRotatef(20, 1, 0, 0);
+        glPushMatrix();
+        glTranslatef(-3, -2, 0);
+        glRotatef(30, 0, 0, 1);
+        glPopMatrix();
+        glPushMatrix();
+        glTranslatef(3.1f, -2, 0);
+        glPopMatrix();
+        glPopMatrix();
+    }
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]) << i;
+}
+
+TEST_F(GlContext, MatricesAreColumnMajorAndMultiplyOnTheRight) {
+    const GLfloat t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};  // a translation, column-major
+    glLoadMatrixf(t);
+    glScalef(2, 3, 4);  // C := T x S: a point is scaled, then moved
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const std::array<float, 16> expected{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], expected[i]) << i;
+    glLoadIdentity();
+    glRotatef(90, 0, 0, 2);  // the axis is normalised
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const std::array<float, 4> x = tq::gl::transform(*reinterpret_cast<tq::gl::mat4 *>(m), 1, 0, 0, 1);
+    EXPECT_NEAR(x[0], 0, 1e-7);
+    EXPECT_NEAR(x[1], 1, 1e-7);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -2, 2, 5, 60);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 5.0f);
+    EXPECT_FLOAT_EQ(m[5], 2.5f);
+    EXPECT_FLOAT_EQ(m[10], float(-65.0 / 55.0));
+    EXPECT_EQ(m[11], -1.0f);
+    EXPECT_FLOAT_EQ(m[14], float(-600.0 / 55.0));
+    EXPECT_EQ(m[15], 0.0f);
+    glLoadIdentity();
+    glOrtho(0, 4, 0, 2, -1, 1);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    EXPECT_FLOAT_EQ(m[5], 1.0f);
+    EXPECT_FLOAT_EQ(m[10], -1.0f);
+    EXPECT_FLOAT_EQ(m[12], -1.0f);
+    EXPECT_FLOAT_EQ(m[13], -1.0f);
+}
+
+TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
+    struct error_case {
+        const char *what;
+        void (*call)();
+        GLenum error;
+    };
+    const error_case cases[] = {
+        {"glBegin of an unknown mode", [] { glBegin(10); }, GL_INVALID_ENUM},
+        {"glEnable of an unknown cap", [] { glEnable(0x1234); }, GL_INVALID_ENUM},
+        {"glIsEnabled of an unknown cap", [] { glIsEnabled(GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glMatrixMode", [] { glMatrixMode(GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glGetIntegerv of an unknown name", [] { GLint v; glGetIntegerv(0x1234, &v); }, GL_INVALID_ENUM},
+        {"glClear of an unknown bit", [] { glClear(GL_COLOR_BUFFER_BIT | 1); }, GL_INVALID_VALUE},
+        {"glViewport of a negative width", [] { glViewport(0, 0, -1, 4); }, GL_INVALID_VALUE},
+        {"glFrustum with near 0", [] { glFrustum(-1, 1, -1, 1, 0, 10); }, GL_INVALID_VALUE},
+        {"glOrtho of an empty box", [] { glOrtho(1, 1, -1, 1, -1, 1); }, GL_INVALID_VALUE},
+        {"glLightf of a cutoff of 95", [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 95); }, GL_INVALID_VALUE},
+        {"glLightf of an unknown light", [] { glLightf(GL_LIGHT0 + 8, GL_SPOT_CUTOFF, 10); }, GL_INVALID_ENUM},
+        {"glMaterialf of a shininess of 129", [] { glMaterialf(GL_FRONT, GL_SHININESS, 129); }, GL_INVALID_VALUE},
+        {"glPixelStorei of alignment 3", [] { glPixelStorei(GL_PACK_ALIGNMENT, 3); }, GL_INVALID_VALUE},
+        {"glReadPixels of floats", [] { float p[4]; glReadPixels(0, 0, 1, 1, GL_RGB, GL_FLOAT, p); }, GL_INVALID_ENUM},
+        {"glBlendFunc", [] { glBlendFunc(GL_ONE, GL_SRC_ALPHA_SATURATE); }, GL_INVALID_ENUM},
+        {"glEnd without glBegin", [] { glEnd(); }, GL_INVALID_OPERATION},
+        {"glMatrixMode inside glBegin", [] { glBegin(GL_TRIANGLES); glMatrixMode(GL_PROJECTION); glEnd(); },
+         GL_INVALID_OPERATION},
+        {"glBegin inside glBegin", [] { glBegin(GL_TRIANGLES); glBegin(GL_QUADS); glEnd(); }, GL_INVALID_OPERATION},
+        {"glTexImage2D of a 1D target", [] { glTexImage2D(GL_TEXTURE_1D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_ENUM},
+        {"glTexImage2D 3 wide", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of 5 components", [] { glTexImage2D(GL_TEXTURE_2D, 0, 5, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of border 2", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 6, 6, 2, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of level -1", [] { glTexImage2D(GL_TEXTURE_2D, -1, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage2D of colour indices",
+         [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_ENUM},
+        {"glTexSubImage2D without an image",
+         [] { glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_OPERATION},
+        {"glTexParameteri of a wrap as a filter", [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_REPEAT); },
+         GL_INVALID_ENUM},
+        {"glTexParameteri of the border colour", [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, 0); },
+         GL_INVALID_ENUM},
+        {"glTexEnvi of a filter as the mode", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_NEAREST); },
+         GL_INVALID_ENUM},
+        {"glGenTextures of -1", [] { glGenTextures(-1, nullptr); }, GL_INVALID_VALUE},
+        {"glPointSize of 0", [] { glPointSize(0); }, GL_INVALID_VALUE},
+        {"glLineWidth of -1", [] { glLineWidth(-1); }, GL_INVALID_VALUE},
+        {"glPolygonMode of an unknown mode", [] { glPolygonMode(GL_FRONT, GL_FLOAT); }, GL_INVALID_ENUM},
+        {"glAlphaFunc of an unknown function", [] { glAlphaFunc(GL_FLOAT, 0.5f); }, GL_INVALID_ENUM},
+        {"glScissor of a negative width", [] { glScissor(0, 0, -1, 1); }, GL_INVALID_VALUE},
+        {"glFogi of a filter as the mode", [] { glFogi(GL_FOG_MODE, GL_NEAREST); }, GL_INVALID_ENUM},
+        {"glFogf of a negative density", [] { glFogf(GL_FOG_DENSITY, -1); }, GL_INVALID_VALUE},
+        {"glFogf of the fog colour", [] { glFogf(GL_FOG_COLOR, 0); }, GL_INVALID_ENUM},
+        {"glBindTexture inside glBegin", [] { glBegin(GL_QUADS); glBindTexture(GL_TEXTURE_2D, 1); glEnd(); },
+         GL_INVALID_OPERATION},
+    };
+    for (const error_case &c : cases) {
+        c.call();
+        EXPECT_EQ(glGetError(), c.error) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+    }
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);  // the refused call changed nothing
+    glEnable(0x1234);
+    glClear(1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));  // the first error is the one kept
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glBegin(GL_POINTS);
+    EXPECT_EQ(glGetError(), 0u);  // an error itself inside glBegin/glEnd, returning 0
+    glColor3f(1, 0, 0);           // allowed inside
+    glMaterialf(GL_FRONT, GL_SHININESS, 5);
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+TEST_F(GlContext, FlatShadingTakesTheLastVertexAndAPolygonsFirst) {
+    glShadeModel(GL_FLAT);
+    for (GLenum mode : {GLenum(GL_TRIANGLES), GLenum(GL_TRIANGLE_STRIP), GLenum(GL_TRIANGLE_FAN),
+                        GLenum(GL_QUADS), GLenum(GL_QUAD_STRIP), GLenum(GL_POLYGON)}) {
+        SCOPED_TRACE(mode);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(mode);
+        if (mode == GL_QUAD_STRIP) {  // one quad: (0, 1, 3, 2)
+            glColor3f(1, 0, 0);
+            glVertex2f(-1, -1);
+            glColor3f(0, 1, 0);
+            glVertex2f(1, -1);
+            glColor3f(1, 1, 0);
+            glVertex2f(-1, 1);
+            glColor3f(0, 0, 1);
+            glVertex2f(1, 1);
+        } else {
+            glColor3f(1, 0, 0);
+            glVertex2f(-1, -1);
+            glColor3f(0, 1, 0);
+            glVertex2f(1, -1);
+            glColor3f(0, 0, 1);
+            glVertex2f(1, 1);
+            if (mode == GL_QUADS || mode == GL_POLYGON) {
+                glColor3f(1, 1, 0);
+                glVertex2f(-1, 1);
+            }
+        }
+        glEnd();
+        const std::array<int, 3> p = pixel(size * 3 / 4, size / 4);
+        const std::array<int, 3> expected = mode == GL_POLYGON ? std::array<int, 3>{255, 0, 0}
+                                            : mode == GL_QUADS ? std::array<int, 3>{255, 255, 0}
+                                                               : std::array<int, 3>{0, 0, 255};
+        EXPECT_EQ(p, expected);
+    }
+}
+
+TEST_F(GlContext, CullingFollowsGlsWindingAndClearKeepsWhatItIsNotAskedToClear) {
+    glEnable(GL_CULL_FACE);
+    glColor3f(1, 1, 1);
+    square();  // counter-clockwise: a front face, drawn
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{255, 255, 255}));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    square();  // now a back face
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 0}));
+
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    square(0.5f);  // window depth 0.75
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // the square's depths stay
+    glColor3f(0, 1, 0);
+    square(0.9f);  // depth 0.95: hidden by the depths kept
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 255}));
+    glClear(GL_DEPTH_BUFFER_BIT);  // the colours stay
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 0, 255}));
+    square(0.9f);
+    EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST_F(GlContext, ReadPixelsHonoursThePackAlignmentAndTheBottomRow) {
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3ub(255, 0, 0);
+    glBegin(GL_QUADS);  // the bottom row of pixels only
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, -1 + 2.0f / size);
+    glVertex2f(-1, -1 + 2.0f / size);
+    glEnd();
+    std::vector<unsigned char> out(2 * 12, 0xAB);
+    glReadPixels(0, 0, 3, 2, GL_RGB, GL_UNSIGNED_BYTE, out.data());  // rows of 9 bytes padded to 12
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(out[0], 255);  // first row read: the window's bottom row, red
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[9], 0xAB);  // padding untouched
+    EXPECT_EQ(out[12], 0);    // second row: blue
+    EXPECT_EQ(out[14], 255);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> rgba(2 * 3 * 4, 0xAB);
+    glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    EXPECT_EQ(rgba[12], 0);  // second row starts right after 12 bytes
+    EXPECT_EQ(rgba[14], 255);
+}
+
+TEST_F(GlContext, VertexArraysDrawWhatTheSameImmediateCallsDraw) {
+    // A quad as two triangles with a colour per corner: drawn by glBegin,
+    // by glDrawArrays and by glDrawElements, the pixels are the same.
+    const GLfloat corners[4][2] = {{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f}, {-0.8f, 0.8f}};
+    const GLubyte colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    const GLushort order[6] = {0, 1, 2, 0, 2, 3};
+    auto read = [] {
+        std::vector<unsigned char> p(size * size * 3);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    for (GLushort i : order) {
+        glColor3ubv(colours[i]);
+        glVertex2fv(corners[i]);
+    }
+    glEnd();
+    const std::vector<unsigned char> immediate = read();
+
+    // Interleaved by hand: x, y as doubles with a stride, the colour apart.
+    struct corner {
+        double x, y;
+        int pad;
+    };
+    std::vector<corner> strided;
+    std::vector<GLubyte> flat_colours;
+    for (GLushort i : order) {
+        strided.push_back({corners[i][0], corners[i][1], 0});
+        flat_colours.insert(flat_colours.end(), colours[i], colours[i] + 3);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_DOUBLE, sizeof(corner), strided.data());
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, flat_colours.data());
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    EXPECT_EQ(read(), immediate);
+
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, order);
+    EXPECT_EQ(read(), immediate);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    glVertexPointer(1, GL_FLOAT, 0, corners);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glVertexPointer(2, GL_UNSIGNED_BYTE, 0, corners);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glColorPointer(2, GL_FLOAT, 0, colours);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glDrawArrays(GL_TRIANGLES, 0, -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glDrawElements(GL_TRIANGLES, 3, GL_FLOAT, order);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glEnableClientState(GL_INDEX_ARRAY);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+}
+
+TEST_F(GlContext, DisplayListsReplayTheirCallsWithTheStateOfTheCall) {
+    auto read = [] {
+        std::vector<unsigned char> p(size * size * 3);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    auto scene = [] {  // a lit quad under a pushed rotation, and a flat triangle
+        const GLfloat red[4] = {1, 0, 0, 1};
+        glPushMatrix();
+        glRotatef(30, 0, 0, 1);
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
+        glEnable(GL_LIGHTING);
+        glNormal3f(0, 0.6f, 0.8f);
+        glBegin(GL_QUADS);
+        glVertex2f(-0.5f, -0.5f);
+        glVertex2f(0.5f, -0.5f);
+        glVertex2f(0.5f, 0.5f);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+        glPopMatrix();
+        glDisable(GL_LIGHTING);
+        glShadeModel(GL_FLAT);
+        glBegin(GL_TRIANGLES);
+        glColor3f(0, 1, 0);
+        glVertex2f(-1, -1);
+        glColor3f(0, 0, 1);
+        glVertex2f(0, -1);
+        glVertex2f(-1, 0);
+        glEnd();
+        glShadeModel(GL_SMOOTH);
+    };
+    glEnable(GL_LIGHT0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene();
+    const std::vector<unsigned char> immediate = read();
+
+    const GLuint first = glGenLists(2);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(glIsList(first), GL_TRUE);
+    EXPECT_EQ(glIsList(first + 1), GL_TRUE);
+    EXPECT_EQ(glIsList(first + 2), GL_FALSE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(first, GL_COMPILE);
+    scene();
+    glEndList();
+    EXPECT_EQ(read(), std::vector<unsigned char>(size * size * 3, 0));  // compiled, not drawn
+    glNewList(first + 1, GL_COMPILE);                                   // a list calling a list
+    glCallList(first);
+    glEndList();
+    glCallList(first + 1);
+    EXPECT_EQ(read(), immediate);
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glNewList(first, GL_COMPILE_AND_EXECUTE);  // replaced, and drawn now
+    scene();
+    glEndList();
+    EXPECT_EQ(read(), immediate);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    EXPECT_EQ(glGenLists(1), first + 2);  // the next unused name
+    glDeleteLists(first, 2);
+    EXPECT_EQ(glIsList(first), GL_FALSE);
+    glNewList(0, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    glNewList(5, GL_POINTS);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glNewList(5, GL_COMPILE);
+    glNewList(6, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glIsList(5), GL_TRUE);
+    EXPECT_EQ(glIsList(6), GL_FALSE);
+}
+
+// --- the lighting equation ------------------------------------------------
+
+struct lit_case {
+    const char *what;
+    std::array<float, 4> eye;
+    std::array<float, 3> normal;
+    float expected;  // red, green and blue alike
+};
+
+TEST(GlLighting, MatchesGlsEquationWorkedByHand) {
+    using tq::gl::light;
+    using tq::gl::light_model;
+    using tq::gl::material;
+    std::array<light, tq::gl::max_lights> lights{};
+    light_model model;  // ambient 0.2
+    material m;         // ambient 0.2, diffuse 0.8
+    lights[0].enabled = true;
+    lights[0].diffuse = {1, 1, 1, 1};
+    // A directional light towards +z: 0.2 x 0.2 + 0.8 (n . l).
+    for (const lit_case &c : {
+             lit_case{"facing the light", {0, 0, -5, 1}, {0, 0, 1}, 0.04f + 0.8f},
+             lit_case{"at 60 degrees", {0, 0, -5, 1}, {0.8660254f, 0, 0.5f}, 0.04f + 0.4f},
+             lit_case{"edge on", {0, 0, -5, 1}, {1, 0, 0}, 0.04f},
+             lit_case{"facing away", {0, 0, -5, 1}, {0, 0, -1}, 0.04f},
+         }) {
+        const std::array<float, 4> c4 = tq::gl::shade(c.eye, c.normal, m, lights, model);
+        EXPECT_NEAR(c4[0], c.expected, 1e-6) << c.what;
+        EXPECT_EQ(c4[0], c4[2]) << c.what;
+        EXPECT_EQ(c4[3], 1.0f) << c.what;
+    }
+    // A point light at (0, 0, 2) with attenuation 1 + 0.5 d: at distance 2, half.
+    lights[0].position = {0, 0, 2, 1};
+    lights[0].linear = 0.5f;
+    EXPECT_NEAR(tq::gl::shade({0, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], 0.04f + 0.4f, 1e-6);
+    // A spot down -z, cutoff 30 degrees, exponent 2; no attenuation. At
+    // (1, 0, 0) the cosine is 2 / sqrt 5 (inside), spot 0.8, n . l 2 / sqrt 5.
+    lights[0].linear = 0;
+    lights[0].spot_cutoff = 30;
+    lights[0].spot_exponent = 2;
+    lights[0].spot_direction = {0, 0, -1};
+    const float inside = 0.04f + 0.8f * (0.8f * (2 / std::sqrt(5.0f)));
+    EXPECT_NEAR(tq::gl::shade({1, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], inside, 1e-6);
+    EXPECT_NEAR(tq::gl::shade({2, 0, 0, 1}, {0, 0, 1}, m, lights, model)[0], 0.04f, 1e-6);  // 45 degrees: outside
+    // Specular only, light at 45 degrees in y-z, viewer at infinity: the
+    // half vector makes 22.5 degrees with n: 0.5 x cos(22.5)^10.
+    lights[0] = light{};
+    lights[0].enabled = true;
+    lights[0].specular = {1, 1, 1, 1};
+    lights[0].position = {0, 1, 1, 0};
+    m.specular = {0.5f, 0.5f, 0.5f, 1};
+    m.shininess = 10;
+    const float spec = 0.04f + 0.5f * float(std::pow(std::cos(22.5 * 3.14159265358979 / 180), 10));
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    // A local viewer straight above the vertex sees the same half vector.
+    model.local_viewer = true;
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    // Emission, and the model's ambient scaled by the material's.
+    lights[0].enabled = false;
+    m.emission = {0.1f, 0, 0, 1};
+    model.ambient = {0.5f, 0.5f, 0.5f, 1};
+    const std::array<float, 4> e = tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model);
+    EXPECT_NEAR(e[0], 0.1f + 0.1f, 1e-6);
+    EXPECT_NEAR(e[1], 0.1f, 1e-6);
+    // The sum is clamped to 1.
+    m.emission = {3, 3, 3, 1};
+    EXPECT_EQ(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], 1.0f);
+    // Two coloured lights add up, each attenuated as a whole (its ambient
+    // too): a red directional one along n, and a green point light 2 away
+    // with quadratic attenuation 0.25, so 1 / (1 + 0.25 x 4) = 0.5 of
+    // (0.5 x 0.2 ambient + 0.8 diffuse).
+    m = material{};
+    model = light_model{};
+    lights[0] = light{};
+    lights[0].enabled = true;
+    lights[0].diffuse = {1, 0, 0, 1};
+    lights[0].position = {0, 0, 1, 0};
+    lights[1] = light{};
+    lights[1].enabled = true;
+    lights[1].ambient = {0, 0.5f, 0, 1};
+    lights[1].diffuse = {0, 1, 0, 1};
+    lights[1].position = {0, 0, 2, 1};
+    lights[1].quadratic = 0.25f;
+    const std::array<float, 4> two = tq::gl::shade({0, 0, 0, 1}, {0, 0, 1}, m, lights, model);
+    EXPECT_NEAR(two[0], 0.04f + 0.8f, 1e-6);
+    EXPECT_NEAR(two[1], 0.04f + 0.5f * (0.1f + 0.8f), 1e-6);
+    EXPECT_NEAR(two[2], 0.04f, 1e-6);
+}
+
+TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);  // at (0, 0, 1, 0): shines towards -z
+    glNormal3f(0, 0, 1);
+    square();
+    // 0.2 x 0.2 + 0.8 = 0.84 of 255 = 214.2
+    std::array<int, 3> p = pixel(size / 2, size / 2);
+    EXPECT_NEAR(p[0], 214, 1);
+    EXPECT_EQ(p[0], p[2]);
+    // A position given under a rotation is stored in eye space: the light
+    // turned away by 90 degrees leaves the ambient only.
+    glPushMatrix();
+    glRotatef(90, 0, 1, 0);
+    const GLfloat position[4] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glPopMatrix();
+    square();
+    EXPECT_NEAR(pixel(size / 2, size / 2)[0], 10, 1);  // 0.04
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+
+    // Two-sided: a clockwise square shows its back, lit with the back
+    // material and the normal reversed (facing away from the light).
+    const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
+    glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, green);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glFrontFace(GL_CW);
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[1], 51, 1);                   // 0.2 x 1
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);  // one-sided: the front material, normal as given
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 255);  // 0.2 + 1, clamped
+    EXPECT_EQ(p[1], 0);
+
+    // Colour material: glColor sets the front diffuse and ambient.
+    glFrontFace(GL_CCW);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(0, 0, 0.5f);
+    square();
+    p = pixel(size / 2, size / 2);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[2], 153, 1);  // 0.5 x 0.2 + 0.5
+}
+
+// A 2 x 2 RGB texture over the middle square (texels (0,0), (1,0), (0,1),
+// (1,1) at its corners), given with GL's default unpack alignment of 4, so
+// that each 6-byte row is padded to 8.
+TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
+    const unsigned char image[16] = {200, 0, 0, 0, 200, 0, 0, 0,       // row 0: red, green (2 bytes padding)
+                                     0, 0, 200, 100, 100, 100, 0, 0};  // row 1: blue, grey
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);  // a name, not yet a texture
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(glIsTexture(name), GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glEnable(GL_TEXTURE_2D);
+    auto textured_square = [] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex2f(0.5f, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    };
+    // The default minification filter reads mipmaps, which this texture
+    // lacks: GL then draws as if texturing were off.
+    // 0.5 is 127.5 levels: GL lets either neighbour stand.
+    glColor3f(0.5f, 0.5f, 0.5f);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 10)[0], 127.5, 0.5);
+    EXPECT_EQ(pixel(10, 10)[0], pixel(10, 10)[2]);
+
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    struct expected {
+        int x, y, r, g, b;
+    };
+    // GL_REPLACE: the texel, exactly.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    textured_square();
+    for (const expected e : {expected{10, 10, 200, 0, 0}, expected{21, 10, 0, 200, 0}, expected{10, 21, 0, 0, 200},
+                             expected{21, 21, 100, 100, 100}})
+        EXPECT_EQ(pixel(e.x, e.y), (std::array<int, 3>{e.r, e.g, e.b})) << e.x << "," << e.y;
+    // GL_MODULATE: the colour times the texel, 0.5 x 200 = 100; tarq's
+    // (texel x level) >> 8 may take up to 2 levels off GL's product.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 10)[0], 99, 1);
+    EXPECT_NEAR(pixel(21, 21)[1], 49, 1);
+    // glTexSubImage2D replaces one texel, and the texture matrix moves the
+    // coordinates: half a texture to the right, the columns swap places
+    // (GL_REPEAT).
+    const unsigned char white[3] = {255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, white);
+    textured_square();
+    EXPECT_NEAR(pixel(21, 21)[1], 126.5, 1.5);
+    glMatrixMode(GL_TEXTURE);
+    glTranslatef(0.5f, 0, 0);
+    glMatrixMode(GL_MODELVIEW);
+    textured_square();
+    EXPECT_NEAR(pixel(10, 21)[1], 126.5, 1.5);  // the white texel
+    EXPECT_EQ(pixel(21, 21)[1], 0);             // the blue one
+    EXPECT_NEAR(pixel(10, 10)[1], 99, 1);       // the green one
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Deleting the bound texture binds the default one, which has no image.
+    glDeleteTextures(1, &name);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
+    GLint binding = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(binding, 0);
+    textured_square();
+    EXPECT_NEAR(pixel(21, 21)[1], 127.5, 0.5);
+    EXPECT_EQ(pixel(21, 21)[0], pixel(21, 21)[2]);
+}
+
+// A luminance-alpha texture under GL_REPLACE replaces colour and alpha; an
+// alpha texture keeps the fragment's colour: seen through blending.
+TEST_F(GlContext, TextureFormatsReplaceTheChannelsTheyHave) {
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const unsigned char la[2] = {200, 128};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, 1, 1, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la);
+    glColor4f(1, 0, 0, 1);
+    square();
+    std::array<int, 3> p = pixel(16, 16);
+    EXPECT_NEAR(p[0], 100, 2);  // 200 x 128 / 255
+    EXPECT_NEAR(p[1], 100, 2);
+    const unsigned char a[1] = {128};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, a);
+    glColor4f(1, 0, 0, 1);
+    square();
+    p = pixel(16, 16);
+    EXPECT_NEAR(p[0], 128, 2);  // red x 128 / 255
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// tarq draws no lines or points: a face whose polygon mode is GL_LINE is
+// left out, the other face still filled. The accepted state reads back.
+TEST_F(GlContext, PolygonModeLeavesOutTheFacesItDoesNotFill) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT, GL_LINE);
+    glColor3f(1, 0, 0);
+    square();  // counter-clockwise: a front face
+    EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{0, 0, 0}));
+    glFrontFace(GL_CW);  // the same square is now a back face, filled
+    square();
+    EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{255, 0, 0}));
+    GLint modes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_LINE);
+    EXPECT_EQ(modes[1], GL_FILL);
+
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], size);  // GL's default: the whole window
+    glScissor(1, 2, 3, 4);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[3], 4);
+    glLineStipple(300, 0xAAAA);
+    GLint repeat = 0;
+    glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &repeat);
+    EXPECT_EQ(repeat, 256);  // clamped as GL has it
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    GLint fog = 0;
+    glGetIntegerv(GL_FOG_MODE, &fog);
+    EXPECT_EQ(fog, GL_LINEAR);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The pixel tests, the write masks and fog as GL has them, each on a
+// cleared window; a square is the middle quarter of the window.
+TEST_F(GlContext, PixelTestsMasksAndFogAreGls) {
+    using rgb = std::array<int, 3>;
+    auto quad = [](float x0, float y0, float x1, float y1, float z) {
+        glBegin(GL_QUADS);
+        glVertex3f(x0, y0, z);
+        glVertex3f(x1, y0, z);
+        glVertex3f(x1, y1, z);
+        glVertex3f(x0, y1, z);
+        glEnd();
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Depth: GL_GREATER keeps the farther square and refuses the nearer.
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(1, 0, 0);
+    square(0);
+    glDepthFunc(GL_GREATER);
+    glColor3f(0, 1, 0);
+    square(0.5f);
+    glColor3f(0, 0, 1);
+    square(-0.5f);
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 255, 0}));
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+
+    // Alpha: GL_GREATER 0.5 refuses alpha 0.4 and draws alpha 0.6.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4f(1, 1, 1, 0.4f);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 255, 0}));
+    glColor4f(1, 0, 1, 0.6f);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{255, 0, 255}));
+    glDisable(GL_ALPHA_TEST);
+
+    // Scissor: the left half only, for clears and for drawing.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 32);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixel(4, 4), (rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(28, 4), (rgb{0, 0, 0}));
+    glColor3f(1, 1, 1);
+    quad(-1, -1, 1, 1, 0);
+    EXPECT_EQ(pixel(15, 16), (rgb{255, 255, 255}));
+    EXPECT_EQ(pixel(16, 16), (rgb{255, 0, 255}));
+    glDisable(GL_SCISSOR_TEST);
+
+    // Colour mask: only red is written, by drawing and by clearing.
+    glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glColor3f(0, 1, 1);
+    square();
+    EXPECT_EQ(pixel(16, 16), (rgb{0, 0, 255}));
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixel(28, 4), (rgb{255, 0, 0}));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // Viewport: the bottom-left quarter; a quad far larger than the view
+    // volume is clipped to it, not to the window.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, 16, 16);
+    glColor3f(1, 1, 0);
+    quad(-3, -3, 3, 3, 0);
+    EXPECT_EQ(pixel(8, 8), (rgb{255, 255, 0}));
+    EXPECT_EQ(pixel(24, 8), (rgb{0, 0, 0}));
+    EXPECT_EQ(pixel(8, 24), (rgb{0, 0, 0}));
+    glViewport(0, 0, size, size);
+
+    // Linear fog at eye distance 2, from 1 to 3: half the fog colour.
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -1, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 1);
+    glFogf(GL_FOG_END, 3);
+    const GLfloat blue[4] = {0, 0, 1, 1};
+    glFogfv(GL_FOG_COLOR, blue);
+    glColor3f(1, 0, 0);
+    quad(-1, -1, 1, 1, -2);
+    const rgb fogged = pixel(16, 16);
+    EXPECT_NEAR(fogged[0], 127.5, 1);
+    EXPECT_EQ(fogged[1], 0);
+    EXPECT_NEAR(fogged[2], 127.5, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// GL_LINEAR between the two texels of a 2 x 1 texture (black, white), and
+// what each wrap takes left of the first texel's centre: the edge texel,
+// the other end (GL_REPEAT) or the border colour (GL_CLAMP). Pixel 8 is
+// the square's first column, s = 1/32: u = 1/16, between texels -1 and 0
+// with weight 0.4375 on texel -1; pixel 16 has weight 0.5625 on texel 1.
+TEST_F(GlContext, LinearFilteringAndWrapsAreGls) {
+    const unsigned char image[6] = {0, 0, 0, 255, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLfloat red[4] = {1, 0, 0, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, red);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    auto textured_square = [] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex2f(0.5f, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    };
+    struct wrap_case {
+        GLenum wrap;
+        int red, green;  // at pixel 8
+    };
+    for (const wrap_case c : {wrap_case{GL_CLAMP_TO_EDGE, 0, 0}, wrap_case{GL_REPEAT, 112, 112},
+                              wrap_case{GL_CLAMP, 112, 0}}) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(c.wrap));
+        textured_square();
+        const std::array<int, 3> edge = pixel(8, 16), middle = pixel(16, 16);
+        EXPECT_NEAR(edge[0], c.red, 3) << c.wrap;
+        EXPECT_NEAR(edge[1], c.green, 3) << c.wrap;
+        EXPECT_NEAR(middle[1], 143, 3) << c.wrap;  // 0.5625 x 255
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
