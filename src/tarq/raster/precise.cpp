@@ -12,6 +12,9 @@
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #endif
 
 namespace tq::raster {
@@ -74,11 +77,17 @@ inline int32_t to_int(float f) {
 // trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
 // values out of range, which is right below the range only.
 inline __m128i to_int4(__m128 f) {
+#if defined(__wasm_simd128__)
+    // WebAssembly's saturating conversion is trunc_i32 itself (NaN to 0);
+    // the SSE2 header's emulation of the x86 one goes lane by lane.
+    return wasm_i32x4_trunc_sat_f32x4(f);
+#else
     const __m128i t = _mm_cvttps_epi32(f);
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
     const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
     const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
     return _mm_andnot_si128(nan, sat);
+#endif
 }
 #endif
 
