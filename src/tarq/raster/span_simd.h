@@ -8,6 +8,9 @@
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #endif
 
 namespace tq::raster {
@@ -21,10 +24,14 @@ struct ramp {
 
 // Low 32 bits of the lane-wise products, i.e. the wrapping 32-bit product.
 inline __m128i mul_lo32(__m128i a, __m128i b) {
+#if defined(__wasm_simd128__)
+    return wasm_i32x4_mul(a, b);  // WebAssembly has the lane-wise product itself
+#else
     const __m128i even = _mm_mul_epu32(a, b);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+#endif
 }
 
 // n for a positive m = 2^n, else -1.
