@@ -9,6 +9,7 @@
 #include "../numeric.h"
 #include "fillers.h"
 #include "precise.h"
+#include "span_simd.h"
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
@@ -105,9 +106,8 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
         int wlog = 0, hlog = 0;
         while ((1 << wlog) < t.width) ++wlog;
         while ((1 << hlog) < t.height) ++hlog;
-        const __m128i ushift = _mm_cvtsi32_si128(16 - wlog), vshift = _mm_cvtsi32_si128(16 - hlog);
+        const int ushift = 16 - wlog, vshift = 16 - hlog, row_shift = t.width_shift;
         const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
-        const __m128i rowshift = _mm_cvtsi32_si128(t.width_shift);
         const __m128 q0 = _mm_set1_ps(a0[f_q]), dq = _mm_set1_ps(st[f_q]);
         const __m128 u0 = _mm_set1_ps(a0[f_u]), du = _mm_set1_ps(st[f_u]);
         const __m128 v0 = _mm_set1_ps(a0[f_v]), dv = _mm_set1_ps(st[f_v]);
@@ -123,10 +123,10 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
                 v = _mm_mul_ps(v, r);
             }
             // A power-of-two side 2^k: (x * 2^k) >> 16 is x >> (16 - k).
-            const __m128i tx = _mm_and_si128(_mm_sra_epi32(to_int4(u), ushift), wmask);
-            const __m128i ty = _mm_and_si128(_mm_sra_epi32(to_int4(v), vshift), hmask);
+            const __m128i tx = _mm_and_si128(shift_right(to_int4(u), ushift), wmask);
+            const __m128i ty = _mm_and_si128(shift_right(to_int4(v), vshift), hmask);
             alignas(16) int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, rowshift)));
+            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, shift_left(ty, row_shift)));
             for (int j = 0; j < 4; ++j) store(i + j, t.texels[index[j]]);
             if (depth_write)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0, _mm_mul_ps(k, dz))));
