@@ -143,19 +143,21 @@ void render_frame(SDL_Surface *s, unsigned t) {
 }
 
 #ifdef __EMSCRIPTEN__
-namespace {
-
-// The frame in the canvas's byte order (R, G, B, A), made once per size.
-std::vector<uint32_t> canvas_words;
-
-}  // namespace
-
 void present_frame(void) {
     if (shadow_of != fbsurf) return;
+    // The surface's own buffer, in the canvas's byte order (R, G, B, A),
+    // receives the frame: SDL makes it at the first lock.
+    if (fbsurf->pixels == nullptr) {
+        SDL_LockSurface(fbsurf);
+        SDL_UnlockSurface(fbsurf);
+    }
+    const pixel_view dst = surface_view(fbsurf);
+    if (dst.pixels == nullptr || dst.w != shadow_w || dst.h != shadow_h ||
+        dst.pitch != static_cast<std::size_t>(shadow_w))
+        return;
     const std::size_t n = shadow.size();
-    if (canvas_words.size() != n) std::vector<uint32_t>(n).swap(canvas_words);
     const uint32_t *in = shadow.data();
-    uint32_t *out = canvas_words.data();
+    uint32_t *out = dst.pixels;
     std::size_t i = 0;
 #if defined(__wasm_simd128__)
     // Bytes B, G, R, x of each word to R, G, B, 255, four words at a time.
