@@ -45,6 +45,11 @@ void prepare_surface(SDL_Surface *s);
 // another layout through its buffer, converted whole after each frame.
 void render_frame(SDL_Surface *s, unsigned t);
 void redraw(unsigned t);  // render_frame into fbsurf, then SDL_Flip
+#ifdef __EMSCRIPTEN__
+// The browser's last step of redraw: fbsurf's 0x00RRGGBB buffer, converted
+// into the canvas's byte order in one pass, put straight into the canvas.
+void present_frame(void);
+#endif
 // render_frames through redraw: the run of frames as the display shows them.
 int redraw_frames(unsigned start, unsigned last, const frame_callback &on_frame);
 

@@ -9,6 +9,13 @@
 
 #include <tarq/tarq.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+#endif
+
 SDL_Surface *fbsurf = nullptr;
 
 namespace {
@@ -135,7 +142,58 @@ void render_frame(SDL_Surface *s, unsigned t) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+#ifdef __EMSCRIPTEN__
+void present_frame(void) {
+    if (shadow_of != fbsurf) return;
+    // The surface's own buffer, in the canvas's byte order (R, G, B, A),
+    // receives the frame: SDL makes it at the first lock.
+    if (fbsurf->pixels == nullptr) {
+        SDL_LockSurface(fbsurf);
+        SDL_UnlockSurface(fbsurf);
+    }
+    const pixel_view dst = surface_view(fbsurf);
+    if (dst.pixels == nullptr || dst.w != shadow_w || dst.h != shadow_h ||
+        dst.pitch != static_cast<std::size_t>(shadow_w))
+        return;
+    const std::size_t n = shadow.size();
+    const uint32_t *in = shadow.data();
+    uint32_t *out = dst.pixels;
+    std::size_t i = 0;
+#if defined(__wasm_simd128__)
+    // Bytes B, G, R, x of each word to R, G, B, 255, four words at a time.
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const v128_t p = wasm_v128_load(in + i);
+        const v128_t q = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out + i, wasm_v128_or(q, opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = in[i];
+        out[i] = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16 | 0xFF000000u;
+    }
+    // The module's memory itself is the image's data: no copy before the
+    // canvas's own.
+    EM_ASM(
+        {
+            var ctx = Module['canvas'].getContext('2d');
+            ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4), $1, $2), 0, 0);
+        },
+        out, shadow_w, shadow_h);
+}
+#endif
+
 void redraw(unsigned t) {
+#ifdef __EMSCRIPTEN__
+    // The browser's surface is never 0x00RRGGBB: the frame is drawn into its
+    // buffer and goes to the canvas straight from there.
+    prepare_surface(fbsurf);
+    if (shadow_of == fbsurf) {
+        render_frame(pixel_view{shadow.data(), shadow_w, shadow_h, static_cast<std::size_t>(shadow_w)}, t);
+        present_frame();
+        return;
+    }
+#endif
     render_frame(fbsurf, t);
     SDL_Flip(fbsurf);
 }

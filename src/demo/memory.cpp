@@ -20,8 +20,9 @@ constexpr uint64_t mib = 1048576;
 constexpr uint64_t fixed_part = 64 * mib;
 
 // Window-sized surfaces: the display's own; in a browser, whose surface
-// keeps red in the low byte, also the buffer that frames are drawn in
-// before conversion and the page's read-back of a frame for its check.
+// keeps red in the low byte (it holds the bytes that go to the canvas),
+// also the buffer that frames are drawn in before conversion and the
+// page's read-back of a frame for its check.
 #if defined(__EMSCRIPTEN__)
 constexpr uint64_t surfaces = 3;
 #else

@@ -110,18 +110,12 @@ void check_frames(const std::vector<unsigned> &frames, unsigned start) {
 }
 
 // The whole frame as the page draws it, then its last step on its own: the
-// conversion into the surface's layout and the copy into the canvas.
+// conversion into the canvas's byte order and the copy into the canvas.
 void bench(unsigned n) {
     double t0 = emscripten_get_now();
     redraw_frames(0, n - 1, [](unsigned, unsigned) { return 0; });
     double t1 = emscripten_get_now();
-    std::vector<uint32_t> rgb(static_cast<std::size_t>(fbsurf->w) * static_cast<std::size_t>(fbsurf->h));
-    pixel_view v{rgb.data(), fbsurf->w, fbsurf->h, static_cast<std::size_t>(fbsurf->w)};
-    for (unsigned k = 0; k < n; ++k) {
-        SDL_LockSurface(fbsurf);
-        rgb_to_surface(v, fbsurf);
-        SDL_UnlockSurface(fbsurf);
-    }
+    for (unsigned k = 0; k < n; ++k) present_frame();
     double t2 = emscripten_get_now();
     std::printf("%u frames at %dx%d: %.2f ms per frame, of which %.2f ms converting into the canvas\n", n, xres, yres,
                 (t1 - t0) / n, (t2 - t1) / n);

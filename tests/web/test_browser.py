@@ -14,7 +14,8 @@ Serves WEB_DIR on a free port of 127.0.0.1 and loads the page:
   demo's message or one that names the parameter, and no demo;
 - in real time, the a, z and Esc keys change the delay offset and stop the
   demo, as the page's status area shows.
-With --bench, prints the frame time at 1280x720 instead.
+With --bench, prints the page's frame time (200 frames) at 640x480, 1280x720
+and 1920x1080 instead.
 
 The server and every browser stop whatever happens; each browser run is
 killed after a bounded time.
@@ -282,7 +283,8 @@ def main():
     base = f'http://127.0.0.1:{server.server_address[1]}'
     try:
         if bench:
-            print(held(base, '/index.html?s=1280x720&bench=300').strip())
+            for size in ('640x480', '1280x720', '1920x1080'):
+                print(held(base, f'/index.html?s={size}&bench=200').strip().split('\n')[-1], flush=True)
             return 0
         check_golden_frames(base, table, refs)
         check_screenshot(base, refs, out)

@@ -13,6 +13,9 @@
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #endif
 
 namespace tq::raster {
@@ -75,11 +78,17 @@ inline int32_t to_int(float f) {
 // trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
 // values out of range, which is right below the range only.
 inline __m128i to_int4(__m128 f) {
+#if defined(__wasm_simd128__)
+    // WebAssembly's saturating conversion is trunc_i32 itself (NaN to 0);
+    // the SSE2 header's emulation of the x86 one goes lane by lane.
+    return wasm_i32x4_trunc_sat_f32x4(f);
+#else
     const __m128i t = _mm_cvttps_epi32(f);
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
     const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
     const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
     return _mm_andnot_si128(nan, sat);
+#endif
 }
 #endif
 
@@ -97,9 +106,8 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
         int wlog = 0, hlog = 0;
         while ((1 << wlog) < t.width) ++wlog;
         while ((1 << hlog) < t.height) ++hlog;
-        const __m128i ushift = _mm_cvtsi32_si128(16 - wlog), vshift = _mm_cvtsi32_si128(16 - hlog);
+        const int ushift = 16 - wlog, vshift = 16 - hlog, row_shift = t.width_shift;
         const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
-        const __m128i rowshift = _mm_cvtsi32_si128(t.width_shift);
         const __m128 q0 = _mm_set1_ps(a0[f_q]), dq = _mm_set1_ps(st[f_q]);
         const __m128 u0 = _mm_set1_ps(a0[f_u]), du = _mm_set1_ps(st[f_u]);
         const __m128 v0 = _mm_set1_ps(a0[f_v]), dv = _mm_set1_ps(st[f_v]);
@@ -115,10 +123,10 @@ void flat_textured_centres(uint32_t *pixel, fixed *depth, int32_t n, bool depth_
                 v = _mm_mul_ps(v, r);
             }
             // A power-of-two side 2^k: (x * 2^k) >> 16 is x >> (16 - k).
-            const __m128i tx = _mm_and_si128(_mm_sra_epi32(to_int4(u), ushift), wmask);
-            const __m128i ty = _mm_and_si128(_mm_sra_epi32(to_int4(v), vshift), hmask);
+            const __m128i tx = _mm_and_si128(shift_right(to_int4(u), ushift), wmask);
+            const __m128i ty = _mm_and_si128(shift_right(to_int4(v), vshift), hmask);
             alignas(16) int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, rowshift)));
+            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, shift_left(ty, row_shift)));
             for (int j = 0; j < 4; ++j) store(i + j, t.texels[index[j]]);
             if (depth_write)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(depth + i), to_int4(_mm_add_ps(z0, _mm_mul_ps(k, dz))));

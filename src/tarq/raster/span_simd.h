@@ -8,6 +8,9 @@
 
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #endif
 
 namespace tq::raster {
@@ -21,10 +24,34 @@ struct ramp {
 
 // Low 32 bits of the lane-wise products, i.e. the wrapping 32-bit product.
 inline __m128i mul_lo32(__m128i a, __m128i b) {
+#if defined(__wasm_simd128__)
+    return wasm_i32x4_mul(a, b);  // WebAssembly has the lane-wise product itself
+#else
     const __m128i even = _mm_mul_epu32(a, b);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+#endif
+}
+
+// Each lane shifted by n, 0 <= n < 32, left or right with the sign (the
+// counts here are all in that range, where WebAssembly's shifts and SSE2's
+// agree). emscripten's header takes the count as a vector, which the
+// compiler turns into four scalar shifts; WebAssembly's own shift takes it
+// as a number.
+inline __m128i shift_left(__m128i x, int n) {
+#if defined(__wasm_simd128__)
+    return wasm_i32x4_shl(x, n);
+#else
+    return _mm_sll_epi32(x, _mm_cvtsi32_si128(n));
+#endif
+}
+inline __m128i shift_right(__m128i x, int n) {
+#if defined(__wasm_simd128__)
+    return wasm_i32x4_shr(x, n);
+#else
+    return _mm_sra_epi32(x, _mm_cvtsi32_si128(n));
+#endif
 }
 
 // n for a positive m = 2^n, else -1.
@@ -60,12 +87,11 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
         const __m128i dz = _mm_set1_epi32(wrap_mul(z.step, 4));
         const __m128i w8 = _mm_set1_epi32(t.w8), h8 = _mm_set1_epi32(t.h8);
         const __m128i wmask = _mm_set1_epi32(t.width_mask), hmask = _mm_set1_epi32(t.height_mask);
-        const __m128i shift = _mm_cvtsi32_si128(t.width_shift);
         // A power-of-two side 2^k makes the product with (side << 8) a shift
         // by k + 8, the same wrapping result without a multiplication.
-        const int ushift = power_of_two_shift(t.w8), vshift = power_of_two_shift(t.h8);
+        const int ushift = power_of_two_shift(t.w8), vshift = power_of_two_shift(t.h8), row_shift = t.width_shift;
         const auto scale = [](__m128i x, __m128i m, int sh) {
-            return sh >= 0 ? _mm_sll_epi32(x, _mm_cvtsi32_si128(sh)) : mul_lo32(x, m);
+            return sh >= 0 ? shift_left(x, sh) : mul_lo32(x, m);
         };
         const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
         const color_bytes c = cache.colour();
@@ -77,7 +103,7 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
             const __m128i tx = _mm_and_si128(_mm_srai_epi32(scale(_mm_srai_epi32(uu, 8), w8, ushift), 16), wmask);
             const __m128i ty = _mm_and_si128(_mm_srai_epi32(scale(_mm_srai_epi32(vv, 8), h8, vshift), 16), hmask);
             alignas(16) int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, _mm_sll_epi32(ty, shift)));
+            _mm_store_si128(reinterpret_cast<__m128i *>(index), _mm_add_epi32(tx, shift_left(ty, row_shift)));
             const __m128i texels =
                 _mm_set_epi32(static_cast<int>(t.texels[index[3]]), static_cast<int>(t.texels[index[2]]),
                               static_cast<int>(t.texels[index[1]]), static_cast<int>(t.texels[index[0]]));
