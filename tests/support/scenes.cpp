@@ -1062,6 +1062,72 @@ void texture_fog_alpha(int width, int height) {
     tq_end();
 }
 
+// Flat-shaded floors without the depth test under fog and the alpha test
+// (the demo's floor in fog): in three bands of linear, exp and exp2 fog,
+// quads with the nearest texel, filtered textures (RGBA and RGB,
+// repeating), a clamped filtered texture, no texture and a colour beyond
+// 1.0, each under its own alpha function and reference; the second row is
+// cut by the scissor and drawn without green. Spans of every length, so
+// that blocks of four pixels and the pixels left over both appear.
+void fog_alpha_flat(int width, int height) {
+    perspective(width, height, 60.0f, 0.1f, 60.0f);
+    tq_rotate(12, 1, 0, 0);
+    tq_translate(0.0f, -0.6f, 0.0f);
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_shade_model(TQ_FLAT);
+    tq_enable(TQ_FOG);
+    tq_fog_range(2.0f, 20.0f);
+    tq_fog_density(0.12f);
+    tq_enable(TQ_ALPHA_TEST);
+    const int nearest = upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    const int linear = upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    const int linear_rgb = upload_bytes(4, 8, TQ_RGB, pattern(4, 8, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    const int clamped = upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, TQ_CLAMP_TO_EDGE);
+    const int textures[5] = {nearest, linear, linear_rgb, clamped, 0};
+    const int modes[3] = {TQ_FOG_LINEAR, TQ_FOG_EXP, TQ_FOG_EXP2};
+    const float colours[3][3] = {{0.7f, 0.7f, 0.8f}, {0.9f, 0.6f, 0.4f}, {0.3f, 0.5f, 0.9f}};
+    const int funcs[4] = {TQ_GREATER, TQ_LEQUAL, TQ_NOTEQUAL, TQ_GEQUAL};
+    for (int band = 0; band < 3; ++band) {
+        tq_fog_mode(modes[band]);
+        tq_fog_color(colours[band][0], colours[band][1], colours[band][2], 1);
+        for (int j = 0; j < 6; ++j) {
+            const int kind = (band + j) % 5;
+            if (textures[kind] != 0) {
+                tq_enable(TQ_TEXTURE_2D);
+                tq_bind_texture(TQ_TEXTURE_2D, textures[kind]);
+            } else {
+                tq_disable(TQ_TEXTURE_2D);
+            }
+            tq_alpha_func(funcs[(band * 6 + j) % 4], j == 2 ? 0.5f : 0.15f + 0.1f * j);
+            if (j == 1) {
+                tq_enable(TQ_SCISSOR_TEST);
+                tq_scissor(width / 5 + band, 0, width / 2, height);
+                tq_color_mask(1, 0, 1, 1);
+            }
+            const float x0 = -6.0f + 4.0f * band, z0 = -1.0f - 3.5f * j;
+            const bool bright = band == 1 && j == 3;
+            tq_begin(TQ_QUADS);
+            tq_color4(bright ? 1.4f : 1.0f, bright ? -0.3f : 0.9f, 0.8f, j == 4 ? 0.6f : 1.0f);
+            tq_tex_coord(0, 0), vertex(x0, 0, z0 - 3.5f);
+            tq_tex_coord(3, 0), vertex(x0 + 4, 0, z0 - 3.5f);
+            tq_tex_coord(3, 2), vertex(x0 + 4, 0, z0);
+            tq_tex_coord(0, 2), vertex(x0, 0, z0);
+            tq_end();
+            if (j == 1) {
+                tq_disable(TQ_SCISSOR_TEST);
+                tq_color_mask(1, 1, 1, 1);
+            }
+        }
+    }
+}
+
 // ---- Culling, strips and fans, user clip planes ---------------------------
 
 // A clockwise (red to yellow) and a counter-clockwise (green to cyan)
@@ -1663,6 +1729,7 @@ const std::vector<scene> &scenes() {
         {"fog", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog, "Linear, exp and exp2 fog in three colours over a textured floor, and fogged spheres lit per vertex."},
         {"fog_precise", 128, 96, {0.2f, 0.2f, 0.2f, 1}, 1, fog_precise, "The same clipped at the near plane, perspective-correct and lit per pixel."},
         {"fog_blend_alpha", 128, 96, {0.6f, 0.7f, 0.8f, 1}, 1, fog_blend_alpha, "Fog, blending and the alpha test together: fogged cut-out quads blended over a fogged floor, one without blue."},
+        {"fog_alpha_flat", 128, 96, {0.1f, 0.15f, 0.2f, 1}, 1, fog_alpha_flat, "Flat-shaded floors without the depth test in three fogs under four alpha functions: nearest, filtered, clamped and no texture, a colour beyond 1.0, the scissor and the colour mask."},
         {"texture_fog_alpha", 128, 96, {0.7f, 0.75f, 0.85f, 1}, 1, texture_fog_alpha, "A linearly filtered RGBA floor in exp fog under the alpha test, lit per pixel by one filler, clipped by the other."},
     };
     return table;

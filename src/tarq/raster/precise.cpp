@@ -244,7 +244,9 @@ public:
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
-        if constexpr (Key & key_texture_full) {
+        if constexpr (Key & key_tests) {
+            shade_pixels<Key>(p, *this, pixel, depth, n);  // the columns may start past c0 (the scissor)
+        } else if constexpr (Key & key_texture_full) {
             if (fast_filtered(p.tex, p.stage))
                 flat_filtered_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, p.stage, p.flat);
             else

@@ -80,7 +80,7 @@ void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
 template <unsigned Key>
 class ramps {
 public:
-    static constexpr bool has_simd = Key & key_texture;
+    static constexpr bool has_simd = Key & (key_texture | key_tests);
 
     int32_t start(int y, int32_t &col) {
         const edge_entry &l = rs.left[y];
@@ -111,6 +111,17 @@ public:
     }
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
+        if constexpr (Key & key_tests) {
+            constexpr bool depth_write = Key & key_depth_write;
+            constexpr span_texture kind = !(Key & key_texture)        ? span_texture::none
+                                          : !(Key & key_texture_full) ? span_texture::nearest
+                                                                      : span_texture::filtered;
+            if (flat_in_range(p.flat) && (kind != span_texture::filtered || fast_filtered(p.tex, p.stage)))
+                tested_span<depth_write, kind>(p, pixel, depth, n, at_[attr_u], at_[attr_v], at_[attr_z], at_[attr_w]);
+            else
+                shade_pixels<Key>(p, *this, pixel, depth, n);
+            return;
+        }
         texel_cache cache(p.flat);
         if constexpr (Key & key_texture_full) {
             if (!fast_filtered(p.tex, p.stage)) {

@@ -79,11 +79,10 @@ constexpr unsigned span_groups(unsigned key) {
 }
 
 // The keys that have a vectorised span: flat colour, no depth test, no
-// blending (the floors and the backgrounds). A filler may leave some of
-// them to the pipeline (its `simd` is false for those).
-constexpr bool simd_key(unsigned key) {
-    return !(key & (key_smooth | key_phong | key_depth_test | key_blend | key_tests));
-}
+// blending (the floors and the backgrounds), with or without the pixel
+// tests. A filler may leave some of them to the pipeline (its `simd` is
+// false for those, or its span hands them to shade_pixels).
+constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
 
 // Calls f(std::integral_constant<int, i>) for each i of the constant array
 // `Indices`, unrolled.

@@ -1,8 +1,11 @@
-// A vectorised span for the commonest textured case: flat colour, no depth
-// test, no blending (the demo's floor). Four pixels at a time with SSE2,
-// giving exactly the words of the scalar pipeline.
+// Vectorised spans for the commonest textured case: flat colour, no depth
+// test, no blending (the demo's floor), without the pixel tests and under
+// them (fog, the alpha test, the colour mask). Four pixels at a time with
+// SSE2, giving exactly the words of the scalar pipeline.
 #ifndef TARQ_RASTER_SPAN_SIMD_H
 #define TARQ_RASTER_SPAN_SIMD_H
+
+#include <type_traits>
 
 #include "span.h"
 
@@ -238,6 +241,137 @@ void flat_filtered_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
         u.value = wrap_add(u.value, u.step);
         v.value = wrap_add(v.value, v.step);
         z.value = wrap_add(z.value, z.step);
+    }
+}
+
+// True when tested_span draws a polygon's spans under the pixel tests: its
+// flat colour bytes lie in 0..255, so that every byte of the textured
+// colour is the byte its packed word holds.
+inline bool flat_in_range(color_bytes c) {
+    auto in = [](int32_t b) { return b >= 0 && b <= 255; };
+    return in(c.r) && in(c.g) && in(c.b) && in(c.a);
+}
+
+enum class span_texture { none,
+                          nearest,
+                          filtered };
+
+#if TQ_HAVE_SSE2
+
+// apply_fog on four words whose bytes lie in 0..255, with the lanes'
+// factors (0..65536): each of red, green and blue is (fog * 65536 +
+// (c - fog) * f + 32768) >> 16, the same integer as (c * f + fog * (65536 -
+// f) + 32768) >> 16 without overflow, and again a byte; alpha is kept.
+inline __m128i fog_words(__m128i words, __m128i factor, const fog_params &f) {
+    const __m128i byte = _mm_set1_epi32(0xff);
+    auto mix = [&](int shift, int32_t fog) {
+        const __m128i sh = _mm_cvtsi32_si128(shift);
+        const __m128i c = _mm_and_si128(_mm_srl_epi32(words, sh), byte);
+        const __m128i base = _mm_set1_epi32(fog * 65536 + 32768);
+        const __m128i v = _mm_srai_epi32(_mm_add_epi32(base, mul_lo32(_mm_sub_epi32(c, _mm_set1_epi32(fog)), factor)), 16);
+        return _mm_sll_epi32(v, sh);
+    };
+    const __m128i alpha = _mm_and_si128(words, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm_or_si128(_mm_or_si128(alpha, mix(16, f.r)), _mm_or_si128(mix(8, f.g), mix(0, f.b)));
+}
+
+#endif
+
+// The pipeline under the pixel tests for a flat colour, no depth test and
+// no blending, with the 16.16 ramps u, v, z and w (the eye distance):
+// untextured, the nearest texel, or a filtered stage fast_filtered accepts.
+// The colour words of four pixels are formed at a time (filtered: by
+// filtered_lanes where SSE2 is there), then fog, the alpha test, the
+// colour mask, the store and the depth write run per pixel, in the order
+// and with the arithmetic of shade_pixels; for a flat colour that
+// flat_in_range accepts, unpacking a word gives the bytes shade_pixels
+// holds.
+template <bool DepthWrite, span_texture Texture>
+void tested_span(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n, ramp u, ramp v, ramp z, ramp w) {
+    const pixel_tests t = p.tests;
+    const sampler tex = p.tex;
+    const color_bytes flat = p.flat;
+    texel_cache cache(flat);
+#if TQ_HAVE_SSE2
+    struct no_lanes {
+        no_lanes(const sampler &, const texture_stage &, color_bytes) {}
+    };
+    using lanes_type = std::conditional_t<Texture == span_texture::filtered, filtered_lanes, no_lanes>;
+    [[maybe_unused]] const lanes_type lanes4(tex, p.stage, flat);
+#endif
+    const bool alpha = t.alpha_func != TQ_ALWAYS;
+    alignas(16) uint32_t words[4];
+    while (n > 0) {
+        const int32_t m = n < 4 ? n : 4;
+        if constexpr (Texture == span_texture::filtered) {
+#if TQ_HAVE_SSE2
+            if (m == 4) {
+                _mm_store_si128(reinterpret_cast<__m128i *>(words), lanes4.words(lanes(u), lanes(v)));
+                u.value = wrap_add(u.value, wrap_mul(u.step, 4));
+                v.value = wrap_add(v.value, wrap_mul(v.step, 4));
+            } else
+#endif
+            {
+                for (int32_t j = 0; j < m; ++j) {
+                    words[j] = pack(apply_texture(p.stage, flat, filtered_texel(tex, p.stage, u.value, v.value)));
+                    u.value = wrap_add(u.value, u.step);
+                    v.value = wrap_add(v.value, v.step);
+                }
+            }
+        } else if constexpr (Texture == span_texture::nearest) {
+            for (int32_t j = 0; j < m; ++j) {
+                words[j] = cache.word(sample(tex, u.value, v.value));
+                u.value = wrap_add(u.value, u.step);
+                v.value = wrap_add(v.value, v.step);
+            }
+        } else {
+            for (int32_t j = 0; j < m; ++j) words[j] = pack(flat);
+        }
+#if TQ_HAVE_SSE2
+        if (m == 4) {
+            alignas(16) int32_t factor[4], zs[4], pass[4];
+            for (int32_t j = 0; j < 4; ++j) {
+                factor[j] = t.fog ? fog_factor(t.fog_p, w.value) : 65536;
+                zs[j] = z.value;
+                pass[j] = !alpha || alpha_passes(t.alpha_func, static_cast<int32_t>(words[j] >> 24), t.alpha_ref)
+                              ? -1
+                              : 0;
+                w.value = wrap_add(w.value, w.step);
+                z.value = wrap_add(z.value, z.step);
+            }
+            __m128i word = _mm_load_si128(reinterpret_cast<const __m128i *>(words));
+            if (t.fog) word = fog_words(word, _mm_load_si128(reinterpret_cast<const __m128i *>(factor)), t.fog_p);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixel));
+            const __m128i keep = _mm_set1_epi32(static_cast<int>(t.keep));
+            word = _mm_or_si128(_mm_andnot_si128(keep, word), _mm_and_si128(old, keep));
+            const __m128i passed = _mm_load_si128(reinterpret_cast<const __m128i *>(pass));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel),
+                             _mm_or_si128(_mm_and_si128(passed, word), _mm_andnot_si128(passed, old)));
+            if constexpr (DepthWrite) {
+                const __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i *>(depth));
+                const __m128i zz = _mm_load_si128(reinterpret_cast<const __m128i *>(zs));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(depth),
+                                 _mm_or_si128(_mm_and_si128(passed, zz), _mm_andnot_si128(passed, old_z)));
+            }
+            pixel += 4;
+            depth += 4;
+            n -= 4;
+            continue;
+        }
+#endif
+        for (int32_t j = 0; j < m; ++j, ++pixel, ++depth) {
+            color_bytes c = unpack(words[j]);
+            const fixed d = w.value, zv = z.value;
+            w.value = wrap_add(w.value, w.step);
+            z.value = wrap_add(z.value, z.step);
+            if (t.fog) c = apply_fog(t.fog_p, c, fog_factor(t.fog_p, d));
+            if (alpha && !alpha_passes(t.alpha_func, c.a, t.alpha_ref)) continue;
+            uint32_t word = pack(c);
+            if (t.keep) word = (word & ~t.keep) | (*pixel & t.keep);
+            *pixel = word;
+            if constexpr (DepthWrite) *depth = zv;
+        }
+        n -= m;
     }
 }
 
