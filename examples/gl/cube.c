@@ -5,8 +5,9 @@
  * glPushMatrix/glPopMatrix, a blended pane with depth writes off, then the
  * HUD: a translucent panel, an icon textured from an RGBA image with
  * GL_REPLACE, blended by the icon's alpha, and the same icon cut out by
- * the alpha test. (GL's lines and points are left out: tarq draws none
- * yet.)
+ * the alpha test, then lines and points: a frame around the panel (a
+ * wide GL_LINE_LOOP shaded from corner to corner), a stippled line under
+ * the meter and a row of dots (GL_POINTS) above it.
  * One frame is drawn and written as a PPM picture:
  *   cube [WIDTH HEIGHT [OUT.ppm [ANGLE]]]   (default 1280 720 cube.ppm 35)
  * The same source builds against Mesa's OSMesa (-DUSE_OSMESA) and against
@@ -200,6 +201,38 @@ static void hud(int width, int height) {
     glEnd();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
+
+    /* Lines and points on pixel centres, odd widths and sizes: both GL's
+     * line rule and tarq's light the same pixels there. */
+    const GLfloat wide = 2.0f * u - 1.0f; /* 1 pixel at 720 rows, 5 at 2160 */
+    glLineWidth(wide < 1.0f ? 1.0f : wide);
+    glBegin(GL_LINE_LOOP);
+    glColor3f(0.9f, 0.9f, 1.0f);
+    glVertex2f(15 * u + 0.5f, 15 * u + 0.5f);
+    glColor3f(0.4f, 0.6f, 1.0f);
+    glVertex2f(425 * u + 0.5f, 15 * u + 0.5f);
+    glColor3f(0.9f, 0.9f, 1.0f);
+    glVertex2f(425 * u + 0.5f, 125 * u + 0.5f);
+    glColor3f(0.4f, 0.6f, 1.0f);
+    glVertex2f(15 * u + 0.5f, 125 * u + 0.5f);
+    glEnd();
+    glLineWidth(1.0f);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(u < 1.0f ? 1 : (GLint)(2 * u), 0x33FF);
+    glColor3f(1.0f, 0.85f, 0.2f);
+    glBegin(GL_LINES);
+    glVertex2f(130 * u + 0.5f, 45 * u + 0.5f);
+    glVertex2f(310 * u + 0.5f, 45 * u + 0.5f);
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
+    glPointSize(4.0f * u - 1.0f);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < 6; ++i) {
+        glColor3f(1.0f, 0.3f + 0.12f * (GLfloat)i, 0.2f);
+        glVertex2f((140 + 32 * i) * u + 0.5f, 100 * u + 0.5f);
+    }
+    glEnd();
+    glPointSize(1.0f);
 
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

@@ -5,7 +5,7 @@
 set(gl_cases
   gears:1280:720:a83ce467a6c3af40
   gears:3840:2160:f6b4e2baf988b3a4
-  cube:1280:720:4f39a5126f1bbf32
-  cube:3840:2160:3c718e76b3effef8
+  cube:1280:720:3fd1e2cd1282de86
+  cube:3840:2160:d457fcce9b404e82
   heightfield:1280:720:87a49743e7e859b9
   heightfield:3840:2160:e83d86ef4e0de31c)

@@ -729,19 +729,218 @@ TEST_F(GlContext, TextureFormatsReplaceTheChannelsTheyHave) {
 
 // tarq draws no lines or points: a face whose polygon mode is GL_LINE is
 // left out, the other face still filled. The accepted state reads back.
-TEST_F(GlContext, PolygonModeLeavesOutTheFacesItDoesNotFill) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glPolygonMode(GL_FRONT, GL_LINE);
+// In window pixels (glOrtho over the window), so that a vertex at a pixel
+// centre names the pixel.
+class GlPixels : public GlContext {
+protected:
+    void SetUp() override {
+        GlContext::SetUp();
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(0, size, 0, size, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    static void segment(GLenum mode, float x0, float y0, float x1, float y1) {
+        glBegin(mode);
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y1);
+        glEnd();
+    }
+    static bool lit(int x, int y) { return pixel(x, y) != std::array<int, 3>{0, 0, 0}; }
+};
+
+TEST_F(GlPixels, LinesAndPointsDrawWithGlsColoursAndProvokingVertex) {
+    glBegin(GL_LINES);  // red to blue along row 4, its last pixel left out
     glColor3f(1, 0, 0);
-    square();  // counter-clockwise: a front face
-    EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{0, 0, 0}));
+    glVertex2f(2.5f, 4.5f);
+    glColor3f(0, 0, 1);
+    glVertex2f(12.5f, 4.5f);
+    glEnd();
+    EXPECT_EQ(pixel(2, 4), (std::array<int, 3>{255, 0, 0}));
+    const std::array<int, 3> mid = pixel(7, 4);
+    EXPECT_NEAR(mid[0], 128, 2);
+    EXPECT_NEAR(mid[2], 128, 2);
+    EXPECT_EQ(pixel(11, 4)[0] < 40 && pixel(11, 4)[2] > 215, true);
+    EXPECT_FALSE(lit(12, 4));
+    EXPECT_FALSE(lit(1, 4));
+
+    glShadeModel(GL_FLAT);  // every line mode: the vertex that ends the segment
+    for (GLenum mode : {GLenum(GL_LINES), GLenum(GL_LINE_STRIP), GLenum(GL_LINE_LOOP)}) {
+        SCOPED_TRACE(mode);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(mode);
+        glColor3f(1, 0, 0);
+        glVertex2f(2.5f, 8.5f);
+        glColor3f(0, 1, 0);
+        glVertex2f(20.5f, 8.5f);
+        glColor3f(0, 0, 1);
+        glVertex2f(20.5f, 20.5f);
+        glVertex2f(2.5f, 20.5f);
+        glEnd();
+        EXPECT_EQ(pixel(3, 8), (std::array<int, 3>{0, 255, 0}));
+        // GL_LINES: the second pair ends at (2.5, 20.5); the strip has a
+        // blue segment up the right; the loop closes down the left in the
+        // first vertex's colour.
+        EXPECT_EQ(pixel(20, 14), mode == GL_LINES ? (std::array<int, 3>{0, 0, 0}) : (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ(pixel(2, 14), mode == GL_LINE_LOOP ? (std::array<int, 3>{255, 0, 0}) : (std::array<int, 3>{0, 0, 0}));
+    }
+    glShadeModel(GL_SMOOTH);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glBegin(GL_POINTS);
+    glVertex2f(25.5f, 25.5f);  // size 1: its own pixel
+    glEnd();
+    glPointSize(2);
+    glBegin(GL_POINTS);
+    glVertex2f(10, 10);  // even size: the 2 x 2 pixels around the corner
+    glEnd();
+    int count = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) count += lit(x, y);
+    EXPECT_EQ(count, 5);
+    EXPECT_TRUE(lit(25, 25));
+    EXPECT_TRUE(lit(9, 9) && lit(10, 9) && lit(9, 10) && lit(10, 10));
+
+    // Lines go through the depth test: one behind a nearer square is hidden.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, 0.5f);
+    glVertex3f(16, 0, 0.5f);
+    glVertex3f(16, 32, 0.5f);
+    glVertex3f(0, 32, 0.5f);
+    glEnd();
+    glColor3f(1, 0, 0);
+    glBegin(GL_LINES);
+    glVertex3f(0.5f, 16.5f, 0);  // glOrtho: z = 0 is farther than -0.5
+    glVertex3f(31.5f, 16.5f, 0);
+    glEnd();
+    EXPECT_EQ(pixel(8, 16), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(pixel(24, 16), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlPixels, LineWidthAndStippleAreGls) {
+    glColor3f(1, 1, 1);
+    glLineWidth(3);  // rows 9 to 11 across a line along row 10
+    segment(GL_LINES, 4.5f, 10.5f, 20.5f, 10.5f);
+    EXPECT_FALSE(lit(10, 8));
+    EXPECT_TRUE(lit(10, 9) && lit(10, 10) && lit(10, 11));
+    EXPECT_FALSE(lit(10, 12));
+    glLineWidth(1);
+
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(2, 0x00F0);  // pattern bits 4..7, each two pixels long
+    segment(GL_LINES, 0.5f, 20.5f, 31.5f, 20.5f);
+    for (int x = 0; x < 31; ++x) EXPECT_EQ(lit(x, 20), x >= 8 && x < 16) << x;
+    // A strip runs its count on from one segment to the next; GL_LINES
+    // starts each segment afresh.
+    glLineStipple(1, 0x0F0F);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(0.5f, 25.5f);
+    glVertex2f(6.5f, 25.5f);
+    glVertex2f(12.5f, 25.5f);
+    glEnd();
+    EXPECT_TRUE(lit(3, 25));
+    EXPECT_FALSE(lit(6, 25));  // step 6 of the strip: bit 6 is clear
+    EXPECT_TRUE(lit(11, 25));  // step 11: set
+    segment(GL_LINES, 0.5f, 28.5f, 6.5f, 28.5f);
+    segment(GL_LINES, 6.5f, 28.5f, 12.5f, 28.5f);
+    EXPECT_TRUE(lit(6, 28));    // step 0 of the second segment
+    EXPECT_FALSE(lit(11, 28));  // step 5 of the second segment
+    glDisable(GL_LINE_STIPPLE);
+    EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE), GL_FALSE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    segment(GL_LINES, 0.5f, 20.5f, 31.5f, 20.5f);
+    EXPECT_TRUE(lit(2, 20));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlPixels, VertexArraysAndListsDrawLinesAsImmediateCalls) {
+    const GLfloat points[] = {2.5f, 3.5f, 28.5f, 3.5f, 28.5f, 29.5f};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, points);
+    glColor3f(1, 1, 1);
+    glDrawArrays(GL_LINE_LOOP, 0, 3);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    std::vector<unsigned char> a(size * size * 3), b(a.size());
+    glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, a.data());
+    EXPECT_TRUE(lit(20, 3) && lit(28, 20) && lit(15, 16));  // the three sides
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glLineWidth(5);  // recorded, not run
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < 3; ++i) glVertex2f(points[2 * i], points[2 * i + 1]);
+    glEnd();
+    glEndList();
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+    glLineWidth(1);
+    glCallList(list);
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 5.0f);
+    EXPECT_TRUE(lit(20, 5));  // wide
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLineWidth(1);
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < 3; ++i) glVertex2f(points[2 * i], points[2 * i + 1]);
+    glEnd();
+    glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, b.data());
+    EXPECT_EQ(a, b);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GlPixels, PolygonModeDrawsEdgesOrCornersOfTheFacesCullingKeeps) {
+    const auto square = [] {  // counter-clockwise, corners at pixel centres
+        glBegin(GL_QUADS);
+        glVertex2f(8.5f, 8.5f);
+        glVertex2f(24.5f, 8.5f);
+        glVertex2f(24.5f, 24.5f);
+        glVertex2f(8.5f, 24.5f);
+        glEnd();
+    };
+    glColor3f(1, 0, 0);
+    glPolygonMode(GL_FRONT, GL_LINE);
+    square();
+    EXPECT_FALSE(lit(16, 16));
+    EXPECT_TRUE(lit(16, 8) && lit(24, 16) && lit(16, 24) && lit(8, 16));
+    glClear(GL_COLOR_BUFFER_BIT);
     glFrontFace(GL_CW);  // the same square is now a back face, filled
     square();
     EXPECT_EQ(pixel(16, 16), (std::array<int, 3>{255, 0, 0}));
+    glFrontFace(GL_CCW);
     GLint modes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_LINE);
     EXPECT_EQ(modes[1], GL_FILL);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    square();
+    int count = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) count += lit(x, y);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(lit(8, 8) && lit(24, 24));
+
+    // Culled faces draw no edges.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    square();
+    EXPECT_FALSE(lit(16, 8));
+    glCullFace(GL_BACK);
+    square();
+    EXPECT_TRUE(lit(16, 8));
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);

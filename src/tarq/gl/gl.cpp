@@ -79,7 +79,11 @@ enum class op {
     viewport,
     depth_range,
     clip_plane,
-    bind_texture
+    bind_texture,
+    point_size,
+    line_width,
+    line_stipple,
+    polygon_mode
 };
 struct command {
     op what;
@@ -187,7 +191,8 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
-    bool need_facing = false;      // two-sided lighting, or polygon modes that differ by face
+    bool need_facing = false;      // two-sided lighting, or a polygon mode other than fill
+    bool lines = false;            // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
     bool texture_identity = true;  // the texture matrix is the identity
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
@@ -608,6 +613,46 @@ void tex_env(GLenum target, GLenum pname, const float *p) {
 
 // --- primitive assembly --------------------------------------------------
 
+// One vertex to tarq in colour c.
+void send(const vertex &v, const std::array<float, 4> &c) {
+    // tarq truncates c x 255 to a level, GL rounds it: half a level
+    // more gives GL's level (at most 255.5, so 1.0 still gives 255).
+    constexpr float half = 0.5f / 255.0f;
+    tq_color4(c[0] + half, c[1] + half, c[2] + half, c[3] + half);
+    tq_tex_coord(v.tex[0], v.tex[1]);
+    tq_vertex(v.obj[0], v.obj[1], v.obj[2]);
+}
+
+// GL rounds a width or size to whole pixels and draws at least one.
+float at_least_one(float v) { return v < 1.5f ? 1.0f : v; }
+
+// Starts one of tarq's line or point primitives with GL's current width,
+// size and stipple. Under flat shading tarq colours a segment by the
+// vertex that ends it, GL's provoking vertex for every line mode (the
+// first vertex for the segment closing a loop); polygons get their
+// provoking colour on every vertex here instead, so tarq stays smooth for
+// them.
+void begin_lines(int prim) {
+    tq_line_width(at_least_one(g->line_width));
+    tq_point_size(at_least_one(g->point_size));
+    tq_line_stipple(g->stipple_factor, g->stipple_pattern);
+    if (g->shade_model == GL_FLAT) tq_shade_model(TQ_FLAT);
+    tq_begin(prim);
+}
+void end_lines() {
+    if (g->shade_model == GL_FLAT) tq_shade_model(TQ_SMOOTH);
+}
+
+int tarq_line_mode(GLenum mode) {
+    switch (mode) {
+    case GL_POINTS: return TQ_POINTS;
+    case GL_LINES: return TQ_LINES;
+    case GL_LINE_STRIP: return TQ_LINE_STRIP;
+    case GL_LINE_LOOP: return TQ_LINE_LOOP;
+    default: return 0;
+    }
+}
+
 // One GL primitive of n vertices to tarq, with the colours of the face it
 // shows and, under flat shading, every vertex in the colour of `provoking`.
 void emit(const vertex *const *v, int n, const vertex &provoking) {
@@ -623,20 +668,20 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
         const bool ccw = det > 0;
         back = ccw != (g->front_face == GL_CCW);
     }
-    if (g->polygon_mode[back ? 1 : 0] != GL_FILL) return;  // lines and points: not drawn
+    const GLenum mode = g->polygon_mode[back ? 1 : 0];
+    if (mode != GL_FILL) {
+        // tarq culls filled polygons only: the edges or corners of a face
+        // GL_CULL_FACE removes are left out here.
+        if (g->cull && (g->cull_face == GL_FRONT_AND_BACK || (g->cull_face == GL_BACK) == back)) return;
+        begin_lines(mode == GL_LINE ? TQ_LINE_LOOP : TQ_POINTS);
+    } else {
+        tq_begin(TQ_POLYGON);
+    }
     const bool flat = g->shade_model == GL_FLAT;
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
-    tq_begin(TQ_POLYGON);
-    for (int i = 0; i < n; ++i) {
-        const std::array<float, 4> &c = flat ? pc : (back ? v[i]->back : v[i]->front);
-        // tarq truncates c x 255 to a level, GL rounds it: half a level
-        // more gives GL's level (at most 255.5, so 1.0 still gives 255).
-        constexpr float half = 0.5f / 255.0f;
-        tq_color4(c[0] + half, c[1] + half, c[2] + half, c[3] + half);
-        tq_tex_coord(v[i]->tex[0], v[i]->tex[1]);
-        tq_vertex(v[i]->obj[0], v[i]->obj[1], v[i]->obj[2]);
-    }
+    for (int i = 0; i < n; ++i) send(*v[i], flat ? pc : (back ? v[i]->back : v[i]->front));
     tq_end();
+    if (mode != GL_FILL) end_lines();
 }
 
 void assemble() {
@@ -692,7 +737,8 @@ void assemble() {
         }
         break;
     case GL_POLYGON: break;  // drawn by glEnd
-    default:                 // points and lines: accepted, not drawn yet
+    default:                 // points and lines go to tarq as they come, in the front colour
+        send(b[0], b[0].front);
         g->held = 0;
         return;
     }
@@ -941,6 +987,7 @@ void enable(GLenum cap, bool on) {
     case GL_BLEND: set_cap(TQ_BLEND, on); break;
     case GL_ALPHA_TEST: set_cap(TQ_ALPHA_TEST, on); break;
     case GL_FOG: set_cap(TQ_FOG, on); break;
+    case GL_LINE_STIPPLE: set_cap(TQ_LINE_STIPPLE, on); break;
     case GL_SCISSOR_TEST: update_scissor(); break;
     case GL_COLOR_MATERIAL: apply_color_material(); break;
     default: break;
@@ -1513,11 +1560,14 @@ void glBegin(GLenum mode) {
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
     setup_texturing();
-    g->need_facing = (g->lighting && g->model.two_side) || g->polygon_mode[0] != g->polygon_mode[1];
+    g->lines = tarq_line_mode(mode) != 0;
+    g->need_facing = !g->lines && ((g->lighting && g->model.two_side) || g->polygon_mode[0] != GL_FILL ||
+                                   g->polygon_mode[1] != GL_FILL);
     g->inside = true;
     g->mode = mode;
     g->count = 0;
     g->held = 0;
+    if (g->lines) begin_lines(tarq_line_mode(mode));
 }
 
 void glEnd(void) {
@@ -1529,6 +1579,11 @@ void glEnd(void) {
         const vertex *v[max_polygon];
         for (int i = 0; i < g->held; ++i) v[i] = &g->buffer[i];
         emit(v, g->held, g->buffer[0]);
+    }
+    if (g->lines) {
+        tq_end();  // closes a loop
+        end_lines();
+        g->lines = false;
     }
     g->held = 0;
 }
@@ -2012,21 +2067,25 @@ void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
 }
 
 void glPointSize(GLfloat size) {
+    if (recorded(op::point_size, {}, {size})) return;
     if (!ready()) return;
     if (!(size > 0)) return set_error(GL_INVALID_VALUE);
     g->point_size = size;
 }
 void glLineWidth(GLfloat width) {
+    if (recorded(op::line_width, {}, {width})) return;
     if (!ready()) return;
     if (!(width > 0)) return set_error(GL_INVALID_VALUE);
     g->line_width = width;
 }
 void glLineStipple(GLint factor, GLushort pattern) {
+    if (recorded(op::line_stipple, {pattern}, {}, {double(factor)})) return;
     if (!ready()) return;
     g->stipple_factor = factor < 1 ? 1 : (factor > 256 ? 256 : factor);
     g->stipple_pattern = pattern;
 }
 void glPolygonMode(GLenum face, GLenum mode) {
+    if (recorded(op::polygon_mode, {face, mode})) return;
     if (!ready()) return;
     if ((face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) || (mode != GL_POINT && mode != GL_LINE && mode != GL_FILL))
         return set_error(GL_INVALID_ENUM);
@@ -2140,6 +2199,10 @@ void execute(const command &c) {
     case op::depth_range: glDepthRange(c.d[0], c.d[1]); break;
     case op::clip_plane: glClipPlane(c.e[0], c.d.data()); break;
     case op::bind_texture: glBindTexture(c.e[0], c.e[1]); break;
+    case op::point_size: glPointSize(f[0]); break;
+    case op::line_width: glLineWidth(f[0]); break;
+    case op::line_stipple: glLineStipple(GLint(c.d[0]), GLushort(c.e[0])); break;
+    case op::polygon_mode: glPolygonMode(c.e[0], c.e[1]); break;
     }
 }
 }  // namespace
