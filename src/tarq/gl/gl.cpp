@@ -1239,6 +1239,11 @@ tqgl_context *tqgl_create_context(int width, int height) {
         delete ctx;
         return nullptr;
     }
+    // The buffers start as GL's initial clear values leave them (black,
+    // depth 1), not with whatever the allocation held.
+    s->current = true;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s->current = false;
     return ctx;
 }
 
@@ -1386,7 +1391,9 @@ void glClear(GLbitfield mask) {
         for (int y = r.y0; y < r.y1; ++y)
             for (int x = r.x0; x < r.x1; ++x) {
                 std::uint32_t &p = pixels[std::size_t(y) * std::size_t(W) + std::size_t(x)];
-                p = (p & ~write) | (word & write);
+                // With every channel written the old word is not read at
+                // all (a fresh buffer's words are undefined until then).
+                p = write == 0xFFFFFFFFu ? word : (p & ~write) | (word & write);
             }
     }
 }

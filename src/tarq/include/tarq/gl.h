@@ -47,7 +47,8 @@ typedef double GLclampd;
 typedef struct tqgl_context tqgl_context;
 
 /* A context drawing into width x height pixels (1 to 32767 each), with GL's
- * initial state and the viewport covering the buffer. Null when the sides
+ * initial state, the viewport covering the buffer and the buffers cleared
+ * to GL's initial clear values (black, depth 1). Null when the sides
  * are out of range, memory runs out, or another context exists. */
 TQGL_API tqgl_context *tqgl_create_context(int width, int height);
 /* Makes ctx current (1), or no context with a null ctx (1); 0 for a
