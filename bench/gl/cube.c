@@ -2,7 +2,7 @@
  * can set it up once and time its frames: the frame is the clear, the scene,
  * the HUD and glFinish(), as the program draws it. */
 #define main cube_program_main
-#include "../../examples/gl/cube.c" // NOLINT(bugprone-suspicious-include): built here with its main renamed
+#include "../../examples/gl/cube.c"  // NOLINT(bugprone-suspicious-include): built here with its main renamed
 #undef main
 
 static int bench_width, bench_height;
