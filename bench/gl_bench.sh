@@ -13,7 +13,8 @@
 #   PIN        a taskset CPU list to run on; "all threads" is its size (none:
 #              every CPU the shell may use)
 #   FILTER     --benchmark_filter (every case)
-# Writes bench/results/<date>-<host>-gl/{tarq,lp1,lpN}-<round>.json and
+# Writes bench/results/<date>-<host>-gl/{tarq,lp1,lpN}-<round>.json (an
+# earlier run's of the same day are removed first) and
 # <date>-<host>-gl.md (the table), and prints the table.
 set -euo pipefail
 
@@ -37,6 +38,8 @@ done
 cpus="$("${pin[@]}" nproc)"
 stem="$root/bench/results/$(date +%Y-%m-%d)-$(hostname -s)-gl"
 mkdir -p "$stem"
+# The table reads every round in the folder: drop an earlier run's of the day.
+rm -f "$stem"/tarq-*.json "$stem"/lp1-*.json "$stem"/lpN-*.json
 args=(--benchmark_min_time="$min_time" --benchmark_filter="$filter" --benchmark_color=false
   --benchmark_out_format=json)
 
