@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The table of bench/gl_bench.sh's run: for every program, size and thread
 count, the median time per frame of tarq and of llvmpipe over the rounds,
-their spread (lowest to highest sample) and the ratio of the medians.
+their spread (lowest to highest sample) and the ratio of the medians; the
+medians also go to RUN_DIR-charts.json for tools/bench_charts.py.
 
     gl_table.py RUN_DIR      (the folder of tarq-*.json, lp1-*.json, lpN-*.json)
 """
@@ -52,6 +53,15 @@ def main():
               f"| {statistics.median(m):.2f} ({min(m):.2f}–{max(m):.2f}) | {ratio:.2f} | {'yes' if ratio <= 0.5 else 'no'} |")
     n = min((len(v) for v in list(tarq.values()) + list(mesa.values())), default=0)
     print(f"\n{met} of {total} cases at most 0.5; at least {n} samples per figure.")
+    # The medians under tools/bench_charts.py's case names (gl_<program>,
+    # lp_gl_<program> for llvmpipe), for `make bench-charts`.
+    cases = []
+    for prefix, figures in (("gl_", tarq), ("lp_gl_", mesa)):
+        for (prog, w, h, t), v in sorted(figures.items()):
+            cases.append({"name": f"{prefix}{prog}/{w}x{h}/j{t}", "run_type": "iteration",
+                          "real_time": statistics.median(v), "time_unit": "ms"})
+    with open(run.rstrip("/") + "-charts.json", "w") as f:
+        json.dump({"benchmarks": cases}, f, indent=1)
 
 
 if __name__ == "__main__":
