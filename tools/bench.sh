@@ -7,6 +7,9 @@
 #                 for llvmpipe's one-thread figures (LP_NUM_THREADS=1)
 #   compare_mesa  tarq beside Mesa's llvmpipe at equal thread counts and the
 #                 memory floor (when built)
+#   bench/gl_bench.sh  the GL 1.1 programs of examples/gl on tarq::gl and on
+#                 llvmpipe at 1 and all threads, with the table of ratios
+#                 (when both builds exist)
 # The log goes to bench/results/<date>-<host>.txt and to the terminal,
 # bench_frame's figures also as JSON to <date>-<host>-frame.json and
 # <date>-<host>-lp1.json, from which `make bench-charts` draws.
@@ -72,6 +75,13 @@ status=0
     "${pin[@]}" "$mesa_bin" --frames "$frames" --warmup 20 2>&1
   else
     echo "== compare_mesa: not built (OSMesa, libosmesa6-dev, was not found at configure time) =="
+  fi
+  echo
+  if [ -x "$build/bench/bench_gl_tarq" ] && [ -x "$build/bench/bench_gl_mesa" ]; then
+    echo "== the GL 1.1 programs of examples/gl on tarq and on llvmpipe (bench/gl_bench.sh) =="
+    BUILD_DIR="$build" PIN="${PIN:-}" bash "$root/bench/gl_bench.sh" 2>&1
+  else
+    echo "== the GL 1.1 programs: not built (tarq::gl and OSMesa are both needed) =="
   fi
   echo
   echo "load:      $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"

@@ -24,6 +24,11 @@ CHARTS = {
     "gears_smooth": ("gears, smooth shading (968 quads)",
                      ["gears_smooth", "gears_smooth_precise", "lp_gears_smooth"]),
     "large": ("a few large polygons (12 quads)", ["large", "lp_large"]),
+    # The GL 1.1 programs of examples/gl on tarq::gl and llvmpipe
+    # (bench/gl_bench.sh's -gl-charts.json).
+    "gl_gears": ("GL program: gears", ["gl_gears", "lp_gl_gears"]),
+    "gl_cube": ("GL program: cube", ["gl_cube", "lp_gl_cube"]),
+    "gl_heightfield": ("GL program: heightfield", ["gl_heightfield", "lp_gl_heightfield"]),
 }
 NAME = re.compile(r"^([a-z_]+)/(\d+)x(\d+)/j(\d+)")
 
