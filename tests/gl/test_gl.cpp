@@ -537,11 +537,11 @@ TEST(GlLighting, MatchesGlsEquationWorkedByHand) {
     lights[0].position = {0, 1, 1, 0};
     m.specular = {0.5f, 0.5f, 0.5f, 1};
     m.shininess = 10;
-    const float spec = 0.04f + 0.5f * float(std::pow(std::cos(22.5 * 3.14159265358979 / 180), 10));
-    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    const float specular = 0.04f + 0.5f * float(std::pow(std::cos(22.5 * 3.14159265358979 / 180), 10));
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], specular, 1e-6);
     // A local viewer straight above the vertex sees the same half vector.
     model.local_viewer = true;
-    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], spec, 1e-6);
+    EXPECT_NEAR(tq::gl::shade({0, 0, -5, 1}, {0, 0, 1}, m, lights, model)[0], specular, 1e-6);
     // Emission, and the model's ambient scaled by the material's.
     lights[0].enabled = false;
     m.emission = {0.1f, 0, 0, 1};
