@@ -1128,6 +1128,84 @@ void fog_alpha_flat(int width, int height) {
     }
 }
 
+// The centre-sampling filler's pipeline over a mix of settings: a grid of
+// cells, each a smooth triangle fan slanting in depth under its own
+// combination of texture (none, nearest, filtered RGB, clamped RGBA),
+// blend factors, depth function, depth writes, alpha test, fog and colour
+// mask, with colours beyond 0.0..1.0, in perspective; fans of thin and
+// wide pieces give spans of every length, so blocks of pixels and the
+// pixels left over both appear.
+void centre_pipeline_mix(int width, int height) {
+    perspective(width, height, 50.0f, 0.5f, 40.0f);
+    all_precision_caps();
+    tq_clear(TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_fog_range(3.0f, 9.0f);
+    tq_fog_color(0.5f, 0.55f, 0.6f, 1);
+    const int nearest = upload(8, 8, checker(0xffe0c080u, 0x80206040u));
+    const int filtered = upload_bytes(4, 8, TQ_RGB, pattern(4, 8, 3));
+    tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, TQ_LINEAR);
+    tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, TQ_LINEAR);
+    const int clamped = upload_bytes(8, 8, TQ_RGBA, pattern(8, 8, 4));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_S, TQ_CLAMP_TO_EDGE);
+    const int textures[4] = {0, nearest, filtered, clamped};
+    const int blends[5][2] = {{TQ_ONE, TQ_ZERO}, {TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA}, {TQ_ONE, TQ_ONE}, {TQ_DST_COLOR, TQ_SRC_COLOR}, {TQ_ONE_MINUS_DST_ALPHA, TQ_SRC_ALPHA}};
+    const int depth_funcs[4] = {TQ_LESS, TQ_LEQUAL, TQ_GREATER, TQ_ALWAYS};
+    // A floor under everything, so that the depth tests and blends meet
+    // something drawn before them.
+    tq_enable(TQ_DEPTH_TEST);
+    quad({{-6, -1.5f, -14, 0.2f, 0.3f, 0.5f, 0.5f}, {6, -1.5f, -14, 0.5f, 0.2f, 0.3f, 1}, {6, -1.5f, -1, 0.3f, 0.5f, 0.2f, 0.2f}, {-6, -1.5f, -1, 0.9f, 0.9f, 0.9f, 0.8f}});
+    for (int cell = 0; cell < 30; ++cell) {
+        const int col = cell % 6, row = cell / 6;
+        const int texture = textures[cell % 4];
+        if (texture) {
+            tq_enable(TQ_TEXTURE_2D);
+            tq_bind_texture(TQ_TEXTURE_2D, texture);
+        } else {
+            tq_disable(TQ_TEXTURE_2D);
+        }
+        const int b = (cell / 2) % 5;
+        if (b) tq_enable(TQ_BLEND);
+        else tq_disable(TQ_BLEND);
+        tq_blend_func(blends[b][0], blends[b][1]);
+        tq_depth_func(depth_funcs[(cell / 3) % 4]);
+        tq_depth_mask(cell % 7 != 3);
+        if (cell % 5 == 2) tq_enable(TQ_FOG);
+        else tq_disable(TQ_FOG);
+        tq_fog_mode(cell % 3 == 0 ? TQ_FOG_LINEAR : (cell % 3 == 1 ? TQ_FOG_EXP : TQ_FOG_EXP2));
+        tq_fog_density(0.2f);
+        if (cell % 6 == 4) {
+            tq_enable(TQ_ALPHA_TEST);
+            tq_alpha_func(cell % 4 == 0 ? TQ_GREATER : TQ_LEQUAL, 0.45f);
+        } else {
+            tq_disable(TQ_ALPHA_TEST);
+        }
+        tq_color_mask(1, cell % 8 != 5, 1, cell % 9 != 4);
+        if (cell % 11 == 7) tq_enable(TQ_DEPTH_TEST);
+        const float cx = -4.2f + 1.7f * col, cy = 2.3f - 1.15f * row, cz = -7.5f - 0.4f * col + 0.3f * row;
+        const float slant = 0.8f * static_cast<float>((cell % 5) - 2);
+        tq_begin(TQ_TRIANGLE_FAN);
+        tq_color4(1.3f, 0.9f - 0.05f * cell, -0.2f, 0.55f);
+        tq_tex_coord(0.5f, 0.5f);
+        vertex(cx, cy, cz);
+        for (int k = 0; k <= 9; ++k) {
+            const float a = -(0.3f + 0.62f * k + 0.05f * cell);  // clockwise
+            const float r = k % 2 ? 0.75f : 0.3f + 0.02f * cell;
+            const float dx = r * static_cast<float>(std::cos(static_cast<double>(a)));
+            const float dy = r * static_cast<float>(std::sin(static_cast<double>(a)));
+            tq_color4(0.5f + 0.5f * static_cast<float>(std::cos(2.0 * a)), 0.4f + dy, 0.3f + 0.7f * (k % 3), 0.2f + 0.09f * k);
+            tq_tex_coord(0.5f + 1.7f * dx, 0.5f - 1.3f * dy);
+            vertex(cx + dx, cy + dy, cz + slant * dx);
+        }
+        tq_end();
+        if (cell % 11 == 7) tq_disable(TQ_DEPTH_TEST);
+        if (cell % 13 == 6) tq_disable(TQ_DEPTH_TEST);
+        else tq_enable(TQ_DEPTH_TEST);
+    }
+    tq_color_mask(1, 1, 1, 1);
+    tq_depth_mask(1);
+}
+
 // ---- Culling, strips and fans, user clip planes ---------------------------
 
 // A clockwise (red to yellow) and a counter-clockwise (green to cyan)
@@ -1731,6 +1809,7 @@ const std::vector<scene> &scenes() {
         {"fog_blend_alpha", 128, 96, {0.6f, 0.7f, 0.8f, 1}, 1, fog_blend_alpha, "Fog, blending and the alpha test together: fogged cut-out quads blended over a fogged floor, one without blue."},
         {"fog_alpha_flat", 128, 96, {0.1f, 0.15f, 0.2f, 1}, 1, fog_alpha_flat, "Flat-shaded floors without the depth test in three fogs under four alpha functions: nearest, filtered, clamped and no texture, a colour beyond 1.0, the scissor and the colour mask."},
         {"texture_fog_alpha", 128, 96, {0.7f, 0.75f, 0.85f, 1}, 1, texture_fog_alpha, "A linearly filtered RGBA floor in exp fog under the alpha test, lit per pixel by one filler, clipped by the other."},
+        {"centre_pipeline_mix", 160, 120, {0.1f, 0.1f, 0.15f, 1}, 1, centre_pipeline_mix, "Thirty fans in perspective under every filler setting at once: textures, blend factors, depth functions and writes, fog, alpha test, colour masks."},
     };
     return table;
 }
