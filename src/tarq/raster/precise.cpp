@@ -9,6 +9,7 @@
 #include "../numeric.h"
 #include "fillers.h"
 #include "precise.h"
+#include "centre_lanes.h"
 #include "span_simd.h"
 
 #if TQ_HAVE_SSE2
@@ -73,24 +74,6 @@ inline int32_t to_int(float f) {
     if (f > -2147483648.0f) return static_cast<int32_t>(f);
     return f == f ? std::numeric_limits<int32_t>::min() : 0;
 }
-
-#if TQ_HAVE_SSE2
-// trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
-// values out of range, which is right below the range only.
-inline __m128i to_int4(__m128 f) {
-#if defined(__wasm_simd128__)
-    // WebAssembly's saturating conversion is trunc_i32 itself (NaN to 0);
-    // the SSE2 header's emulation of the x86 one goes lane by lane.
-    return wasm_i32x4_trunc_sat_f32x4(f);
-#else
-    const __m128i t = _mm_cvttps_epi32(f);
-    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
-    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
-    const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
-    return _mm_andnot_si128(nan, sat);
-#endif
-}
-#endif
 
 // A textured, flat-coloured span without depth test or blending (a floor),
 // four pixels at a time where SSE2 is there: exactly the words and depths
@@ -210,7 +193,9 @@ template <unsigned Key>
 class centres {
 public:
     static constexpr bool persp = Key & key_persp;
-    static constexpr bool has_simd = true;
+    // With SSE2 every key but per-pixel lighting has a span four pixels at
+    // a time; without it the flat keys keep their own loops.
+    static constexpr bool vectorised = simd_key(Key) || (TQ_HAVE_SSE2 && !(Key & key_phong));
 
     int32_t start(int y, int32_t &col) {
         const precise_end &l = rs.centre_left[y];
@@ -244,6 +229,13 @@ public:
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         constexpr bool depth_write = Key & key_depth_write;
+#if TQ_HAVE_SSE2
+        if constexpr ((Key & key_tests) || !simd_key(Key)) {
+            // The columns may start past c0 (the scissor): the lanes start at i_.
+            centre_lanes<Key>(p, a0_, st_, i_, pixel, depth, n);
+            return;
+        }
+#endif
         if constexpr (Key & key_tests) {
             shade_pixels<Key>(p, *this, pixel, depth, n);  // the columns may start past c0 (the scissor)
         } else if constexpr (Key & key_texture_full) {

@@ -80,7 +80,9 @@ void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
 template <unsigned Key>
 class ramps {
 public:
-    static constexpr bool has_simd = Key & (key_texture | key_tests);
+    // The flat keys with a texture or the pixel tests have a span four
+    // pixels at a time.
+    static constexpr bool vectorised = simd_key(Key) && (Key & (key_texture | key_tests));
 
     int32_t start(int y, int32_t &col) {
         const edge_entry &l = rs.left[y];

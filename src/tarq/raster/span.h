@@ -221,7 +221,7 @@ void fill_rows(const polygon_setup &p, int first, int last) {
 template <template <unsigned> class Span, unsigned... Keys>
 constexpr auto make_fillers(std::integer_sequence<unsigned, Keys...>) {
     return std::array<row_filler, sizeof...(Keys)>{
-        &fill_rows < Span, loop_key(Keys), simd_key(loop_key(Keys)) && Span<loop_key(Keys)>::has_simd > ...};
+        &fill_rows<Span, loop_key(Keys), Span<loop_key(Keys)>::vectorised>...};
 }
 
 // The table of a filler's span loops, indexed by key.

@@ -1,0 +1,276 @@
+// The centre evaluator's pipeline four pixels at a time, for every key but
+// per-pixel lighting: the spans of smooth, depth-tested and blended
+// polygons drawn with perspective correction or sub-pixel precision (the
+// GL front end's, which turns both on).
+//
+// Each lane is one pixel and runs exactly the arithmetic of shade_pixels
+// over the centre evaluator (precise.h): A = A0 + float(c - c0) * step,
+// times 1.0f / Q, truncated to 32 bits. The float steps and the depth
+// test, the colour bytes, the nearest texel's modulation, the packing,
+// the colour mask and the stores are lane-wise; the stages whose
+// arithmetic is 64-bit or goes through a table (the texel fetch, the full
+// texture stage, fog, the alpha test, blending) run per lane on the same
+// integers. A lane that fails a test keeps its old words, which the block
+// writes back unchanged; a block that would run past the span works on a
+// copy of its pixels, so nothing outside the span is read or written.
+#ifndef TARQ_RASTER_CENTRE_LANES_H
+#define TARQ_RASTER_CENTRE_LANES_H
+
+#include <algorithm>
+
+#include "precise.h"
+#include "span_simd.h"
+
+#if TQ_HAVE_SSE2
+
+namespace tq::raster {
+
+// trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
+// values out of range, which is right below the range only.
+inline __m128i to_int4(__m128 f) {
+#if defined(__wasm_simd128__)
+    // WebAssembly's saturating conversion is trunc_i32 itself (NaN to 0);
+    // the SSE2 header's emulation of the x86 one goes lane by lane.
+    return wasm_i32x4_trunc_sat_f32x4(f);
+#else
+    const __m128i t = _mm_cvttps_epi32(f);
+    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
+    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
+    const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
+    return _mm_andnot_si128(nan, sat);
+#endif
+}
+
+// to_byte lane-wise: wrap_mul(c >> 8, 0xff00) >> 16, the product formed
+// as (x << 16) - (x << 8), which is x * 0xff00 modulo 2^32.
+inline __m128i to_byte4(__m128i c) {
+    const __m128i x = _mm_srai_epi32(c, 8);
+    return _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(x, 16), _mm_slli_epi32(x, 8)), 16);
+}
+
+// modulate_byte lane-wise: (texel byte * c) >> 8, the 32-bit product
+// shifted as an unsigned number.
+inline __m128i modulate4(__m128i texel_byte, __m128i c) { return _mm_srli_epi32(mul_lo32(texel_byte, c), 8); }
+
+// Where mask is set a, else b.
+inline __m128i select4(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Each lane clamped to 0..255.
+inline __m128i clamp_byte4(__m128i v) {
+    const __m128i top = _mm_set1_epi32(255);
+    v = _mm_andnot_si128(_mm_cmplt_epi32(v, _mm_setzero_si128()), v);
+    return select4(_mm_cmpgt_epi32(v, top), top, v);
+}
+
+// a < b as unsigned 32-bit numbers, lane-wise.
+inline __m128i less_unsigned(__m128i a, __m128i b) {
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm_cmplt_epi32(_mm_xor_si128(a, sign), _mm_xor_si128(b, sign));
+}
+
+// compare(func, z, old) lane-wise: all ones where it holds.
+inline __m128i compare4(int func, __m128i z, __m128i old) {
+    const __m128i ones = _mm_set1_epi32(-1);
+    switch (func) {
+    case TQ_NEVER: return _mm_setzero_si128();
+    case TQ_LESS: return less_unsigned(z, old);
+    case TQ_EQUAL: return _mm_cmpeq_epi32(z, old);
+    case TQ_LEQUAL: return _mm_xor_si128(less_unsigned(old, z), ones);
+    case TQ_GREATER: return less_unsigned(old, z);
+    case TQ_NOTEQUAL: return _mm_xor_si128(_mm_cmpeq_epi32(z, old), ones);
+    case TQ_GEQUAL: return _mm_xor_si128(less_unsigned(z, old), ones);
+    default: return ones;
+    }
+}
+
+// The colour bytes of four lanes, for the stages that run lane by lane.
+struct lane_colours {
+    alignas(16) int32_t r[4], g[4], b[4], a[4];
+
+    void store(__m128i vr, __m128i vg, __m128i vb, __m128i va) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(r), vr);
+        _mm_store_si128(reinterpret_cast<__m128i *>(g), vg);
+        _mm_store_si128(reinterpret_cast<__m128i *>(b), vb);
+        _mm_store_si128(reinterpret_cast<__m128i *>(a), va);
+    }
+    void load(__m128i &vr, __m128i &vg, __m128i &vb, __m128i &va) const {
+        vr = _mm_load_si128(reinterpret_cast<const __m128i *>(r));
+        vg = _mm_load_si128(reinterpret_cast<const __m128i *>(g));
+        vb = _mm_load_si128(reinterpret_cast<const __m128i *>(b));
+        va = _mm_load_si128(reinterpret_cast<const __m128i *>(a));
+    }
+    color_bytes get(int j) const { return {r[j], g[j], b[j], a[j]}; }
+    void set(int j, color_bytes c) { r[j] = c.r, g[j] = c.g, b[j] = c.b, a[j] = c.a; }
+};
+
+// n pixels of a span from `pixel` and `depth` through the pipeline of key
+// `Key`, the first one at index i0 of the centre evaluator whose first
+// values and steps are a0 and st (precise_fields each).
+template <unsigned Key>
+void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int32_t i0, uint32_t *pixel, fixed *depth,
+                  int32_t n) {
+    static_assert(!(Key & key_phong), "per-pixel lighting runs through shade_pixels");
+    constexpr bool smooth = Key & key_smooth, textured = Key & key_texture;
+    constexpr bool full_texture = textured && (Key & key_texture_full);
+    constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
+    constexpr bool tests = Key & key_tests, persp = Key & key_persp;
+    constexpr bool depths = depth_test || depth_write;
+    constexpr int f_q = field_q, f_z = field_of(attr_z), f_u = field_of(attr_u), f_v = field_of(attr_v),
+                  f_r = field_of(attr_r), f_w = field_of(attr_w);
+
+    // The settings as locals, which the stores cannot alias.
+    const int depth_func = tests ? p.tests.depth_func : TQ_LESS;
+    const bool fog = tests && p.tests.fog;
+    const int alpha_func = tests ? p.tests.alpha_func : TQ_ALWAYS;
+    const int32_t alpha_ref = tests ? p.tests.alpha_ref : 0;
+    const __m128i keep = _mm_set1_epi32(tests ? static_cast<int>(p.tests.keep) : 0);
+    [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
+    [[maybe_unused]] const sampler tex = p.tex;
+    const color_bytes flat = p.flat;
+
+    __m128 base[precise_fields], step[precise_fields];
+    auto field = [&](int k) {
+        base[k] = _mm_set1_ps(a0[k]);
+        step[k] = _mm_set1_ps(st[k]);
+    };
+    if constexpr (persp) field(f_q);
+    if constexpr (depths) field(f_z);
+    if constexpr (textured) field(f_u), field(f_v);
+    if constexpr (smooth)
+        for (int c = 0; c < 4; ++c) field(f_r + c);
+    if constexpr (tests) field(f_w);
+
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), four = _mm_set1_ps(4.0f);
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    // The lanes' columns as floats: exact, as spans are far shorter than 2^24.
+    __m128 k = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i0), lane));
+    alignas(16) uint32_t tail_pixels[4] = {};
+    alignas(16) fixed tail_depths[4] = {};
+
+    for (int32_t i = 0; i < n; i += 4, k = _mm_add_ps(k, four)) {
+        const int32_t m = std::min<int32_t>(4, n - i);
+        uint32_t *px = pixel + i;
+        fixed *dp = depth + i;
+        if (m < 4) {
+            for (int32_t j = 0; j < m; ++j) tail_pixels[j] = px[j];
+            if constexpr (depths)
+                for (int32_t j = 0; j < m; ++j) tail_depths[j] = dp[j];
+            px = tail_pixels;
+            dp = tail_depths;
+        }
+        __m128i pass = _mm_cmplt_epi32(lane, _mm_set1_epi32(m));
+        auto at = [&](int f) { return _mm_add_ps(base[f], _mm_mul_ps(k, step[f])); };
+
+        __m128i z = _mm_setzero_si128(), old_z = _mm_setzero_si128();
+        if constexpr (depths) {
+            z = to_int4(at(f_z));
+            old_z = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp));
+        }
+        if constexpr (depth_test) {
+            pass = _mm_and_si128(pass, compare4(depth_func, z, old_z));
+            if (_mm_movemask_ps(_mm_castsi128_ps(pass)) == 0) continue;  // nothing drawn, nothing written
+        }
+        [[maybe_unused]] __m128 r = one;
+        if constexpr (persp) {
+            const __m128 q = at(f_q);
+            r = _mm_and_ps(_mm_div_ps(one, q), _mm_cmpneq_ps(q, zero));
+        }
+        auto value = [&](int f) {
+            if constexpr (persp) return to_int4(_mm_mul_ps(at(f), r));
+            else return to_int4(at(f));
+        };
+
+        __m128i cr, cg, cb, ca;
+        if constexpr (smooth) {
+            cr = to_byte4(value(f_r));
+            cg = to_byte4(value(f_r + 1));
+            cb = to_byte4(value(f_r + 2));
+            ca = to_byte4(value(f_r + 3));
+        } else {
+            cr = _mm_set1_epi32(flat.r), cg = _mm_set1_epi32(flat.g), cb = _mm_set1_epi32(flat.b),
+            ca = _mm_set1_epi32(flat.a);
+        }
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px));
+
+        [[maybe_unused]] alignas(16) int32_t us[4], vs[4];
+        if constexpr (textured) {
+            _mm_store_si128(reinterpret_cast<__m128i *>(us), value(f_u));
+            _mm_store_si128(reinterpret_cast<__m128i *>(vs), value(f_v));
+        }
+        if constexpr (textured && !full_texture) {
+            // The nearest texel's index is masked into the image for any
+            // position, so every lane may fetch.
+            const __m128i texels = _mm_set_epi32(
+                static_cast<int>(sample_centre(tex, us[3], vs[3])), static_cast<int>(sample_centre(tex, us[2], vs[2])),
+                static_cast<int>(sample_centre(tex, us[1], vs[1])), static_cast<int>(sample_centre(tex, us[0], vs[0])));
+            cr = modulate4(_mm_and_si128(_mm_srli_epi32(texels, 16), byte), cr);
+            cg = modulate4(_mm_and_si128(_mm_srli_epi32(texels, 8), byte), cg);
+            cb = modulate4(_mm_and_si128(texels, byte), cb);
+            ca = modulate4(_mm_srli_epi32(texels, 24), ca);
+        }
+        if constexpr (full_texture) {
+            // The filtered texel and the texture function, lane by lane.
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+            lane_colours c;
+            c.store(cr, cg, cb, ca);
+            for (int j = 0; j < 4; ++j)
+                if (bits >> j & 1) c.set(j, apply_texture(p.stage, c.get(j), filtered_texel(tex, p.stage, us[j], vs[j])));
+            c.load(cr, cg, cb, ca);
+        }
+        if constexpr (tests) {
+            if (fog) {
+                // The factor lane by lane (64-bit arithmetic), the mix four
+                // at a time: every term is below 2^24, so 32 bits hold it.
+                alignas(16) int32_t ws[4], factors[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(ws), value(f_w));
+                for (int j = 0; j < 4; ++j) factors[j] = fog_factor(fog_p, ws[j]);
+                const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i *>(factors));
+                const __m128i g = _mm_sub_epi32(_mm_set1_epi32(65536), f), half = _mm_set1_epi32(32768);
+                auto mix = [&](__m128i v, int32_t fog_byte) {
+                    return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(mul_lo32(clamp_byte4(v), f),
+                                                                      mul_lo32(_mm_set1_epi32(fog_byte), g)),
+                                                        half),
+                                          16);
+                };
+                cr = mix(cr, fog_p.r), cg = mix(cg, fog_p.g), cb = mix(cb, fog_p.b);
+            }
+            if (alpha_func != TQ_ALWAYS) {
+                pass = _mm_and_si128(pass, compare4(alpha_func, _mm_slli_epi32(clamp_byte4(ca), 8),
+                                                    _mm_set1_epi32(alpha_ref)));
+                if (_mm_movemask_ps(_mm_castsi128_ps(pass)) == 0) continue;  // nothing drawn, nothing written
+            }
+        }
+        __m128i word;
+        if constexpr (blend) {
+            // Blending lane by lane, into packed words.
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+            lane_colours c;
+            c.store(cr, cg, cb, ca);
+            alignas(16) uint32_t words[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(words), old);
+            for (int j = 0; j < 4; ++j)
+                if (bits >> j & 1) words[j] = pack(blend_bytes(p.blend, c.get(j), words[j]));
+            word = _mm_load_si128(reinterpret_cast<const __m128i *>(words));
+        } else {
+            word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ca, 24), _mm_slli_epi32(_mm_and_si128(cr, byte), 16)),
+                                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(cg, byte), 8), _mm_and_si128(cb, byte)));
+        }
+        if constexpr (tests) word = select4(keep, old, word);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(px), select4(pass, word, old));
+        if constexpr (depth_write) _mm_storeu_si128(reinterpret_cast<__m128i *>(dp), select4(pass, z, old_z));
+        if (m < 4) {
+            for (int32_t j = 0; j < m; ++j) pixel[i + j] = tail_pixels[j];
+            if constexpr (depth_write)
+                for (int32_t j = 0; j < m; ++j) depth[i + j] = tail_depths[j];
+        }
+    }
+}
+
+}  // namespace tq::raster
+
+#endif
+
+#endif
