@@ -261,8 +261,11 @@ void dense_lighting(int width, int height) {
 // 500 + j, for a cell colour that runs from pale yellow to cyan with alpha
 // 0.6. The first column (source TQ_ZERO) with row 1 (TQ_ONE) shows the
 // background, and cell (1, 0) the cell colour unblended.
-void blend_factors(int, int) {
+void all_precision_caps();
+
+void blend_factor_grid(bool precise) {
     flat_projection();
+    if (precise) all_precision_caps();
     tq_disable(TQ_DEPTH_TEST);
     tq_shade_model(TQ_SMOOTH);
     quad({{-1, 1, 0, 1, 0.1f, 0.1f, 0.0f}, {1, 1, 0, 0.1f, 1, 0.2f, 0.35f}, {1, -1, 0, 0.1f, 0.2f, 1, 1.0f}, {-1, -1, 0, 0.9f, 0.9f, 0.1f, 0.7f}});
@@ -272,10 +275,14 @@ void blend_factors(int, int) {
             tq_blend_func(TQ_ZERO + i, TQ_ZERO + j);
             const float x0 = -1 + 0.2f * i + 0.02f, x1 = x0 + 0.16f;
             const float y0 = 1 - 0.2f * j - 0.02f, y1 = y0 - 0.16f;
-            quad({{x0, y0, 0, 1, 1, 0.6f, 0.6f}, {x1, y0, 0, 0.2f, 1, 1, 0.6f}, {x1, y1, 0, 0.2f, 1, 1, 0.6f}, {x0, y1, 0, 1, 1, 0.6f, 0.6f}});
+            // With the centre filler the colours also leave 0.0..1.0.
+            const float hi = precise ? 1.3f : 1.0f, lo = precise ? -0.2f : 0.2f;
+            quad({{x0, y0, 0, hi, 1, 0.6f, 0.6f}, {x1, y0, 0, lo, 1, 1, precise ? 1.2f : 0.6f}, {x1, y1, 0, lo, 1, 1, 0.6f}, {x0, y1, 0, 1, hi, 0.6f, precise ? -0.1f : 0.6f}});
         }
     }
 }
+void blend_factors(int, int) { blend_factor_grid(false); }
+void blend_factors_precise(int, int) { blend_factor_grid(true); }
 
 // An 8 x 8 checker (power of two) with half-transparent dark squares: a
 // quad whose coordinates run from -1.5 to 2.5 (four repetitions, through
@@ -1809,6 +1816,7 @@ const std::vector<scene> &scenes() {
         {"fog_blend_alpha", 128, 96, {0.6f, 0.7f, 0.8f, 1}, 1, fog_blend_alpha, "Fog, blending and the alpha test together: fogged cut-out quads blended over a fogged floor, one without blue."},
         {"fog_alpha_flat", 128, 96, {0.1f, 0.15f, 0.2f, 1}, 1, fog_alpha_flat, "Flat-shaded floors without the depth test in three fogs under four alpha functions: nearest, filtered, clamped and no texture, a colour beyond 1.0, the scissor and the colour mask."},
         {"texture_fog_alpha", 128, 96, {0.7f, 0.75f, 0.85f, 1}, 1, texture_fog_alpha, "A linearly filtered RGBA floor in exp fog under the alpha test, lit per pixel by one filler, clipped by the other."},
+        {"blend_factors_precise", 160, 120, {0, 0, 0, 0}, 0, blend_factors_precise, "Every pair of blend factors by the centre-sampling filler, the colours partly beyond 0.0..1.0."},
         {"centre_pipeline_mix", 160, 120, {0.1f, 0.1f, 0.15f, 1}, 1, centre_pipeline_mix, "Thirty fans in perspective under every filler setting at once: textures, blend factors, depth functions and writes, fog, alpha test, colour masks."},
     };
     return table;

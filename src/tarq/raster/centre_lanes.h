@@ -85,6 +85,46 @@ inline __m128i compare4(int func, __m128i z, __m128i old) {
     }
 }
 
+// The index into blend_factors of a resolved factor.
+inline int factor_index(factor_fn f) {
+    for (int i = 0; i < static_cast<int>(blend_factors.size()); ++i)
+        if (blend_factors[static_cast<std::size_t>(i)] == f) return i;
+    return 0;
+}
+
+// The factor of blend_factors[index] for one channel, lane-wise: s and d
+// are the source's and destination's bytes of the channel, sa and da
+// their alphas.
+inline __m128i factor4(int index, __m128i s, __m128i d, __m128i sa, __m128i da) {
+    const __m128i top = _mm_set1_epi32(255);
+    switch (index) {
+    case 1: return top;
+    case 2: return s;
+    case 3: return _mm_sub_epi32(top, s);
+    case 4: return d;
+    case 5: return _mm_sub_epi32(top, d);
+    case 6: return sa;
+    case 7: return _mm_sub_epi32(top, sa);
+    case 8: return da;
+    case 9: return _mm_sub_epi32(top, da);
+    default: return _mm_setzero_si128();
+    }
+}
+
+// blend_bytes lane-wise, packed: each channel (s * fs + d * fd) >> 8 in
+// wrapping 32-bit arithmetic, clamped to 0..255; alpha the source's.
+inline __m128i blend4(int src, int dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i old) {
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i dr = _mm_and_si128(_mm_srli_epi32(old, 16), byte), dg = _mm_and_si128(_mm_srli_epi32(old, 8), byte);
+    const __m128i db = _mm_and_si128(old, byte), da = _mm_srli_epi32(old, 24);
+    auto channel = [&](__m128i s, __m128i d) {
+        const __m128i v = _mm_add_epi32(mul_lo32(s, factor4(src, s, d, a, da)), mul_lo32(d, factor4(dst, s, d, a, da)));
+        return clamp_byte4(_mm_srai_epi32(v, 8));
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(channel(r, dr), 16)),
+                        _mm_or_si128(_mm_slli_epi32(channel(g, dg), 8), channel(b, db)));
+}
+
 // The colour bytes of four lanes, for the stages that run lane by lane.
 struct lane_colours {
     alignas(16) int32_t r[4], g[4], b[4], a[4];
@@ -129,6 +169,8 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
     [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
+    [[maybe_unused]] const int blend_src = blend ? factor_index(p.blend.src) : 0;
+    [[maybe_unused]] const int blend_dst = blend ? factor_index(p.blend.dst) : 0;
 
     __m128 base[precise_fields], step[precise_fields];
     auto field = [&](int k) {
@@ -245,15 +287,7 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
         }
         __m128i word;
         if constexpr (blend) {
-            // Blending lane by lane, into packed words.
-            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-            lane_colours c;
-            c.store(cr, cg, cb, ca);
-            alignas(16) uint32_t words[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(words), old);
-            for (int j = 0; j < 4; ++j)
-                if (bits >> j & 1) words[j] = pack(blend_bytes(p.blend, c.get(j), words[j]));
-            word = _mm_load_si128(reinterpret_cast<const __m128i *>(words));
+            word = blend4(blend_src, blend_dst, cr, cg, cb, ca, old);
         } else {
             word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ca, 24), _mm_slli_epi32(_mm_and_si128(cr, byte), 16)),
                                 _mm_or_si128(_mm_slli_epi32(_mm_and_si128(cg, byte), 8), _mm_and_si128(cb, byte)));
