@@ -125,6 +125,31 @@ inline __m128i blend4(int src, int dst, __m128i r, __m128i g, __m128i b, __m128i
                         _mm_or_si128(_mm_slli_epi32(channel(g, dg), 8), channel(b, db)));
 }
 
+// fog_factor of linear fog for four eye distances, in double lanes: every
+// quantity is an integer below 2^53 (the end and the distances are 32-bit,
+// the range below 2^33, the scale at most 2^32, and inside the range the
+// product n * scale is below 2^32), so each step is exact and the factor
+// is the integer of the 64-bit arithmetic.
+inline __m128i linear_fog4(const fog_params &f, __m128i d) {
+    const __m128d end = _mm_set1_pd(static_cast<double>(f.end)), sign = _mm_set1_pd(static_cast<double>(f.sign));
+    const __m128d range = _mm_set1_pd(static_cast<double>(f.range)), scale = _mm_set1_pd(static_cast<double>(f.scale));
+    const __m128d zero = _mm_setzero_pd(), full = _mm_set1_pd(65536.0), unit = _mm_set1_pd(1.0 / 65536.0);
+    auto two = [&](__m128i lanes) {
+        const __m128d n = _mm_mul_pd(sign, _mm_sub_pd(end, _mm_cvtepi32_pd(lanes)));
+        __m128d v;
+        if (f.range == 0) {
+            v = _mm_min_pd(_mm_max_pd(n, zero), full);
+        } else {
+            const __m128d inside = _mm_mul_pd(_mm_mul_pd(n, scale), unit);
+            const __m128d above = _mm_cmpge_pd(n, range), positive = _mm_cmpgt_pd(n, zero);
+            v = _mm_or_pd(_mm_and_pd(above, full), _mm_andnot_pd(above, inside));
+            v = _mm_and_pd(positive, v);
+        }
+        return _mm_cvttpd_epi32(v);
+    };
+    return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
+}
+
 // The colour bytes of four lanes, for the stages that run lane by lane.
 struct lane_colours {
     alignas(16) int32_t r[4], g[4], b[4], a[4];
@@ -264,12 +289,18 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
         }
         if constexpr (tests) {
             if (fog) {
-                // The factor lane by lane (64-bit arithmetic), the mix four
-                // at a time: every term is below 2^24, so 32 bits hold it.
-                alignas(16) int32_t ws[4], factors[4];
-                _mm_store_si128(reinterpret_cast<__m128i *>(ws), value(f_w));
-                for (int j = 0; j < 4; ++j) factors[j] = fog_factor(fog_p, ws[j]);
-                const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i *>(factors));
+                // The factor (linear: in double lanes; else lane by lane, in
+                // 64-bit arithmetic), the mix four at a time: every term is
+                // below 2^24, so 32 bits hold it.
+                __m128i f;
+                if (fog_p.mode == TQ_FOG_LINEAR) {
+                    f = linear_fog4(fog_p, value(f_w));
+                } else {
+                    alignas(16) int32_t ws[4], factors[4];
+                    _mm_store_si128(reinterpret_cast<__m128i *>(ws), value(f_w));
+                    for (int j = 0; j < 4; ++j) factors[j] = fog_factor(fog_p, ws[j]);
+                    f = _mm_load_si128(reinterpret_cast<const __m128i *>(factors));
+                }
                 const __m128i g = _mm_sub_epi32(_mm_set1_epi32(65536), f), half = _mm_set1_epi32(32768);
                 auto mix = [&](__m128i v, int32_t fog_byte) {
                     return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(mul_lo32(clamp_byte4(v), f),

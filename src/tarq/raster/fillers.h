@@ -16,10 +16,11 @@ row_filler fixed_filler(unsigned key);  // key < fixed_keys
 
 // The centre-sampling filler (precise.cpp): the rows whose centres the
 // polygon covers, [first, last) within the buffer; a walk that resets and
-// stores rows [first, last) of rs.centre_left and rs.centre_right, the
-// eye distance (the last field) only when `tests` (key_tests reads it).
+// stores rows [first, last) of rs.centre_left and rs.centre_right: x, 1/w
+// and the attributes of the groups `groups` (span_groups of the key), the
+// only ones its spans read.
 void centre_rows(const raster_vertex *v, int count, int &first, int &last);
-void centre_walk(const raster_vertex *v, int count, bool persp, bool tests, int first, int last);
+void centre_walk(const raster_vertex *v, int count, bool persp, unsigned groups, int first, int last);
 row_filler centre_filler(unsigned key);  // key < centre_keys
 
 // One polygon set up on the calling thread, drawn at once or queued: it
@@ -32,7 +33,8 @@ struct polygon_job {
     row_filler fill;
     edge_walker walk;   // null: the centre filler's walk
     bool persp;         // the centre walk divides by w
-    bool tests;         // under key_tests: the centre walk stores the eye distance
+    bool tests;         // under key_tests: the 16.16 walk steps the eye distance
+    unsigned groups;    // the attribute groups its spans read (span_groups), which the centre walk stores
     polygon_rows rows;  // the rows filled
     item_rows stored;   // the rows whose tables or pixels it writes
     int texture;        // the id it samples, 0 for none

@@ -97,6 +97,7 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     shading_state shading;
     unsigned key = resolve_pixels(flags, v[0], v, count, job.setup, job.texture, shading);
     job.tests = (key & key_tests) != 0;
+    job.groups = span_groups(loop_key(key));
     const bool centred = flags & precise_raster_bits;
     job.rows = find_polygon_rows(v, count);
     job.work = polygon_work_of(v, count, job.rows,

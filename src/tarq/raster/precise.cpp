@@ -43,10 +43,11 @@ int first_centre(double y, int limit) {
 }
 
 // Walks one edge, top to bottom, storing rows [first, last) only, and of
-// each the first Fields fields.
-template <int Fields>
+// each x, 1/w and the attributes of the groups Groups.
+template <unsigned Groups>
 void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom, bool persp, int first,
                int last) {
+    static constexpr auto used = attributes_in<Groups>();
     const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
     if (!(yt < yb)) return;
     const int begin = std::max(first, first_centre(yt, last));
@@ -64,9 +65,23 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
         precise_end &e = table[y];
         e.x = xt + s * (xb - xt);
         const float fs = static_cast<float>(s);
-        for (int k = 0; k < Fields; ++k) e.at[k] = at[k] + fs * delta[k];
+        e.at[f_q] = at[f_q] + fs * delta[f_q];
+        each_index<used>([&](auto a) {
+            constexpr int k = field_of(a);
+            e.at[k] = at[k] + fs * delta[k];
+        });
     }
 }
+
+using edge_walk = void (*)(precise_end *, const raster_vertex &, const raster_vertex &, bool, int, int);
+
+template <unsigned... Groups>
+constexpr std::array<edge_walk, sizeof...(Groups)> make_walks(std::integer_sequence<unsigned, Groups...>) {
+    return {&walk_edge<Groups>...};
+}
+
+// The walks by group set, one for each of the 2^5 sets.
+constexpr auto edge_walks = make_walks(std::make_integer_sequence<unsigned, all_groups + 1>{});
 
 // trunc_i32 for a float, without the detour through double.
 inline int32_t to_int(float f) {
@@ -276,9 +291,8 @@ void centre_rows(const raster_vertex *v, int count, int &first, int &last) {
 
 // Rows of the band that no edge reaches are left empty (left end right of
 // the right end), so that nothing from an earlier polygon is drawn.
-void centre_walk(const raster_vertex *v, int count, bool persp, bool tests, int first, int last) {
-    static_assert(field_of(attr_w) == precise_fields - 1, "the eye distance is the last field");
-    auto *walk = tests ? &walk_edge<precise_fields> : &walk_edge<precise_fields - 1>;
+void centre_walk(const raster_vertex *v, int count, bool persp, unsigned groups, int first, int last) {
+    const edge_walk walk = edge_walks[groups & all_groups];
     constexpr double inf = std::numeric_limits<double>::infinity();
     for (int y = first; y < last; ++y) {
         rs.centre_left[y].x = inf;

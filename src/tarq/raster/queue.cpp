@@ -170,7 +170,7 @@ void clear_blocks(void *ctx, int lo, int hi) {
 void draw_rows(const polygon_job &j, int lo, int hi, band_rows stored) {
     const int first = std::max(j.rows.first, lo), last = std::min(j.rows.last, hi);
     if (j.walk) j.walk(j.v, j.count, stored.lo, stored.hi);
-    else if (first < last) centre_walk(j.v, j.count, j.persp, j.tests, first, last);
+    else if (first < last) centre_walk(j.v, j.count, j.persp, j.groups, first, last);
     if (first < last) j.fill(j.setup, first, last);
 }
 
