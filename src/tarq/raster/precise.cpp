@@ -37,9 +37,15 @@ void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_field
 
 // Rows [first, last) of a polygon as whole numbers: centres from
 // ceil(top - 0.5) to before ceil(bottom - 0.5), within 0..limit.
+// ceil(y - 0.5) clamped to 0..limit, the ceiling taken from the truncation
+// (exact for every value in range, and cheaper than std::ceil without
+// SSE4.1's rounding instruction).
 int first_centre(double y, int limit) {
-    const double r = std::ceil(y - 0.5);
-    return r < 0 ? 0 : (r > limit ? limit : static_cast<int>(r));
+    const double r = y - 0.5;
+    if (!(r > -1.0)) return 0;
+    if (r > limit) return limit;
+    const int t = static_cast<int>(r);
+    return t < r ? t + 1 : t;
 }
 
 // Walks one edge, top to bottom, storing rows [first, last) only, and of
