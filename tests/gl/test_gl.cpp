@@ -321,6 +321,29 @@ TEST_F(GlContext, CullingFollowsGlsWindingAndClearKeepsWhatItIsNotAskedToClear) 
     EXPECT_EQ(pixel(size / 2, size / 2), (std::array<int, 3>{0, 255, 0}));
 }
 
+// A clear of both whole buffers goes through tarq's own clear, whose
+// colour conversion truncates: it must still store GL's rounded levels,
+// the levels of a colour-only clear (filled by the front end itself), for
+// every level and on both sides of each rounding boundary.
+TEST_F(GlContext, ClearOfBothBuffersStoresGlsRoundedLevels) {
+    auto cleared = [](float c, GLbitfield mask) {
+        glClearColor(c, 1.0f - c, c, 1.0f);
+        glClear(mask);
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(3, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    for (int level = 0; level <= 255; ++level) {
+        for (const float c : {level / 255.0f, (level + 0.499f) / 255.0f, (level - 0.499f) / 255.0f}) {
+            if (c < 0 || c > 1) continue;
+            const std::array<int, 4> both = cleared(c, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EXPECT_EQ(both, cleared(c, GL_COLOR_BUFFER_BIT)) << "colour " << c;
+            EXPECT_EQ(both[0], int(std::lround(double(c) * 255.0))) << "colour " << c;
+        }
+    }
+    EXPECT_EQ(cleared(2.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT), (std::array<int, 4>{255, 0, 255, 255}));
+}
+
 TEST_F(GlContext, ReadPixelsHonoursThePackAlignmentAndTheBottomRow) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

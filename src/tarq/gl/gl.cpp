@@ -1374,6 +1374,18 @@ void glClear(GLbitfield mask) {
                               : rect{0, 0, W, g->ctx->height};
     const bool whole = r.x0 == 0 && r.y0 == 0 && r.x1 == W && r.y1 == g->ctx->height;
     const bool depth = (mask & GL_DEPTH_BUFFER_BIT) && g->depth_mask;
+    const std::array<bool, 4> &m = g->color_mask;
+    if (whole && depth && (mask & GL_COLOR_BUFFER_BIT) && m[0] && m[1] && m[2] && m[3]) {
+        // Both buffers whole and every channel written: tarq's own clear,
+        // which joins the queued drawing instead of drawing the queue
+        // first. It truncates colour * 255, so each level is given as
+        // (level + 0.5) / 255, which truncates back to the level.
+        const std::array<float, 4> &c = g->clear_color;
+        auto at = [](float v) { return (float(level(v)) + 0.5f) / 255.0f; };
+        tq_clear_color(at(c[0]), at(c[1]), at(c[2]), at(c[3]));
+        tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+        return;
+    }
     if (depth && whole) tq_clear(1);
     std::uint32_t *pixels = tq_get_pixel_data();  // and the queue drawn
     if (!pixels) return;
@@ -1386,7 +1398,6 @@ void glClear(GLbitfield mask) {
     if (mask & GL_COLOR_BUFFER_BIT) {
         const std::array<float, 4> &c = g->clear_color;
         const std::uint32_t word = level(c[3]) << 24 | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
-        const std::array<bool, 4> &m = g->color_mask;
         const std::uint32_t write = (m[3] ? 0xFF000000u : 0) | (m[0] ? 0xFF0000u : 0) | (m[1] ? 0xFF00u : 0) | (m[2] ? 0xFFu : 0);
         for (int y = r.y0; y < r.y1; ++y)
             for (int x = r.x0; x < r.x1; ++x) {
