@@ -34,6 +34,8 @@ inline __m128i to_int4(__m128 f) {
     return wasm_i32x4_trunc_sat_f32x4(f);
 #else
     const __m128i t = _mm_cvttps_epi32(f);
+    // No lane at 0x80000000: every one was in range, nothing to correct.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(static_cast<int>(0x80000000u)))) == 0) return t;
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
     const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
     const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
