@@ -97,7 +97,7 @@ inline int factor_index(factor_fn f) {
 // The factor of blend_factors[index] for one channel, lane-wise: s and d
 // are the source's and destination's bytes of the channel, sa and da
 // their alphas.
-inline __m128i factor4(int index, __m128i s, __m128i d, __m128i sa, __m128i da) {
+[[gnu::always_inline]] inline __m128i factor4(int index, __m128i s, __m128i d, __m128i sa, __m128i da) {
     const __m128i top = _mm_set1_epi32(255);
     switch (index) {
     case 1: return top;
@@ -114,17 +114,61 @@ inline __m128i factor4(int index, __m128i s, __m128i d, __m128i sa, __m128i da) 
 }
 
 // blend_bytes lane-wise, packed: each channel (s * fs + d * fd) >> 8 in
-// wrapping 32-bit arithmetic, clamped to 0..255; alpha the source's.
+// wrapping 32-bit arithmetic, clamped to 0..255; alpha the source's. Src
+// and Dst are the factors' indices, or -1 for the run-time ones src, dst.
+template <int Src, int Dst>
 inline __m128i blend4(int src, int dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i old) {
     const __m128i byte = _mm_set1_epi32(0xff);
     const __m128i dr = _mm_and_si128(_mm_srli_epi32(old, 16), byte), dg = _mm_and_si128(_mm_srli_epi32(old, 8), byte);
     const __m128i db = _mm_and_si128(old, byte), da = _mm_srli_epi32(old, 24);
+    // With every source byte in 0..255 the factors are too, and each sum
+    // s * fs + d * fd is one multiply-add of 16-bit pairs; else the
+    // wrapping 32-bit products.
+    const __m128i any = _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, a));
+    const bool bytes = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(~0xff)),
+                                                         _mm_setzero_si128())) == 0xffff;
     auto channel = [&](__m128i s, __m128i d) {
-        const __m128i v = _mm_add_epi32(mul_lo32(s, factor4(src, s, d, a, da)), mul_lo32(d, factor4(dst, s, d, a, da)));
-        return clamp_byte4(_mm_srai_epi32(v, 8));
+        const __m128i fs = factor4(Src >= 0 ? Src : src, s, d, a, da), fd = factor4(Dst >= 0 ? Dst : dst, s, d, a, da);
+        const __m128i sum = bytes ? _mm_madd_epi16(_mm_or_si128(s, _mm_slli_epi32(d, 16)),
+                                                   _mm_or_si128(fs, _mm_slli_epi32(fd, 16)))
+                                  : _mm_add_epi32(mul_lo32(s, fs), mul_lo32(d, fd));
+        return clamp_byte4(_mm_srai_epi32(sum, 8));
     };
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(channel(r, dr), 16)),
                         _mm_or_si128(_mm_slli_epi32(channel(g, dg), 8), channel(b, db)));
+}
+
+// The commonest pairs compiled for their factors, any other through the
+// factors' run-time indices.
+inline __m128i blend4(int src, int dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i old) {
+    if (src == 6 && dst == 7) return blend4<6, 7>(src, dst, r, g, b, a, old);  // source alpha, one minus it
+    if (src == 1 && dst == 1) return blend4<1, 1>(src, dst, r, g, b, a, old);  // additive
+    return blend4<-1, -1>(src, dst, r, g, b, a, old);
+}
+
+// apply_texture lane-wise on the colour bytes r, g, b, a and the texels'
+// words.
+inline void texture4(const texture_stage &st, __m128i texels, __m128i &r, __m128i &g, __m128i &b, __m128i &a) {
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i xr = _mm_and_si128(_mm_srli_epi32(texels, 16), byte), xg = _mm_and_si128(_mm_srli_epi32(texels, 8), byte);
+    const __m128i xb = _mm_and_si128(texels, byte), xa = _mm_srli_epi32(texels, 24);
+    switch (st.function) {
+    case tex_function::modulate:
+        if (st.has_colour) r = modulate4(xr, r), g = modulate4(xg, g), b = modulate4(xb, b);
+        if (st.has_alpha) a = modulate4(xa, a);
+        break;
+    case tex_function::replace:
+        if (st.has_colour) r = xr, g = xg, b = xb;
+        if (st.has_alpha) a = xa;
+        break;
+    case tex_function::decal:
+        if (st.has_colour) {
+            const __m128i k = _mm_add_epi32(xa, _mm_srli_epi32(xa, 7));
+            auto mix = [&](__m128i f, __m128i t) { return _mm_add_epi32(f, _mm_srai_epi32(mul_lo32(_mm_sub_epi32(t, f), k), 8)); };
+            r = mix(r, xr), g = mix(g, xg), b = mix(b, xb);
+        }
+        break;
+    }
 }
 
 // fog_factor of linear fog for four eye distances, in double lanes: every
@@ -151,26 +195,6 @@ inline __m128i linear_fog4(const fog_params &f, __m128i d) {
     };
     return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
 }
-
-// The colour bytes of four lanes, for the stages that run lane by lane.
-struct lane_colours {
-    alignas(16) int32_t r[4], g[4], b[4], a[4];
-
-    void store(__m128i vr, __m128i vg, __m128i vb, __m128i va) {
-        _mm_store_si128(reinterpret_cast<__m128i *>(r), vr);
-        _mm_store_si128(reinterpret_cast<__m128i *>(g), vg);
-        _mm_store_si128(reinterpret_cast<__m128i *>(b), vb);
-        _mm_store_si128(reinterpret_cast<__m128i *>(a), va);
-    }
-    void load(__m128i &vr, __m128i &vg, __m128i &vb, __m128i &va) const {
-        vr = _mm_load_si128(reinterpret_cast<const __m128i *>(r));
-        vg = _mm_load_si128(reinterpret_cast<const __m128i *>(g));
-        vb = _mm_load_si128(reinterpret_cast<const __m128i *>(b));
-        va = _mm_load_si128(reinterpret_cast<const __m128i *>(a));
-    }
-    color_bytes get(int j) const { return {r[j], g[j], b[j], a[j]}; }
-    void set(int j, color_bytes c) { r[j] = c.r, g[j] = c.g, b[j] = c.b, a[j] = c.a; }
-};
 
 // n pixels of a span from `pixel` and `depth` through the pipeline of key
 // `Key`, the first one at index i0 of the centre evaluator whose first
@@ -281,13 +305,15 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
             ca = modulate4(_mm_srli_epi32(texels, 24), ca);
         }
         if constexpr (full_texture) {
-            // The filtered texel and the texture function, lane by lane.
-            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-            lane_colours c;
-            c.store(cr, cg, cb, ca);
-            for (int j = 0; j < 4; ++j)
-                if (bits >> j & 1) c.set(j, apply_texture(p.stage, c.get(j), filtered_texel(tex, p.stage, us[j], vs[j])));
-            c.load(cr, cg, cb, ca);
+            // The filtered texel lane by lane (its positions and wraps are
+            // 64-bit; every lane may fetch, as the wraps keep each index in
+            // the image or at the border), the texture function four at a
+            // time.
+            const __m128i texels = _mm_set_epi32(static_cast<int>(filtered_texel(tex, p.stage, us[3], vs[3])),
+                                                 static_cast<int>(filtered_texel(tex, p.stage, us[2], vs[2])),
+                                                 static_cast<int>(filtered_texel(tex, p.stage, us[1], vs[1])),
+                                                 static_cast<int>(filtered_texel(tex, p.stage, us[0], vs[0])));
+            texture4(p.stage, texels, cr, cg, cb, ca);
         }
         if constexpr (tests) {
             if (fog) {
