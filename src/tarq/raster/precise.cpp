@@ -9,7 +9,7 @@
 #include "../numeric.h"
 #include "fillers.h"
 #include "precise.h"
-#include "centre_lanes.h"
+#include "span_lanes.h"
 #include "span_simd.h"
 
 #if TQ_HAVE_SSE2
@@ -252,8 +252,13 @@ public:
         constexpr bool depth_write = Key & key_depth_write;
 #if TQ_HAVE_SSE2
         if constexpr ((Key & key_tests) || !simd_key(Key)) {
+            if (n < centre_lanes_min) {
+                shade_pixels<Key>(p, *this, pixel, depth, n);
+                return;
+            }
             // The columns may start past c0 (the scissor): the lanes start at i_.
-            centre_lanes<Key>(p, a0_, st_, i_, pixel, depth, n);
+            centre_lanes<Key> lanes(a0_, st_, i_);
+            lane_span<Key>(p, lanes, pixel, depth, n);
             return;
         }
 #endif

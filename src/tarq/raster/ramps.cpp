@@ -5,6 +5,7 @@
 
 #include "../numeric.h"
 #include "fillers.h"
+#include "span_lanes.h"
 #include "span_simd.h"
 
 namespace tq::raster {
@@ -80,9 +81,11 @@ void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
 template <unsigned Key>
 class ramps {
 public:
-    // The flat keys with a texture or the pixel tests have a span four
-    // pixels at a time.
-    static constexpr bool vectorised = simd_key(Key) && (Key & (key_texture | key_tests));
+    // The flat keys with a texture or the pixel tests have spans of their
+    // own four pixels at a time; with SSE2 every other key but per-pixel
+    // lighting goes through the lane pipeline.
+    static constexpr bool vectorised =
+        simd_key(Key) ? (Key & (key_texture | key_tests)) != 0 : (TQ_HAVE_SSE2 && !(Key & key_phong));
 
     int32_t start(int y, int32_t &col) {
         const edge_entry &l = rs.left[y];
@@ -113,6 +116,25 @@ public:
     }
 
     void simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
+#if TQ_HAVE_SSE2
+        if constexpr (!simd_key(Key)) {
+            if (n < ramp_lanes_min) {
+                shade_pixels<Key>(p, *this, pixel, depth, n);
+                return;
+            }
+            ramp_lanes<Key> lanes(at_.data());
+            lane_span<Key>(p, lanes, pixel, depth, n);
+        } else {
+            flat_simd(p, pixel, depth, n);
+        }
+#else
+        flat_simd(p, pixel, depth, n);
+#endif
+    }
+
+private:
+    // The flat keys' own spans.
+    void flat_simd(const polygon_setup &p, uint32_t *pixel, fixed *depth, int32_t n) {
         if constexpr (Key & key_tests) {
             constexpr bool depth_write = Key & key_depth_write;
             constexpr span_texture kind = !(Key & key_texture)        ? span_texture::none
@@ -138,7 +160,7 @@ public:
                                                         p.tex, cache);
     }
 
-private:
+
     static constexpr auto used = attributes_in<span_groups(Key)>();
     std::array<ramp, attribute_count> at_{};
 };

@@ -1,20 +1,22 @@
-// The centre evaluator's pipeline four pixels at a time, for every key but
-// per-pixel lighting: the spans of smooth, depth-tested and blended
-// polygons drawn with perspective correction or sub-pixel precision (the
-// GL front end's, which turns both on).
+// The pixel pipeline four pixels at a time, over either filler's
+// evaluator, for every key but per-pixel lighting: the spans of smooth,
+// depth-tested, blended, textured and fogged polygons.
 //
-// Each lane is one pixel and runs exactly the arithmetic of shade_pixels
-// over the centre evaluator (precise.h): A = A0 + float(c - c0) * step,
-// times 1.0f / Q, truncated to 32 bits. The float steps and the depth
-// test, the colour bytes, the nearest texel's modulation, the packing,
-// the colour mask and the stores are lane-wise; the stages whose
-// arithmetic is 64-bit or goes through a table (the texel fetch, the full
-// texture stage, fog, the alpha test, blending) run per lane on the same
-// integers. A lane that fails a test keeps its old words, which the block
-// writes back unchanged; a block that would run past the span works on a
-// copy of its pixels, so nothing outside the span is read or written.
-#ifndef TARQ_RASTER_CENTRE_LANES_H
-#define TARQ_RASTER_CENTRE_LANES_H
+// Each lane is one pixel and runs exactly the arithmetic of shade_pixels:
+// an evaluator gives the lanes' depths and attributes as the scalar one
+// gives them pixel by pixel (the 16.16 ramps stepped in wrapping integers,
+// whose sums do not depend on the order; the centre evaluator's floats
+// A0 + float(c - c0) * step times 1.0f / Q, truncated to 32 bits). The
+// depth test, the colour bytes, the nearest texel's modulation, the texture
+// functions, fog's mix, the alpha test, blending, the packing, the colour
+// mask and the stores are lane-wise; the texel fetches and the factors of
+// exp and exp2 fog, whose arithmetic is 64-bit or goes through a table,
+// run per lane on the same integers. A lane that fails a test keeps its
+// old words, which the block writes back unchanged; a block that would run
+// past the span works on a copy of its pixels, so nothing outside the span
+// is read or written.
+#ifndef TARQ_RASTER_SPAN_LANES_H
+#define TARQ_RASTER_SPAN_LANES_H
 
 #include <algorithm>
 
@@ -196,20 +198,83 @@ inline __m128i linear_fog4(const fog_params &f, __m128i d) {
     return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
 }
 
-// n pixels of a span from `pixel` and `depth` through the pipeline of key
-// `Key`, the first one at index i0 of the centre evaluator whose first
-// values and steps are a0 and st (precise_fields each).
+// Spans shorter than these are drawn pixel by pixel, where setting the
+// lanes up costs more than it saves (the pixels are the same either way):
+// a pixel of the 16.16 evaluator is a few additions, one of the centre
+// evaluator a division and its conversions, so the latter pays sooner.
+constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 4;
+
+// The centre evaluator's lanes: the first values and steps a0 and st
+// (precise_fields each) of a span, from its pixel i0 on.
 template <unsigned Key>
-void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int32_t i0, uint32_t *pixel, fixed *depth,
-                  int32_t n) {
+class centre_lanes {
+public:
+    centre_lanes(const float *a0, const float *st, int32_t i0) {
+        auto field = [&](int k) {
+            base_[k] = _mm_set1_ps(a0[k]);
+            step_[k] = _mm_set1_ps(st[k]);
+        };
+        if constexpr (persp) field(field_q);
+        each_index<used>([&](auto a) { field(field_of(a)); });
+        k_ = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i0), _mm_set_epi32(3, 2, 1, 0)));
+    }
+    __m128i depth() const { return to_int4(at(field_of(attr_z))); }
+    // 1/Q for the block's lanes, before their attributes.
+    void prepare() {
+        if constexpr (persp) {
+            const __m128 q = at(field_q), one = _mm_set1_ps(1.0f);
+            r_ = _mm_and_ps(_mm_div_ps(one, q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
+        }
+    }
+    __m128i value(int a) const {
+        if constexpr (persp) return to_int4(_mm_mul_ps(at(field_of(a)), r_));
+        else return to_int4(at(field_of(a)));
+    }
+    static uint32_t texel(const sampler &t, fixed u, fixed v) { return sample_centre(t, u, v); }
+    // The lanes' columns as floats: exact, as spans are far shorter than 2^24.
+    void next() { k_ = _mm_add_ps(k_, _mm_set1_ps(4.0f)); }
+
+private:
+    static constexpr bool persp = Key & key_persp;
+    static constexpr auto used = attributes_in<span_groups(Key)>();
+    __m128 at(int f) const { return _mm_add_ps(base_[f], _mm_mul_ps(k_, step_[f])); }
+    __m128 base_[precise_fields], step_[precise_fields], k_, r_ = _mm_set1_ps(1.0f);
+};
+
+// The 16.16 evaluator's lanes: each used attribute's value and step at the
+// span's first pixel, stepped four pixels a block in wrapping integers.
+template <unsigned Key>
+class ramp_lanes {
+public:
+    explicit ramp_lanes(const ramp *at) {
+        each_index<used>([&](auto a) {
+            v_[a] = lanes(at[a]);
+            d_[a] = _mm_set1_epi32(wrap_mul(at[a].step, 4));
+        });
+    }
+    __m128i depth() const { return v_[attr_z]; }
+    void prepare() {}
+    __m128i value(int a) const { return v_[a]; }
+    static uint32_t texel(const sampler &t, fixed u, fixed v) { return sample(t, u, v); }
+    void next() {
+        each_index<used>([&](auto a) { v_[a] = _mm_add_epi32(v_[a], d_[a]); });
+    }
+
+private:
+    static constexpr auto used = attributes_in<span_groups(Key)>();
+    __m128i v_[attribute_count], d_[attribute_count];
+};
+
+// n pixels of a span from `pixel` and `depth` through the pipeline of key
+// `Key`, their depths and attributes from the evaluator e.
+template <unsigned Key, class Lanes>
+void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, int32_t n) {
     static_assert(!(Key & key_phong), "per-pixel lighting runs through shade_pixels");
     constexpr bool smooth = Key & key_smooth, textured = Key & key_texture;
     constexpr bool full_texture = textured && (Key & key_texture_full);
     constexpr bool depth_test = Key & key_depth_test, depth_write = Key & key_depth_write, blend = Key & key_blend;
-    constexpr bool tests = Key & key_tests, persp = Key & key_persp;
+    constexpr bool tests = Key & key_tests;
     constexpr bool depths = depth_test || depth_write;
-    constexpr int f_q = field_q, f_z = field_of(attr_z), f_u = field_of(attr_u), f_v = field_of(attr_v),
-                  f_r = field_of(attr_r), f_w = field_of(attr_w);
 
     // The settings as locals, which the stores cannot alias.
     const int depth_func = tests ? p.tests.depth_func : TQ_LESS;
@@ -223,27 +288,12 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
     [[maybe_unused]] const int blend_src = blend ? factor_index(p.blend.src) : 0;
     [[maybe_unused]] const int blend_dst = blend ? factor_index(p.blend.dst) : 0;
 
-    __m128 base[precise_fields], step[precise_fields];
-    auto field = [&](int k) {
-        base[k] = _mm_set1_ps(a0[k]);
-        step[k] = _mm_set1_ps(st[k]);
-    };
-    if constexpr (persp) field(f_q);
-    if constexpr (depths) field(f_z);
-    if constexpr (textured) field(f_u), field(f_v);
-    if constexpr (smooth)
-        for (int c = 0; c < 4; ++c) field(f_r + c);
-    if constexpr (tests) field(f_w);
-
-    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), four = _mm_set1_ps(4.0f);
     const __m128i byte = _mm_set1_epi32(0xff);
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-    // The lanes' columns as floats: exact, as spans are far shorter than 2^24.
-    __m128 k = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i0), lane));
     alignas(16) uint32_t tail_pixels[4] = {};
     alignas(16) fixed tail_depths[4] = {};
 
-    for (int32_t i = 0; i < n; i += 4, k = _mm_add_ps(k, four)) {
+    for (int32_t i = 0; i < n; i += 4, e.next()) {
         const int32_t m = std::min<int32_t>(4, n - i);
         uint32_t *px = pixel + i;
         fixed *dp = depth + i;
@@ -255,33 +305,24 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
             dp = tail_depths;
         }
         __m128i pass = _mm_cmplt_epi32(lane, _mm_set1_epi32(m));
-        auto at = [&](int f) { return _mm_add_ps(base[f], _mm_mul_ps(k, step[f])); };
 
         __m128i z = _mm_setzero_si128(), old_z = _mm_setzero_si128();
         if constexpr (depths) {
-            z = to_int4(at(f_z));
+            z = e.depth();
             old_z = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp));
         }
         if constexpr (depth_test) {
             pass = _mm_and_si128(pass, compare4(depth_func, z, old_z));
             if (_mm_movemask_ps(_mm_castsi128_ps(pass)) == 0) continue;  // nothing drawn, nothing written
         }
-        [[maybe_unused]] __m128 r = one;
-        if constexpr (persp) {
-            const __m128 q = at(f_q);
-            r = _mm_and_ps(_mm_div_ps(one, q), _mm_cmpneq_ps(q, zero));
-        }
-        auto value = [&](int f) {
-            if constexpr (persp) return to_int4(_mm_mul_ps(at(f), r));
-            else return to_int4(at(f));
-        };
+        e.prepare();
 
         __m128i cr, cg, cb, ca;
         if constexpr (smooth) {
-            cr = to_byte4(value(f_r));
-            cg = to_byte4(value(f_r + 1));
-            cb = to_byte4(value(f_r + 2));
-            ca = to_byte4(value(f_r + 3));
+            cr = to_byte4(e.value(attr_r));
+            cg = to_byte4(e.value(attr_g));
+            cb = to_byte4(e.value(attr_b));
+            ca = to_byte4(e.value(attr_a));
         } else {
             cr = _mm_set1_epi32(flat.r), cg = _mm_set1_epi32(flat.g), cb = _mm_set1_epi32(flat.b),
             ca = _mm_set1_epi32(flat.a);
@@ -290,15 +331,15 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
 
         [[maybe_unused]] alignas(16) int32_t us[4], vs[4];
         if constexpr (textured) {
-            _mm_store_si128(reinterpret_cast<__m128i *>(us), value(f_u));
-            _mm_store_si128(reinterpret_cast<__m128i *>(vs), value(f_v));
+            _mm_store_si128(reinterpret_cast<__m128i *>(us), e.value(attr_u));
+            _mm_store_si128(reinterpret_cast<__m128i *>(vs), e.value(attr_v));
         }
         if constexpr (textured && !full_texture) {
             // The nearest texel's index is masked into the image for any
             // position, so every lane may fetch.
             const __m128i texels = _mm_set_epi32(
-                static_cast<int>(sample_centre(tex, us[3], vs[3])), static_cast<int>(sample_centre(tex, us[2], vs[2])),
-                static_cast<int>(sample_centre(tex, us[1], vs[1])), static_cast<int>(sample_centre(tex, us[0], vs[0])));
+                static_cast<int>(e.texel(tex, us[3], vs[3])), static_cast<int>(e.texel(tex, us[2], vs[2])),
+                static_cast<int>(e.texel(tex, us[1], vs[1])), static_cast<int>(e.texel(tex, us[0], vs[0])));
             cr = modulate4(_mm_and_si128(_mm_srli_epi32(texels, 16), byte), cr);
             cg = modulate4(_mm_and_si128(_mm_srli_epi32(texels, 8), byte), cg);
             cb = modulate4(_mm_and_si128(texels, byte), cb);
@@ -322,10 +363,10 @@ void centre_lanes(const polygon_setup &p, const float *a0, const float *st, int3
                 // below 2^24, so 32 bits hold it.
                 __m128i f;
                 if (fog_p.mode == TQ_FOG_LINEAR) {
-                    f = linear_fog4(fog_p, value(f_w));
+                    f = linear_fog4(fog_p, e.value(attr_w));
                 } else {
                     alignas(16) int32_t ws[4], factors[4];
-                    _mm_store_si128(reinterpret_cast<__m128i *>(ws), value(f_w));
+                    _mm_store_si128(reinterpret_cast<__m128i *>(ws), e.value(attr_w));
                     for (int j = 0; j < 4; ++j) factors[j] = fog_factor(fog_p, ws[j]);
                     f = _mm_load_si128(reinterpret_cast<const __m128i *>(factors));
                 }

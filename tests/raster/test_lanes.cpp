@@ -1,0 +1,218 @@
+// The pipeline four pixels at a time against the per-pixel one: for keys
+// covering every stage, random settings (colours beyond 0..255, every
+// depth, alpha and blend function, the colour mask, the three fogs, every
+// wrap, filter and texture function) and random spans of each length,
+// both evaluators' lane spans must leave exactly the words and depths that
+// shade_pixels leaves, and nothing outside the span.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "numeric.h"
+#include "raster/precise.h"
+#include "raster/span_lanes.h"
+
+namespace {
+
+#if TQ_HAVE_SSE2
+
+using namespace tq;
+using namespace tq::raster;
+
+// The centre evaluator pixel by pixel, as precise.h writes its arithmetic.
+template <bool Persp>
+struct centre_pixels {
+    const float *a0, *st;
+    int32_t i;
+    float rq = 1.0f;
+
+    float at(int k) const { return a0[k] + static_cast<float>(i) * st[k]; }
+    fixed depth() const { return trunc_i32(at(field_of(attr_z))); }
+    void at_pixel() {
+        if (Persp) {
+            const float q = at(field_q);
+            rq = q != 0.0f ? 1.0f / q : 0.0f;
+        }
+    }
+    fixed value(int a) const { return trunc_i32(at(field_of(a)) * rq); }
+    uint32_t texel(const sampler &t) const { return sample_centre(t, value(attr_u), value(attr_v)); }
+    void next() { ++i; }
+    void skip(int32_t k) { i += k; }
+};
+
+// The 16.16 evaluator pixel by pixel: each value stepped in wrapping
+// integers.
+struct ramp_pixels {
+    ramp at[attribute_count];
+
+    fixed depth() const { return at[attr_z].value; }
+    void at_pixel() const {}
+    fixed value(int a) const { return at[a].value; }
+    uint32_t texel(const sampler &t) const { return sample(t, at[attr_u].value, at[attr_v].value); }
+    void next() {
+        for (ramp &r : at) r.value = wrap_add(r.value, r.step);
+    }
+    void skip(int32_t k) {
+        for (ramp &r : at) r.value = wrap_add(r.value, wrap_mul(r.step, k));
+    }
+};
+
+// Keys with each stage on and off, with and without perspective.
+constexpr unsigned S = key_smooth, T = key_texture, F = key_texture | key_texture_full, DT = key_depth_test,
+                   DW = key_depth_write, B = key_blend, X = key_tests, P = key_persp;
+constexpr std::array<unsigned, 20> keys = {
+    S | DT | DW | P, S | DT | DW, DT | DW, S | DT | B | P, S | DW | B | P, S | F | DT | DW | P, S | T | DT | DW,
+    T | DT | DW | P, S | X | DT | DW | P, X | DT, S | F | X | B | DT | DW | P, F | X | DW, S | T | X | B | P,
+    S, S | B, T | B, S | X, F | B | DT | DW, T | X | DT | DW | B, S | T | X | DW | P};
+
+struct fixture {
+    std::mt19937 rng{20270103};
+    std::vector<uint32_t> texels;
+    texture_object tex{};
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int32_t any_int() { return static_cast<int32_t>(rng()); }
+    int32_t between(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
+    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    // A float of the range, or now and then one the conversions saturate
+    // or turn to 0.
+    float wild(float lo, float hi) {
+        switch (pick(40)) {
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return std::numeric_limits<float>::infinity();
+        case 2: return -3e9f;
+        case 3: return 5e9f;
+        case 4: return 0.0f;
+        default: return real(lo, hi);
+        }
+    }
+
+    polygon_setup setup(bool coarse) {
+        polygon_setup p{};
+        p.flat = {between(-300, 600), between(0, 255), between(-40, 300), between(0, 255)};
+        if (pick(3) == 0) p.flat = {between(0, 255), between(0, 255), between(0, 255), between(0, 255)};
+        const int w = pick(2) ? 8 : 4, h = 32 / w;
+        texels.resize(static_cast<std::size_t>(w * h));
+        for (uint32_t &t : texels) t = static_cast<uint32_t>(rng());
+        tex = {};
+        tex.pixels = texels.data();
+        tex.width = w;
+        tex.height = h;
+        tex.width_shift = w == 8 ? 3 : 2;
+        tex.width_mask = w - 1;
+        tex.height_mask = h - 1;
+        p.tex = make_sampler(tex);
+        texture_stage &st = p.stage;
+        st.linear = pick(2);
+        st.coarse = coarse;
+        st.wrap_s = static_cast<wrap_mode>(pick(3));
+        st.wrap_t = static_cast<wrap_mode>(pick(3));
+        st.function = static_cast<tex_function>(pick(3));
+        st.has_colour = pick(4) != 0;
+        st.has_alpha = !st.has_colour || pick(2);
+        st.border = static_cast<uint32_t>(rng());
+        st.mask_s = st.wrap_s == wrap_mode::repeat ? w - 1 : -1;
+        st.mask_t = st.wrap_t == wrap_mode::repeat ? h - 1 : -1;
+        p.blend = resolve_blend(TQ_ZERO + pick(10), TQ_ZERO + pick(10));
+        pixel_tests &t = p.tests;
+        t.depth_func = TQ_NEVER + pick(8);
+        t.alpha_func = pick(3) ? TQ_ALWAYS : TQ_NEVER + pick(8);
+        t.alpha_ref = between(0, 255 * 256);
+        const uint32_t keeps[4] = {0, 0xff00u, 0xff0000ffu, 0xffffffffu};
+        t.keep = keeps[pick(4)];
+        t.fog = pick(3) != 0;
+        fog_params &f = t.fog_p;
+        const int modes[3] = {TQ_FOG_LINEAR, TQ_FOG_EXP, TQ_FOG_EXP2};
+        f.mode = modes[pick(3)];
+        f.r = between(0, 255), f.g = between(0, 255), f.b = between(0, 255);
+        const int64_t end = pick(8) ? between(-(1 << 22), 1 << 22) : any_int();
+        const int64_t start = pick(8) ? (pick(6) ? between(-(1 << 22), 1 << 22) : end) : any_int();
+        f.sign = end < start ? -1 : 1;
+        f.end = end;
+        f.range = f.sign * (end - start);
+        f.scale = f.range > 0 ? (int64_t{1} << 32) / f.range : 0;
+        f.density = between(0, 1 << 18);
+        return p;
+    }
+};
+
+template <unsigned Key>
+void compare_centres(fixture &fx, int trials) {
+    constexpr bool persp = Key & key_persp;
+    for (int trial = 0; trial < trials; ++trial) {
+        const polygon_setup p = fx.setup(false);
+        float a0[precise_fields], st[precise_fields];
+        for (int k = 0; k < precise_fields; ++k) {
+            a0[k] = fx.wild(-3e5f, 3e5f);
+            st[k] = fx.wild(-9e3f, 9e3f);
+        }
+        if (persp) a0[field_q] = fx.wild(0.01f, 40.0f), st[field_q] = fx.real(-0.01f, 0.01f);
+        a0[field_of(attr_z)] = fx.real(0.0f, 65536.0f), st[field_of(attr_z)] = fx.real(-900.0f, 900.0f);
+        const int32_t n = 1 + fx.pick(21), i0 = fx.pick(4);
+        std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8), got;
+        std::vector<fixed> want_z(want.size()), got_z;
+        for (std::size_t j = 0; j < want.size(); ++j) {
+            want[j] = static_cast<uint32_t>(fx.rng());
+            want_z[j] = fx.between(0, 65536);
+        }
+        // Half the stored depths equal to the span's own, where the
+        // functions that differ only on equality part.
+        for (int32_t j = 0; j < n; ++j)
+            if (fx.pick(2)) want_z[static_cast<std::size_t>(4 + j)] = centre_pixels<persp>{a0, st, i0 + j}.depth();
+        got = want, got_z = want_z;
+        centre_pixels<persp> scalar{a0, st, i0};
+        shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
+        centre_lanes<Key> lanes(a0, st, i0);
+        lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
+        ASSERT_EQ(got, want) << "centre key " << Key << ", trial " << trial;
+        ASSERT_EQ(got_z, want_z) << "centre key " << Key << ", trial " << trial;
+    }
+}
+
+template <unsigned Key>
+void compare_ramps(fixture &fx, int trials) {
+    for (int trial = 0; trial < trials; ++trial) {
+        const polygon_setup p = fx.setup(true);
+        ramp_pixels scalar{};
+        for (ramp &r : scalar.at) r = {fx.any_int(), fx.pick(4) ? fx.between(-40000, 40000) : fx.any_int()};
+        scalar.at[attr_z] = {fx.between(0, 1 << 16), fx.between(-900, 900)};
+        const int32_t n = 1 + fx.pick(21);
+        std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8), got;
+        std::vector<fixed> want_z(want.size()), got_z;
+        for (std::size_t j = 0; j < want.size(); ++j) {
+            want[j] = static_cast<uint32_t>(fx.rng());
+            want_z[j] = fx.between(0, 65536);
+        }
+        for (int32_t j = 0; j < n; ++j)
+            if (fx.pick(2))
+                want_z[static_cast<std::size_t>(4 + j)] = wrap_add(scalar.at[attr_z].value, wrap_mul(scalar.at[attr_z].step, j));
+        got = want, got_z = want_z;
+        ramp_lanes<Key> lanes(scalar.at);
+        shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
+        lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
+        ASSERT_EQ(got, want) << "16.16 key " << Key << ", trial " << trial;
+        ASSERT_EQ(got_z, want_z) << "16.16 key " << Key << ", trial " << trial;
+    }
+}
+
+TEST(LaneSpans, CentreLanesLeaveThePerPixelPipelinesWords) {
+    fixture fx;
+    each_index<keys>([&](auto key) { compare_centres<key>(fx, 400); });
+}
+
+TEST(LaneSpans, RampLanesLeaveThePerPixelPipelinesWords) {
+    fixture fx;
+    each_index<keys>([&](auto key) { compare_ramps<key & ~key_persp>(fx, 400); });
+}
+
+#else
+
+TEST(LaneSpans, CentreLanesLeaveThePerPixelPipelinesWords) { GTEST_SKIP() << "no SSE2: every span is per pixel"; }
+
+#endif
+
+}  // namespace
