@@ -160,7 +160,6 @@ private:
                                                         p.tex, cache);
     }
 
-
     static constexpr auto used = attributes_in<span_groups(Key)>();
     std::array<ramp, attribute_count> at_{};
 };

@@ -15,7 +15,11 @@
 // Each key is compiled into its own loop, so every bit doubles the loops:
 // a stage with many values (a comparison function, say) is better a run-time
 // choice behind one "stage on" bit. make_fillers builds the table of loops
-// and maps the keys that have a vectorised span to it.
+// and maps the keys that have a vectorised span to it. With SSE2 every key
+// but per-pixel lighting has one: the flat floors their own spans
+// (span_simd.h, the centre filler's in precise.cpp), the others the same
+// stages four pixels at a time (span_lanes.h), so a new stage is also one
+// step there, and the lane tests hold the two to the same words.
 #ifndef TARQ_RASTER_SPAN_H
 #define TARQ_RASTER_SPAN_H
 
@@ -78,10 +82,11 @@ constexpr unsigned span_groups(unsigned key) {
     return g;
 }
 
-// The keys that have a vectorised span: flat colour, no depth test, no
+// The keys of the flat spans of their own: flat colour, no depth test, no
 // blending (the floors and the backgrounds), with or without the pixel
-// tests. A filler may leave some of them to the pipeline (its `simd` is
-// false for those, or its span hands them to shade_pixels).
+// tests. A filler may leave some of them to the pipeline (its `vectorised`
+// is false for those, or its span hands them to shade_pixels); the other
+// keys go to the lane pipeline where SSE2 is there.
 constexpr bool simd_key(unsigned key) { return !(key & (key_smooth | key_phong | key_depth_test | key_blend)); }
 
 // Calls f(std::integral_constant<int, i>) for each i of the constant array
