@@ -193,6 +193,14 @@ struct state_t {
     std::array<float, 9> nm{};
     bool need_facing = false;      // two-sided lighting, or a polygon mode other than fill
     bool lines = false;            // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
+    // Filled faces that need no facing are drawn in one of tarq's
+    // primitives begun by glBegin: `batch` (TQ_TRIANGLES or TQ_QUADS)
+    // takes each GL triangle or quad as emit makes it, and `direct`
+    // (a smooth strip or fan) hands every vertex to tarq's strip or fan of
+    // the same mode, which assembles the same triangles and quads in the
+    // same order. 0 and false: one tarq polygon per GL primitive.
+    int batch = 0;
+    bool direct = false;
     bool texture_identity = true;  // the texture matrix is the identity
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
@@ -656,6 +664,11 @@ int tarq_line_mode(GLenum mode) {
 // One GL primitive of n vertices to tarq, with the colours of the face it
 // shows and, under flat shading, every vertex in the colour of `provoking`.
 void emit(const vertex *const *v, int n, const vertex &provoking) {
+    const bool flat = g->shade_model == GL_FLAT;
+    if (g->batch) {
+        for (int i = 0; i < n; ++i) send(*v[i], flat ? provoking.front : v[i]->front);
+        return;
+    }
     bool back = false;
     if (g->need_facing) {
         // The orientation in window coordinates is the sign of the
@@ -677,7 +690,6 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
     } else {
         tq_begin(TQ_POLYGON);
     }
-    const bool flat = g->shade_model == GL_FLAT;
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
     for (int i = 0; i < n; ++i) send(*v[i], flat ? pc : (back ? v[i]->back : v[i]->front));
     tq_end();
@@ -745,6 +757,33 @@ void assemble() {
     g->held = h + 1;
 }
 
+// The tarq primitive glBegin starts for the filled faces of g->mode, when
+// they need no facing (see state_t::batch). Under flat shading a strip or
+// fan goes as separate triangles or quads, each vertex in its face's
+// provoking colour, since a vertex shared by two faces may need two.
+void begin_batch() {
+    g->batch = 0;
+    g->direct = false;
+    if (g->lines || g->need_facing) return;
+    const bool smooth = g->shade_model != GL_FLAT;
+    int strip = 0;
+    switch (g->mode) {
+    case GL_TRIANGLES: g->batch = TQ_TRIANGLES; break;
+    case GL_QUADS: g->batch = TQ_QUADS; break;
+    case GL_TRIANGLE_STRIP: strip = TQ_TRIANGLE_STRIP; break;
+    case GL_TRIANGLE_FAN: strip = TQ_TRIANGLE_FAN; break;
+    case GL_QUAD_STRIP: strip = TQ_QUAD_STRIP; break;
+    default: return;  // a polygon is drawn whole by glEnd
+    }
+    if (strip && smooth) {
+        g->direct = true;
+        tq_begin(strip);
+        return;
+    }
+    if (strip) g->batch = strip == TQ_QUAD_STRIP ? TQ_QUADS : TQ_TRIANGLES;
+    tq_begin(g->batch);
+}
+
 void vertex4(float x, float y, float z, float w) {
     if (recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
@@ -789,6 +828,10 @@ void vertex4(float x, float y, float z, float w) {
     }
     if (g->need_facing) v.clip = transform(g->mvp, x, y, z, 1);
     ++g->count;
+    if (g->direct) {
+        send(v, v.front);
+        return;
+    }
     assemble();
 }
 
@@ -1575,6 +1618,7 @@ void glBegin(GLenum mode) {
     g->count = 0;
     g->held = 0;
     if (g->lines) begin_lines(tarq_line_mode(mode));
+    begin_batch();
 }
 
 void glEnd(void) {
@@ -1592,6 +1636,9 @@ void glEnd(void) {
         end_lines();
         g->lines = false;
     }
+    if (g->batch || g->direct) tq_end();
+    g->batch = 0;
+    g->direct = false;
     g->held = 0;
 }
 
