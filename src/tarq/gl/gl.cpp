@@ -138,6 +138,7 @@ struct state_t {
     std::array<float, 4> texcoord{0, 0, 0, 1};
 
     std::array<light, max_lights> lights{};
+    lights_terms light_terms{};  // of `lights`, prepared by glBegin under lighting
     std::array<material, 2> materials{};
     light_model model{};
     GLenum color_material_face = GL_FRONT_AND_BACK, color_material_mode = GL_AMBIENT_AND_DIFFUSE;
@@ -816,9 +817,9 @@ void vertex4(float x, float y, float z, float w) {
                 e = {e[0] * inv, e[1] * inv, e[2] * inv};
             }
         }
-        v.front = shade(eye, e, g->materials[0], g->lights, g->model);
+        v.front = shade(eye, e, g->materials[0], g->lights, g->model, g->light_terms);
         if (g->model.two_side) {
-            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model);
+            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model, g->light_terms);
         } else {
             v.back = v.front;
         }
@@ -1610,6 +1611,8 @@ void glBegin(GLenum mode) {
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
     setup_texturing();
+    // The lights cannot change before glEnd.
+    if (g->lighting) prepare(g->lights, g->light_terms);
     g->lines = tarq_line_mode(mode) != 0;
     g->need_facing = !g->lines && ((g->lighting && g->model.two_side) || g->polygon_mode[0] != GL_FILL ||
                                    g->polygon_mode[1] != GL_FILL);
