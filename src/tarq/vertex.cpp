@@ -163,6 +163,15 @@ void project(const clip_vertex &c, raster_vertex &v) {
     else project_snapped(c, v);
 }
 
+// What project reads besides the clip position: a vertex projected under
+// the settings of now needs no second projection.
+struct projection_settings {
+    bool precise;
+    int width, height;
+    bool operator==(const projection_settings &) const = default;
+};
+projection_settings current_projection() { return {(state.flags & subpixel_bit) != 0, state.fb.width, state.fb.height}; }
+
 // The user planes in clip space: the eye-space planes times the inverse of
 // the projection, made when first needed after tq_begin or tq_clip_plane.
 float user_planes[TQ_MAX_CLIP_PLANES][4];
@@ -339,9 +348,10 @@ unsigned outcode(const clip_vertex &c, const int *planes, int count) {
 // what is left into `clipped` and draws it; flat-shaded, it takes the
 // colour of v[provoking]. A primitive wholly outside one plane is dropped
 // at once, and one wholly inside every plane skips the clipper, which
-// would give it back unchanged.
+// would give it back unchanged; `projected` says v holds the projection
+// of c under the settings of now, which such a primitive then keeps.
 clip_point clip_in[max_clipped], clip_scratch[max_clipped];
-void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking) {
+void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking, bool projected) {
     int planes[all_planes];
     const int count = active_planes(state.flags, planes);
     unsigned outside_all = ~0u, outside_any = 0;
@@ -368,7 +378,7 @@ void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provo
             clipped[i].b = colour.b;
             clipped[i].a = colour.a;
         }
-        project(outside_any ? clip_in[i].c : c[i], clipped[i]);
+        if (outside_any || !projected) project(outside_any ? clip_in[i].c : c[i], clipped[i]);
         if (clipped[i].w == 0) return;
         // Depth -1..1 of the view volume to 0..1, which the unsigned depth
         // test orders front to back (negative depths would compare as the
@@ -456,13 +466,14 @@ void draw_point_vertex(const raster_vertex &pv, const clip_vertex &c) {
     tq::raster::draw_point(v, tq::lines.point_size);
 }
 
-// Draws one primitive of n vertices (v, with the clip positions c, which
-// only clipping reads), flat-shaded in the colour of v[provoking]. `own`:
-// v may be changed.
-void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking, bool own) {
+// Draws one primitive of n vertices (v, projected, with the clip positions
+// c, which only clipping reads), flat-shaded in the colour of v[provoking].
+// `own`: v may be changed. `current`: v was projected under the settings
+// of now.
+void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking, bool own, bool current) {
     tq::last_polygon = {nullptr, 0};
     if (clipping_on(state.prim)) {
-        draw_clipped(v, c, n, provoking);
+        draw_clipped(v, c, n, provoking, current);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -481,6 +492,7 @@ void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking
 struct kept_vertex {
     raster_vertex v;
     clip_vertex c;
+    projection_settings p;  // under which v was projected
 };
 kept_vertex kept[TQ_MAX_POLYGON_VERTICES];
 int kept_count = 0;
@@ -524,12 +536,15 @@ raster_vertex corner_v[4];
 clip_vertex corner_c[4];
 void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking) {
     int n = 0;
+    const projection_settings now = current_projection();
+    bool current = true;
     for (const kept_vertex *k : corners) {
         corner_v[n] = k->v;
         corner_c[n] = k->c;
+        current = current && k->p == now;
         ++n;
     }
-    draw_primitive(corner_v, corner_c, n, provoking, true);
+    draw_primitive(corner_v, corner_c, n, provoking, true, current);
 }
 
 void assemble(float x, float y, float z) {
@@ -539,6 +554,7 @@ void assemble(float x, float y, float z) {
     capture_and_light(k.v, x, y, z, state.prim != TQ_POLYGON || kept_count == 0);
     k.c = clip_transform(x, y, z);
     project(k.c, k.v);
+    k.p = current_projection();
     switch (state.prim) {
     case TQ_POLYGON:
         if (kept_count < TQ_MAX_POLYGON_VERTICES) kept[kept_count++] = k;
@@ -613,7 +629,7 @@ void tq_vertex(float x, float y, float z) {
         return;
     }
     if (clipping) {
-        draw_clipped(state.vbuf, clip_buf, n, 0);
+        draw_clipped(state.vbuf, clip_buf, n, 0, false);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -630,11 +646,14 @@ void tq_end(void) {
     kept_count = 0;
     tq::last_polygon = {nullptr, 0};
     if (n < 3) return;
+    const projection_settings now = current_projection();
+    bool current = true;
     for (int i = 0; i < n; ++i) {
         polygon_v[i] = kept[i].v;
         polygon_c[i] = kept[i].c;
+        current = current && kept[i].p == now;
     }
-    draw_primitive(polygon_v, polygon_c, n, 0, true);
+    draw_primitive(polygon_v, polygon_c, n, 0, true, current);
 }
 
 void tq_clip_plane(int plane, const float *eq) {

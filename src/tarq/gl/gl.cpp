@@ -224,8 +224,12 @@ bool ready() {
 }
 bool ready_inside() { return g && g->current; }
 
+// True while a list is compiled (and not while one is executed).
+bool listing() { return g && g->current && g->compiling && !g->replaying; }
+
 // While a list is compiled (and not while one is executed), appends the
-// call; true when the call is then not to be executed (GL_COMPILE).
+// call; true when the call is then not to be executed (GL_COMPILE). The
+// per-vertex calls ask listing() first, so that they build no record.
 bool recorded(op what, std::array<GLenum, 2> e = {}, std::array<float, 16> f = {}, std::array<double, 4> d = {}) {
     if (!g || !g->current || !g->compiling || g->replaying) return false;
     g->list.push_back(command{what, e, f, d});
@@ -786,7 +790,7 @@ void begin_batch() {
 }
 
 void vertex4(float x, float y, float z, float w) {
-    if (recorded(op::vertex, {}, {x, y, z, w})) return;
+    if (listing() && recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
     if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
     vertex &v = g->buffer[g->held];
@@ -837,20 +841,20 @@ void vertex4(float x, float y, float z, float w) {
 }
 
 void color4(float r, float gr, float b, float a) {
-    if (recorded(op::color, {}, {r, gr, b, a})) return;
+    if (listing() && recorded(op::color, {}, {r, gr, b, a})) return;
     if (!ready_inside()) return;
     g->color = {r, gr, b, a};
     apply_color_material();
 }
 
 void normal3(float x, float y, float z) {
-    if (recorded(op::normal, {}, {x, y, z})) return;
+    if (listing() && recorded(op::normal, {}, {x, y, z})) return;
     if (!ready_inside()) return;
     g->normal = {x, y, z};
 }
 
 void texcoord4(float s, float t, float r, float q) {
-    if (recorded(op::texcoord, {}, {s, t, r, q})) return;
+    if (listing() && recorded(op::texcoord, {}, {s, t, r, q})) return;
     if (!ready_inside()) return;
     g->texcoord = {s, t, r, q};
 }
