@@ -31,11 +31,10 @@ double power(double base, double exponent) {
 // specular colour is +0 (not -0) and the shininess is 0 or more, so that
 // a base of at most 1 gives a finite highlight of 0..1, whose product
 // with +0 is +0 whatever it is.
-bool no_highlight(const tq::shading_state &s) {
-    return !(s.mat_shininess >= 0.0f) ? false
-                                      : std::bit_cast<uint32_t>(s.mat_specular[0]) == 0 &&
-                                            std::bit_cast<uint32_t>(s.mat_specular[1]) == 0 &&
-                                            std::bit_cast<uint32_t>(s.mat_specular[2]) == 0;
+template <class Lighting>
+bool no_highlight(const Lighting &s) {
+    return s.mat_shininess >= 0.0f && std::bit_cast<uint32_t>(s.mat_specular[0]) == 0 &&
+           std::bit_cast<uint32_t>(s.mat_specular[1]) == 0 && std::bit_cast<uint32_t>(s.mat_specular[2]) == 0;
 }
 
 }  // namespace
@@ -65,7 +64,14 @@ tq::shading_state tq::current_shading() {
     return s;
 }
 
-tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
+namespace {
+
+// The lighting equation read from a shading record or straight from the
+// context, whose fields of the same names hold the same values (its flags
+// unmasked, of which the equation reads the shading bits alone).
+template <class Lighting>
+tq::vec4 shade_from(const Lighting &state, tq::vec4 p, tq::vec4 n) {
+    using tq::lighting_bit, tq::local_viewer_bit, tq::vec4, tq::normalise3;
     const uint32_t flags = state.flags;
     if (!(flags & lighting_bit)) return {state.ambient[0], state.ambient[1], state.ambient[2], state.ambient[3]};
 
@@ -113,6 +119,12 @@ tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
     out.w = state.mat_diffuse[3];
     return out;
 }
+
+}  // namespace
+
+tq::vec4 tq::shade(const shading_state &s, vec4 p, vec4 n) { return shade_from(s, p, n); }
+
+tq::vec4 tq::shade(vec4 p, vec4 n) { return shade_from(::state, p, n); }
 
 void tq_light(int light, int pname, const float *params) {
     if (pname != TQ_POSITION || light < TQ_LIGHT0 || light > TQ_LIGHT3 || !params) return;
