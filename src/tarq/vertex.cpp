@@ -344,6 +344,16 @@ unsigned outcode(const clip_vertex &c, const int *planes, int count) {
     return code;
 }
 
+// The same for the view volume's planes alone (planes[k] == k), the
+// distances formed as plane_distance forms them.
+unsigned view_outcode(const clip_vertex &c) {
+    const float d[view_planes] = {c.z + c.w, c.w - c.z, c.x + c.w, c.w - c.x,
+                                  c.y + c.w, c.w - c.y, c.w - 1.0f / 65536.0f};
+    unsigned code = 0;
+    for (int k = 0; k < view_planes; ++k) code |= static_cast<unsigned>(!(d[k] >= 0)) << k;
+    return code;
+}
+
 // Clips a primitive of n vertices (v with the clip positions c), projects
 // what is left into `clipped` and draws it; flat-shaded, it takes the
 // colour of v[provoking]. A primitive wholly outside one plane is dropped
@@ -354,9 +364,10 @@ clip_point clip_in[max_clipped], clip_scratch[max_clipped];
 void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking, bool projected) {
     int planes[all_planes];
     const int count = active_planes(state.flags, planes);
+    const bool view_only = count == view_planes && (state.flags & clipping_bit);
     unsigned outside_all = ~0u, outside_any = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned code = outcode(c[i], planes, count);
+        const unsigned code = view_only ? view_outcode(c[i]) : outcode(c[i], planes, count);
         outside_all &= code;
         outside_any |= code;
     }
