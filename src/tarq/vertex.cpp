@@ -347,11 +347,9 @@ unsigned outcode(const clip_vertex &c, const int *planes, int count) {
 // The same for the view volume's planes alone (planes[k] == k), the
 // distances formed as plane_distance forms them.
 unsigned view_outcode(const clip_vertex &c) {
-    const float d[view_planes] = {c.z + c.w, c.w - c.z, c.x + c.w, c.w - c.x,
-                                  c.y + c.w, c.w - c.y, c.w - 1.0f / 65536.0f};
-    unsigned code = 0;
-    for (int k = 0; k < view_planes; ++k) code |= static_cast<unsigned>(!(d[k] >= 0)) << k;
-    return code;
+    auto out = [](float d, int k) { return static_cast<unsigned>(!(d >= 0)) << k; };
+    return out(c.z + c.w, 0) | out(c.w - c.z, 1) | out(c.x + c.w, 2) | out(c.w - c.x, 3) | out(c.y + c.w, 4) |
+           out(c.w - c.y, 5) | out(c.w - 1.0f / 65536.0f, 6);
 }
 
 // Clips a primitive of n vertices (v with the clip positions c), projects
