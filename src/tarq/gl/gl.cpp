@@ -192,8 +192,8 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
-    bool need_facing = false;      // two-sided lighting, or a polygon mode other than fill
-    bool lines = false;            // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
+    bool need_facing = false;  // two-sided lighting, or a polygon mode other than fill
+    bool lines = false;        // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
     // Filled faces that need no facing are drawn in one of tarq's
     // primitives begun by glBegin: `batch` (TQ_TRIANGLES or TQ_QUADS)
     // takes each GL triangle or quad as emit makes it, and `direct`

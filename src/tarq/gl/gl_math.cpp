@@ -103,7 +103,6 @@ std::array<float, 3> unit(const std::array<float, 3> &v) {
 
 float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
 
-
 // pow(base, exponent) as the maths library gives it, without the call
 // where its result is known exactly: any base to the power 0 is 1, 1 to
 // any power is 1, and +0 to a positive power is +0.
