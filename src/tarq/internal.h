@@ -41,7 +41,7 @@ shading_state current_shading();
 // normalised here), under s.
 vec4 shade(const shading_state &s, vec4 p, vec4 n);
 // The same under the context's lighting as it is now.
-inline vec4 shade(vec4 p, vec4 n) { return shade(current_shading(), p, n); }
+vec4 shade(vec4 p, vec4 n);
 
 // Per-pixel lighting, as tq_phong_shade: the normal (nx, ny, nz) is
 // normalised, the colour comes back as fixed r, g, b, a.

@@ -4,7 +4,9 @@
 // half vector is not normalised, the specular term is added even where the
 // diffuse factor is 0, the material ambient takes no part, and only the
 // upper bound of each channel is clamped.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "caps.h"
 #include "internal.h"
@@ -14,6 +16,25 @@ namespace {
 
 float length3(float x, float y, float z) {
     return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
+}
+
+// pow(base, exponent) as the maths library gives it, without the call
+// where its result is known exactly: any base to the power 0 is 1, 1 to
+// any power is 1, and +0 to a positive power is +0.
+double power(double base, double exponent) {
+    if (exponent == 0.0 || base == 1.0) return 1.0;
+    if (base == 0.0 && !std::signbit(base) && exponent > 0.0) return 0.0;
+    return std::pow(base, exponent);
+}
+
+// True when every specular product of a highlight in 0..1 is +0: each
+// specular colour is +0 (not -0) and the shininess is 0 or more, so that
+// a base of at most 1 gives a finite highlight of 0..1, whose product
+// with +0 is +0 whatever it is.
+template <class Lighting>
+bool no_highlight(const Lighting &s) {
+    return s.mat_shininess >= 0.0f && std::bit_cast<uint32_t>(s.mat_specular[0]) == 0 &&
+           std::bit_cast<uint32_t>(s.mat_specular[1]) == 0 && std::bit_cast<uint32_t>(s.mat_specular[2]) == 0;
 }
 
 }  // namespace
@@ -43,7 +64,14 @@ tq::shading_state tq::current_shading() {
     return s;
 }
 
-tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
+namespace {
+
+// The lighting equation read from a shading record or straight from the
+// context, whose fields of the same names hold the same values (its flags
+// unmasked, of which the equation reads the shading bits alone).
+template <class Lighting>
+tq::vec4 shade_from(const Lighting &state, tq::vec4 p, tq::vec4 n) {
+    using tq::lighting_bit, tq::local_viewer_bit, tq::vec4, tq::normalise3;
     const uint32_t flags = state.flags;
     if (!(flags & lighting_bit)) return {state.ambient[0], state.ambient[1], state.ambient[2], state.ambient[3]};
 
@@ -55,6 +83,7 @@ tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
     }
 
     float acc[3] = {state.ambient[0], state.ambient[1], state.ambient[2]};
+    const bool dark = no_highlight(state);
     for (int i = 0; i < 4; ++i) {
         if (!(flags & tq::cap_bit(TQ_LIGHT0 + i))) continue;
         const float *lp = state.light_pos[i];
@@ -76,7 +105,10 @@ tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
         const float hz = static_cast<float>((lz + view.z) * 0.5);
         float s = n.x * hx + n.y * hy + n.z * hz;
         if (s <= 0) s = 0;
-        const float highlight = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(state.mat_shininess)));
+        // A highlight whose every product is known to be +0 is not raised.
+        const float highlight =
+            dark && s <= 1.0f ? 0.0f
+                              : static_cast<float>(power(static_cast<double>(s), static_cast<double>(state.mat_shininess)));
         for (int c = 0; c < 3; ++c) acc[c] = state.mat_diffuse[c] * d + state.mat_specular[c] * highlight + acc[c];
     }
 
@@ -87,6 +119,12 @@ tq::vec4 tq::shade(const shading_state &state, vec4 p, vec4 n) {
     out.w = state.mat_diffuse[3];
     return out;
 }
+
+}  // namespace
+
+tq::vec4 tq::shade(const shading_state &s, vec4 p, vec4 n) { return shade_from(s, p, n); }
+
+tq::vec4 tq::shade(vec4 p, vec4 n) { return shade_from(::state, p, n); }
 
 void tq_light(int light, int pname, const float *params) {
     if (pname != TQ_POSITION || light < TQ_LIGHT0 || light > TQ_LIGHT3 || !params) return;

@@ -91,7 +91,10 @@ constexpr std::int32_t div_low32(std::int64_t num, std::int64_t den) {
 // Per-step gradient of a value going from `from` to `to` over `span`
 // (16.16 or whole units times 65536): ((to - from) * 65536) / span, the
 // difference wrapped in 32 bits, then the product and division in 64 bits.
+// A value that does not change (an alpha of 1 at every vertex, say) has
+// the gradient 0 whatever the span, without the division.
 constexpr std::int32_t gradient(std::int32_t from, std::int32_t to, std::int64_t span) {
+    if (from == to) return 0;
     return div_low32(static_cast<std::int64_t>(wrap_sub(to, from)) * 65536, span);
 }
 

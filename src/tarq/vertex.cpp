@@ -79,8 +79,10 @@ constexpr int max_clipped = TQ_MAX_POLYGON_VERTICES + all_planes + 2;
 raster_vertex clipped[max_clipped];
 
 // Colour, normal and texture coordinate from the context; with lighting,
-// the eye-space position and (per-vertex lighting) the lit colour.
-void capture_and_light(raster_vertex &v, float x, float y, float z) {
+// the eye-space position and (per-vertex lighting) the lit colour, unless
+// `provoking` is false under flat shading: a vertex that gives no primitive
+// its colour keeps the current one, which no pixel reads.
+void capture_and_light(raster_vertex &v, float x, float y, float z, bool provoking = true) {
     v.r = state.color[0];
     v.g = state.color[1];
     v.b = state.color[2];
@@ -99,7 +101,7 @@ void capture_and_light(raster_vertex &v, float x, float y, float z) {
         v.ex = tq::to_fixed(e.x);
         v.ey = tq::to_fixed(e.y);
         v.ez = tq::to_fixed(e.z);
-        if (!(flags & phong_bit)) {
+        if (!(flags & phong_bit) && (provoking || (flags & tq::smooth_bit))) {
             const tq::vec4 normal = {tq::from_fixed(state.normal[0]), tq::from_fixed(state.normal[1]),
                                      tq::from_fixed(state.normal[2]), 0.0f};
             const tq::vec4 c = tq::shade(e, normal);
@@ -160,6 +162,15 @@ void project(const clip_vertex &c, raster_vertex &v) {
     if (state.flags & subpixel_bit) project_precise(c, v);
     else project_snapped(c, v);
 }
+
+// What project reads besides the clip position: a vertex projected under
+// the settings of now needs no second projection.
+struct projection_settings {
+    bool precise;
+    int width, height;
+    bool operator==(const projection_settings &) const = default;
+};
+projection_settings current_projection() { return {(state.flags & subpixel_bit) != 0, state.fb.width, state.fb.height}; }
 
 // The user planes in clip space: the eye-space planes times the inverse of
 // the projection, made when first needed after tq_begin or tq_clip_plane.
@@ -333,18 +344,28 @@ unsigned outcode(const clip_vertex &c, const int *planes, int count) {
     return code;
 }
 
+// The same for the view volume's planes alone (planes[k] == k), the
+// distances formed as plane_distance forms them.
+unsigned view_outcode(const clip_vertex &c) {
+    auto out = [](float d, int k) { return static_cast<unsigned>(!(d >= 0)) << k; };
+    return out(c.z + c.w, 0) | out(c.w - c.z, 1) | out(c.x + c.w, 2) | out(c.w - c.x, 3) | out(c.y + c.w, 4) |
+           out(c.w - c.y, 5) | out(c.w - 1.0f / 65536.0f, 6);
+}
+
 // Clips a primitive of n vertices (v with the clip positions c), projects
 // what is left into `clipped` and draws it; flat-shaded, it takes the
 // colour of v[provoking]. A primitive wholly outside one plane is dropped
 // at once, and one wholly inside every plane skips the clipper, which
-// would give it back unchanged.
+// would give it back unchanged; `projected` says v holds the projection
+// of c under the settings of now, which such a primitive then keeps.
 clip_point clip_in[max_clipped], clip_scratch[max_clipped];
-void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking) {
+void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provoking, bool projected) {
     int planes[all_planes];
     const int count = active_planes(state.flags, planes);
+    const bool view_only = count == view_planes && (state.flags & clipping_bit);
     unsigned outside_all = ~0u, outside_any = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned code = outcode(c[i], planes, count);
+        const unsigned code = view_only ? view_outcode(c[i]) : outcode(c[i], planes, count);
         outside_all &= code;
         outside_any |= code;
     }
@@ -366,7 +387,7 @@ void draw_clipped(const raster_vertex *v, const clip_vertex *c, int n, int provo
             clipped[i].b = colour.b;
             clipped[i].a = colour.a;
         }
-        project(outside_any ? clip_in[i].c : c[i], clipped[i]);
+        if (outside_any || !projected) project(outside_any ? clip_in[i].c : c[i], clipped[i]);
         if (clipped[i].w == 0) return;
         // Depth -1..1 of the view volume to 0..1, which the unsigned depth
         // test orders front to back (negative depths would compare as the
@@ -454,13 +475,14 @@ void draw_point_vertex(const raster_vertex &pv, const clip_vertex &c) {
     tq::raster::draw_point(v, tq::lines.point_size);
 }
 
-// Draws one primitive of n vertices (v, with the clip positions c, which
-// only clipping reads), flat-shaded in the colour of v[provoking]. `own`:
-// v may be changed.
-void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking, bool own) {
+// Draws one primitive of n vertices (v, projected, with the clip positions
+// c, which only clipping reads), flat-shaded in the colour of v[provoking].
+// `own`: v may be changed. `current`: v was projected under the settings
+// of now.
+void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking, bool own, bool current) {
     tq::last_polygon = {nullptr, 0};
     if (clipping_on(state.prim)) {
-        draw_clipped(v, c, n, provoking);
+        draw_clipped(v, c, n, provoking, current);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -479,6 +501,7 @@ void draw_primitive(raster_vertex *v, const clip_vertex *c, int n, int provoking
 struct kept_vertex {
     raster_vertex v;
     clip_vertex c;
+    projection_settings p;  // under which v was projected
 };
 kept_vertex kept[TQ_MAX_POLYGON_VERTICES];
 int kept_count = 0;
@@ -522,19 +545,25 @@ raster_vertex corner_v[4];
 clip_vertex corner_c[4];
 void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking) {
     int n = 0;
+    const projection_settings now = current_projection();
+    bool current = true;
     for (const kept_vertex *k : corners) {
         corner_v[n] = k->v;
         corner_c[n] = k->c;
+        current = current && k->p == now;
         ++n;
     }
-    draw_primitive(corner_v, corner_c, n, provoking, true);
+    draw_primitive(corner_v, corner_c, n, provoking, true, current);
 }
 
 void assemble(float x, float y, float z) {
     kept_vertex k{};  // the eye position stays 0 when unlit
-    capture_and_light(k.v, x, y, z);
+    // A polygon takes its first vertex's colour; a strip's or fan's
+    // vertices may each give one.
+    capture_and_light(k.v, x, y, z, state.prim != TQ_POLYGON || kept_count == 0);
     k.c = clip_transform(x, y, z);
     project(k.c, k.v);
+    k.p = current_projection();
     switch (state.prim) {
     case TQ_POLYGON:
         if (kept_count < TQ_MAX_POLYGON_VERTICES) kept[kept_count++] = k;
@@ -592,7 +621,9 @@ void tq_vertex(float x, float y, float z) {
     if (n == 0) return;
     if (state.vcount < 0 || state.vcount >= n) state.vcount = 0;
     raster_vertex &v = state.vbuf[state.vcount];
-    capture_and_light(v, x, y, z);
+    // A triangle or quad takes its first vertex's colour (a segment's both
+    // ends are cut and lit).
+    capture_and_light(v, x, y, z, state.prim == TQ_LINES || state.vcount == 0);
     const clip_vertex c = clip_transform(x, y, z);
     const bool clipping = clipping_on(state.prim);
     if (clipping) clip_buf[state.vcount] = c;
@@ -607,7 +638,7 @@ void tq_vertex(float x, float y, float z) {
         return;
     }
     if (clipping) {
-        draw_clipped(state.vbuf, clip_buf, n, 0);
+        draw_clipped(state.vbuf, clip_buf, n, 0, false);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -624,11 +655,14 @@ void tq_end(void) {
     kept_count = 0;
     tq::last_polygon = {nullptr, 0};
     if (n < 3) return;
+    const projection_settings now = current_projection();
+    bool current = true;
     for (int i = 0; i < n; ++i) {
         polygon_v[i] = kept[i].v;
         polygon_c[i] = kept[i].c;
+        current = current && kept[i].p == now;
     }
-    draw_primitive(polygon_v, polygon_c, n, 0, true);
+    draw_primitive(polygon_v, polygon_c, n, 0, true, current);
 }
 
 void tq_clip_plane(int plane, const float *eq) {

@@ -5,6 +5,7 @@
 
 #include <tarq/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -1115,6 +1116,107 @@ TEST_F(GlContext, LinearFilteringAndWrapsAreGls) {
         EXPECT_NEAR(middle[1], 143, 3) << c.wrap;  // 0.5625 x 255
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Every filled mode against its faces drawn one GL_POLYGON each, assembled
+// by GL's rules (a strip's odd triangles turned, a quad strip's quads from
+// pairs, a fan's around its first vertex) and, under flat shading, every
+// vertex of a face in the colour or normal of the face's provoking vertex:
+// the same pixels, unlit and lit, with culling off and on (of the faces
+// the band's first triangle does not show, so that some are left), depth
+// tested.
+TEST(GlAssembly, EveryFilledModeDrawsTheFacesItAssembles) {
+    constexpr int w = 64;
+    tqgl_context *ctx = tqgl_create_context(w, w);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(tqgl_make_current(ctx), 1);
+    struct corner {
+        float x, y, z;
+        float r, g, b;
+        float nx, ny, nz;
+    };
+    // Eleven corners along a wavy band (strips and lists), or around a
+    // centre (the fan), each with its own colour, depth and normal.
+    auto corners = [](bool fan) {
+        std::vector<corner> c;
+        for (int i = 0; i < 11; ++i) {
+            const float t = float(i) / 10.0f, a = 5.5f * t;
+            const float x = fan ? (i == 0 ? 0.0f : 0.9f * std::cos(a)) : -0.9f + 1.8f * t - 0.1f * float(i % 2);
+            const float y = fan ? (i == 0 ? 0.0f : 0.9f * std::sin(a)) : (i % 2 ? 0.7f : -0.6f) + 0.15f * std::sin(7 * t);
+            c.push_back({x, y, 0.8f * t - 0.4f, t, float(i % 3) / 2.0f, 1.0f - t, 0.3f * std::sin(3 * t),
+                         0.4f * std::cos(5 * t), 1.0f});
+        }
+        return c;
+    };
+    // The faces of `mode` over n corners, their provoking corner last.
+    auto faces = [](GLenum mode, int n) {
+        std::vector<std::vector<int>> f;
+        switch (mode) {
+        case GL_TRIANGLES:
+            for (int i = 0; i + 3 <= n; i += 3) f.push_back({i, i + 1, i + 2, i + 2});
+            break;
+        case GL_QUADS:
+            for (int i = 0; i + 4 <= n; i += 4) f.push_back({i, i + 1, i + 2, i + 3, i + 3});
+            break;
+        case GL_TRIANGLE_STRIP:
+            for (int i = 0; i + 3 <= n; ++i)
+                f.push_back(i % 2 ? std::vector<int>{i + 1, i, i + 2, i + 2} : std::vector<int>{i, i + 1, i + 2, i + 2});
+            break;
+        case GL_TRIANGLE_FAN:
+            for (int i = 1; i + 2 <= n; ++i) f.push_back({0, i, i + 1, i + 1});
+            break;
+        default:  // GL_QUAD_STRIP
+            for (int i = 0; i + 4 <= n; i += 2) f.push_back({i, i + 1, i + 3, i + 2, i + 3});
+            break;
+        }
+        return f;
+    };
+    auto put = [](const corner &c, const corner &shade) {
+        glColor3f(shade.r, shade.g, shade.b);
+        glNormal3f(shade.nx, shade.ny, shade.nz);
+        glVertex3f(c.x, c.y, c.z);
+    };
+    auto read = [] {
+        std::vector<unsigned char> p(w * w * 4);
+        glReadPixels(0, 0, w, w, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_COLOR_MATERIAL);
+    for (GLenum mode : {GLenum(GL_TRIANGLES), GLenum(GL_QUADS), GLenum(GL_TRIANGLE_STRIP), GLenum(GL_TRIANGLE_FAN),
+                        GLenum(GL_QUAD_STRIP)})
+        for (bool flat : {false, true})
+            for (bool lit : {false, true})
+                for (bool cull : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << (flat ? " flat" : " smooth")
+                                                    << (lit ? " lit" : "") << (cull ? " culled" : ""));
+                    glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+                    lit ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+                    cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+                    glCullFace(mode == GL_TRIANGLE_FAN ? GL_BACK : GL_FRONT);
+                    const std::vector<corner> c = corners(mode == GL_TRIANGLE_FAN);
+                    const int n = mode == GL_QUADS ? 8 : static_cast<int>(c.size());
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    glBegin(mode);
+                    for (int i = 0; i < n; ++i) put(c[i], c[i]);
+                    glEnd();
+                    const std::vector<unsigned char> whole = read();
+                    EXPECT_LT(std::count(whole.begin(), whole.end(), 0), static_cast<long>(whole.size()));
+
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    const auto fs = faces(mode, n);
+                    for (const std::vector<int> &f : fs) {
+                        glBegin(GL_POLYGON);
+                        for (std::size_t k = 0; k + 1 < f.size(); ++k) put(c[f[k]], c[flat ? f.back() : f[k]]);
+                        glEnd();
+                    }
+                    EXPECT_EQ(whole, read());
+                }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    tqgl_destroy_context(ctx);
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ struct state_t {
     std::array<float, 4> texcoord{0, 0, 0, 1};
 
     std::array<light, max_lights> lights{};
+    lights_terms light_terms{};  // of `lights`, prepared by glBegin under lighting
     std::array<material, 2> materials{};
     light_model model{};
     GLenum color_material_face = GL_FRONT_AND_BACK, color_material_mode = GL_AMBIENT_AND_DIFFUSE;
@@ -191,8 +192,16 @@ struct state_t {
     int count = 0;  // vertices since glBegin
     mat4 mv{}, mvp{};
     std::array<float, 9> nm{};
-    bool need_facing = false;      // two-sided lighting, or a polygon mode other than fill
-    bool lines = false;            // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
+    bool need_facing = false;  // two-sided lighting, or a polygon mode other than fill
+    bool lines = false;        // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
+    // Filled faces that need no facing are drawn in one of tarq's
+    // primitives begun by glBegin: `batch` (TQ_TRIANGLES or TQ_QUADS)
+    // takes each GL triangle or quad as emit makes it, and `direct`
+    // (a smooth strip or fan) hands every vertex to tarq's strip or fan of
+    // the same mode, which assembles the same triangles and quads in the
+    // same order. 0 and false: one tarq polygon per GL primitive.
+    int batch = 0;
+    bool direct = false;
     bool texture_identity = true;  // the texture matrix is the identity
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
@@ -215,8 +224,12 @@ bool ready() {
 }
 bool ready_inside() { return g && g->current; }
 
+// True while a list is compiled (and not while one is executed).
+bool listing() { return g && g->current && g->compiling && !g->replaying; }
+
 // While a list is compiled (and not while one is executed), appends the
-// call; true when the call is then not to be executed (GL_COMPILE).
+// call; true when the call is then not to be executed (GL_COMPILE). The
+// per-vertex calls ask listing() first, so that they build no record.
 bool recorded(op what, std::array<GLenum, 2> e = {}, std::array<float, 16> f = {}, std::array<double, 4> d = {}) {
     if (!g || !g->current || !g->compiling || g->replaying) return false;
     g->list.push_back(command{what, e, f, d});
@@ -656,6 +669,11 @@ int tarq_line_mode(GLenum mode) {
 // One GL primitive of n vertices to tarq, with the colours of the face it
 // shows and, under flat shading, every vertex in the colour of `provoking`.
 void emit(const vertex *const *v, int n, const vertex &provoking) {
+    const bool flat = g->shade_model == GL_FLAT;
+    if (g->batch) {
+        for (int i = 0; i < n; ++i) send(*v[i], flat ? provoking.front : v[i]->front);
+        return;
+    }
     bool back = false;
     if (g->need_facing) {
         // The orientation in window coordinates is the sign of the
@@ -677,7 +695,6 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
     } else {
         tq_begin(TQ_POLYGON);
     }
-    const bool flat = g->shade_model == GL_FLAT;
     const std::array<float, 4> &pc = back ? provoking.back : provoking.front;
     for (int i = 0; i < n; ++i) send(*v[i], flat ? pc : (back ? v[i]->back : v[i]->front));
     tq_end();
@@ -745,8 +762,35 @@ void assemble() {
     g->held = h + 1;
 }
 
+// The tarq primitive glBegin starts for the filled faces of g->mode, when
+// they need no facing (see state_t::batch). Under flat shading a strip or
+// fan goes as separate triangles or quads, each vertex in its face's
+// provoking colour, since a vertex shared by two faces may need two.
+void begin_batch() {
+    g->batch = 0;
+    g->direct = false;
+    if (g->lines || g->need_facing) return;
+    const bool smooth = g->shade_model != GL_FLAT;
+    int strip = 0;
+    switch (g->mode) {
+    case GL_TRIANGLES: g->batch = TQ_TRIANGLES; break;
+    case GL_QUADS: g->batch = TQ_QUADS; break;
+    case GL_TRIANGLE_STRIP: strip = TQ_TRIANGLE_STRIP; break;
+    case GL_TRIANGLE_FAN: strip = TQ_TRIANGLE_FAN; break;
+    case GL_QUAD_STRIP: strip = TQ_QUAD_STRIP; break;
+    default: return;  // a polygon is drawn whole by glEnd
+    }
+    if (strip && smooth) {
+        g->direct = true;
+        tq_begin(strip);
+        return;
+    }
+    if (strip) g->batch = strip == TQ_QUAD_STRIP ? TQ_QUADS : TQ_TRIANGLES;
+    tq_begin(g->batch);
+}
+
 void vertex4(float x, float y, float z, float w) {
-    if (recorded(op::vertex, {}, {x, y, z, w})) return;
+    if (listing() && recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
     if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
     vertex &v = g->buffer[g->held];
@@ -777,9 +821,9 @@ void vertex4(float x, float y, float z, float w) {
                 e = {e[0] * inv, e[1] * inv, e[2] * inv};
             }
         }
-        v.front = shade(eye, e, g->materials[0], g->lights, g->model);
+        v.front = shade(eye, e, g->materials[0], g->lights, g->model, g->light_terms);
         if (g->model.two_side) {
-            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model);
+            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model, g->light_terms);
         } else {
             v.back = v.front;
         }
@@ -789,24 +833,28 @@ void vertex4(float x, float y, float z, float w) {
     }
     if (g->need_facing) v.clip = transform(g->mvp, x, y, z, 1);
     ++g->count;
+    if (g->direct) {
+        send(v, v.front);
+        return;
+    }
     assemble();
 }
 
 void color4(float r, float gr, float b, float a) {
-    if (recorded(op::color, {}, {r, gr, b, a})) return;
+    if (listing() && recorded(op::color, {}, {r, gr, b, a})) return;
     if (!ready_inside()) return;
     g->color = {r, gr, b, a};
     apply_color_material();
 }
 
 void normal3(float x, float y, float z) {
-    if (recorded(op::normal, {}, {x, y, z})) return;
+    if (listing() && recorded(op::normal, {}, {x, y, z})) return;
     if (!ready_inside()) return;
     g->normal = {x, y, z};
 }
 
 void texcoord4(float s, float t, float r, float q) {
-    if (recorded(op::texcoord, {}, {s, t, r, q})) return;
+    if (listing() && recorded(op::texcoord, {}, {s, t, r, q})) return;
     if (!ready_inside()) return;
     g->texcoord = {s, t, r, q};
 }
@@ -1578,6 +1626,8 @@ void glBegin(GLenum mode) {
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
     sync_matrices();
     setup_texturing();
+    // The lights cannot change before glEnd.
+    if (g->lighting) prepare(g->lights, g->light_terms);
     g->lines = tarq_line_mode(mode) != 0;
     g->need_facing = !g->lines && ((g->lighting && g->model.two_side) || g->polygon_mode[0] != GL_FILL ||
                                    g->polygon_mode[1] != GL_FILL);
@@ -1586,6 +1636,7 @@ void glBegin(GLenum mode) {
     g->count = 0;
     g->held = 0;
     if (g->lines) begin_lines(tarq_line_mode(mode));
+    begin_batch();
 }
 
 void glEnd(void) {
@@ -1603,6 +1654,9 @@ void glEnd(void) {
         end_lines();
         g->lines = false;
     }
+    if (g->batch || g->direct) tq_end();
+    g->batch = 0;
+    g->direct = false;
     g->held = 0;
 }
 

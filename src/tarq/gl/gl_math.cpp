@@ -1,5 +1,7 @@
 // Matrices and the lighting equation of the GL front end (gl_state.h).
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "gl_state.h"
 
@@ -100,10 +102,42 @@ std::array<float, 3> unit(const std::array<float, 3> &v) {
 }
 
 float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
+
+// pow(base, exponent) as the maths library gives it, without the call
+// where its result is known exactly: any base to the power 0 is 1, 1 to
+// any power is 1, and +0 to a positive power is +0.
+double power(double base, double exponent) {
+    if (exponent == 0.0 || base == 1.0) return 1.0;
+    if (base == 0.0 && !std::signbit(base) && exponent > 0.0) return 0.0;
+    return std::pow(base, exponent);
+}
+
+bool positive_zero(float v) { return std::bit_cast<std::uint32_t>(v) == 0; }
 }  // namespace
+
+void prepare(const std::array<light, max_lights> &lights, lights_terms &terms) {
+    for (int i = 0; i < max_lights; ++i) {
+        const light &l = lights[i];
+        if (!l.enabled) continue;
+        light_terms &t = terms[i];
+        if (l.position[3] == 0) t.direction = unit({l.position[0], l.position[1], l.position[2]});
+        if (l.spot_cutoff != 180) {
+            t.spot_direction = unit(l.spot_direction);
+            t.spot_limit = float(std::cos(double(float(double(l.spot_cutoff) * 0.017453292519943295))));
+        }
+    }
+}
 
 std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<float, 3> &n, const material &m,
                            const std::array<light, max_lights> &lights, const light_model &model) {
+    lights_terms terms;
+    prepare(lights, terms);
+    return shade(eye, n, m, lights, model, terms);
+}
+
+std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<float, 3> &n, const material &m,
+                           const std::array<light, max_lights> &lights, const light_model &model,
+                           const lights_terms &terms) {
     std::array<float, 3> v{eye[0], eye[1], eye[2]};
     if (eye[3] != 1 && eye[3] != 0) {
         const float inv = 1 / eye[3];
@@ -111,8 +145,10 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
     }
     std::array<float, 3> c{};
     for (int i = 0; i < 3; ++i) c[i] = m.emission[i] + m.ambient[i] * model.ambient[i];
-    for (const light &l : lights) {
+    for (int li = 0; li < max_lights; ++li) {
+        const light &l = lights[li];
         if (!l.enabled) continue;
+        const light_terms &t = terms[li];
         std::array<float, 3> vp{};
         float attenuation = 1;
         if (l.position[3] != 0) {
@@ -122,18 +158,23 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
             attenuation = 1 / ((l.constant + l.linear * d) + l.quadratic * (d * d));
             vp = unit(vp);
         } else {
-            vp = unit({l.position[0], l.position[1], l.position[2]});
+            vp = t.direction;
         }
         float spot = 1;
         if (l.spot_cutoff != 180) {
-            const std::array<float, 3> sd = unit(l.spot_direction);
-            const float cosine = -dot3(vp, sd);
-            const float limit = float(std::cos(double(float(double(l.spot_cutoff) * 0.017453292519943295))));
-            spot = cosine < limit ? 0 : float(std::pow(double(cosine), double(l.spot_exponent)));
+            const float cosine = -dot3(vp, t.spot_direction);
+            spot = cosine < t.spot_limit ? 0 : float(power(double(cosine), double(l.spot_exponent)));
         }
         const float factor = attenuation * spot;
         const float ndotl = dot3(n, vp);
         const float diffuse = ndotl > 0 ? ndotl : 0;
+        // The specular colour products; when each is +0, a highlight of
+        // 0..1 (a base of at most 1 and a shininess of 0 or more) adds +0
+        // whatever it is, and is not raised.
+        const std::array<float, 3> spec = {m.specular[0] * l.specular[0], m.specular[1] * l.specular[1],
+                                           m.specular[2] * l.specular[2]};
+        const bool dark = positive_zero(spec[0]) && positive_zero(spec[1]) && positive_zero(spec[2]) &&
+                          m.shininess >= 0;
         float specular = 0;
         if (ndotl > 0) {
             std::array<float, 3> h{};
@@ -144,11 +185,10 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
                 h = {vp[0], vp[1], vp[2] + 1};
             }
             const float ndoth = dot3(n, unit(h));
-            if (ndoth > 0) specular = float(std::pow(double(ndoth), double(m.shininess)));
+            if (ndoth > 0 && !(dark && ndoth <= 1)) specular = float(power(double(ndoth), double(m.shininess)));
         }
         for (int i = 0; i < 3; ++i) {
-            const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) +
-                               specular * (m.specular[i] * l.specular[i]);
+            const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) + specular * spec[i];
             c[i] = c[i] + factor * term;
         }
     }

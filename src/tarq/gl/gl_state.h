@@ -56,6 +56,19 @@ struct light_model {
 
 constexpr int max_lights = 8;
 
+// What the equation reads of a light that no vertex changes, worked out
+// once for the vertices that light shares: the unit direction to a light
+// at infinity, the unit spot direction and the cosine of the cutoff (each
+// as the equation forms it, so the colours are the same bits).
+struct light_terms {
+    std::array<float, 3> direction{};
+    std::array<float, 3> spot_direction{};
+    float spot_limit = 0;
+};
+using lights_terms = std::array<light_terms, max_lights>;
+// The terms of every enabled light (those of others are left as they are).
+void prepare(const std::array<light, max_lights> &lights, lights_terms &terms);
+
 // GL's lighting equation at one vertex: eye-space position (x, y, z, w)
 // and normal n as transformed (the caller normalises it under
 // GL_NORMALIZE), for material m. The result is clamped to 0..1; alpha is
@@ -63,6 +76,10 @@ constexpr int max_lights = 8;
 // ambient x model ambient, then each enabled light in turn from light 0.
 std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<float, 3> &n, const material &m,
                            const std::array<light, max_lights> &lights, const light_model &model);
+// The same with the lights' terms prepared from `lights` as they are.
+std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<float, 3> &n, const material &m,
+                           const std::array<light, max_lights> &lights, const light_model &model,
+                           const lights_terms &terms);
 
 }  // namespace tq::gl
 

@@ -9,9 +9,10 @@
 namespace tq::raster {
 
 // The 16.16 filler (ramps.cpp): walks every edge into rs.left and rs.right,
-// storing rows [lo, hi) only.
+// storing rows [lo, hi) only, x and the attributes the span loop of `key`
+// reads.
 using edge_walker = void (*)(const raster_vertex *v, int count, int lo, int hi);
-edge_walker fixed_walker(bool smooth, bool phong, bool tests);
+edge_walker fixed_walker(unsigned key);
 row_filler fixed_filler(unsigned key);  // key < fixed_keys
 
 // The centre-sampling filler (precise.cpp): the rows whose centres the

@@ -113,7 +113,7 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
         job.stored = {job.rows.first, job.rows.last};
     } else {
         job.fill = fixed_filler(key);
-        job.walk = fixed_walker(smooth, phong, job.tests);
+        job.walk = fixed_walker(key);
         // The edges store rows from the first filled one down to the one
         // below the last (attributes only), nothing outside the buffer.
         job.stored = {job.rows.first, std::min(job.rows.last + 1, rs.yres)};

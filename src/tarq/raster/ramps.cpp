@@ -2,6 +2,8 @@
 // ramps, spans stepped from their left end.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "../numeric.h"
 #include "fillers.h"
@@ -10,15 +12,6 @@
 
 namespace tq::raster {
 namespace {
-
-// The attribute groups the edge walk stores besides x: depth and texture
-// coordinates always, the colour under smooth shading, the normal and eye
-// position under per-pixel lighting, the eye distance under the pixel
-// tests (which fog reads).
-constexpr unsigned walked_groups(bool smooth, bool phong, bool tests) {
-    return group_bit(group::depth) | group_bit(group::texture) | (smooth ? group_bit(group::colour) : 0) |
-           (phong ? group_bit(group::lighting) : 0) | (tests ? group_bit(group::fog) : 0);
-}
 
 // Walks one edge from its upper end to its lower end into `table`. `x` is
 // stored on rows F .. F+N-1 and every other attribute on rows F .. F+N (one
@@ -60,17 +53,25 @@ void walk_edge(edge_entry *table, const raster_vertex &top, const raster_vertex 
 // Walks every edge in vertex order (0 to 1, ..., count-1 back to 0),
 // storing rows [lo, hi) only: an edge running down the screen bounds the
 // span on the right, one running up on the left, so a counter-clockwise
-// polygon gets empty spans.
-template <bool Smooth, bool Phong, bool Tests>
+// polygon gets empty spans. Besides x it stores the attribute groups
+// `Groups`, those the row's span loop reads (span_groups of its key): the
+// others would be divided and stepped for nothing.
+template <unsigned Groups>
 void walk_edges(const raster_vertex *v, int count, int lo, int hi) {
-    constexpr unsigned groups = walked_groups(Smooth, Phong, Tests);
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i];
         const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
-        if (a.y <= b.y) walk_edge<groups>(rs.right, a, b, lo, hi);
-        else walk_edge<groups>(rs.left, b, a, lo, hi);
+        if (a.y <= b.y) walk_edge<Groups>(rs.right, a, b, lo, hi);
+        else walk_edge<Groups>(rs.left, b, a, lo, hi);
     }
 }
+
+// One walker per set of groups a span loop can read, indexed by the set.
+template <std::size_t... G>
+constexpr std::array<edge_walker, sizeof...(G)> make_walkers(std::index_sequence<G...>) {
+    return {&walk_edges<static_cast<unsigned>(G)>...};
+}
+constexpr auto walkers = make_walkers(std::make_index_sequence<all_groups + 1>{});
 
 // The 16.16 evaluator of a row. Per row: the running values start at the
 // left entry, the gradients are ((right - left) * 65536) / (W * 65536) with
@@ -168,14 +169,7 @@ constexpr auto &fixed_fillers = fillers<ramps, fixed_keys>;
 
 }  // namespace
 
-edge_walker fixed_walker(bool smooth, bool phong, bool tests) {
-    constexpr edge_walker walkers[2][2][2] = {
-        {{&walk_edges<false, false, false>, &walk_edges<false, false, true>},
-         {&walk_edges<false, true, false>, &walk_edges<false, true, true>}},
-        {{&walk_edges<true, false, false>, &walk_edges<true, false, true>},
-         {&walk_edges<true, true, false>, &walk_edges<true, true, true>}}};
-    return walkers[smooth][phong][tests];
-}
+edge_walker fixed_walker(unsigned key) { return walkers[span_groups(key) & all_groups]; }
 
 row_filler fixed_filler(unsigned key) { return fixed_fillers[key % fixed_keys]; }
 

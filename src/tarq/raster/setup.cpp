@@ -1,5 +1,6 @@
 // Rasterizer set-up: the bindings to the context and the per-row tables.
 #include <cstdlib>
+#include <cstring>
 
 #include "../caps.h"
 #include "../numeric.h"
@@ -76,12 +77,36 @@ int32_t clamp_to(int64_t v, int32_t hi) { return static_cast<int32_t>(v < 0 ? 0 
 
 }  // namespace
 
+namespace {
+
+// The last active resolution and what it was made from, for polygons that
+// follow each other under the same settings (read and written by the
+// thread that submits, as the settings are). Compared byte for byte, so a
+// change of any field, even -0 to +0, makes a new one.
+struct resolved_tests {
+    bool valid = false;
+    uint32_t flags = 0;
+    int xres = 0, yres = 0;
+    pixel_settings settings;
+    pixel_tests tests;
+};
+resolved_tests last_tests;
+
+constexpr uint32_t pixel_test_bits = depth_test_bit | alpha_test_bit | scissor_bit | fog_bit;
+
+}  // namespace
+
 pixel_tests resolve_pixel_tests(uint32_t flags, int xres, int yres, bool &active) {
     const pixel_settings &s = pixel_state;
     pixel_tests t{};
     active = ((flags & depth_test_bit) && s.depth_func != TQ_LESS) ||
              (flags & (alpha_test_bit | scissor_bit | fog_bit)) || s.colour_keep != 0;
     if (!active) return t;  // read under key_tests only
+    resolved_tests &last = last_tests;
+    flags &= pixel_test_bits;
+    if (last.valid && last.flags == flags && last.xres == xres && last.yres == yres &&
+        std::memcmp(&last.settings, &s, sizeof s) == 0)
+        return last.tests;
     t.depth_func = s.depth_func;
     t.alpha_func = (flags & alpha_test_bit) ? s.alpha_func : TQ_ALWAYS;
     t.alpha_ref = unit_to(s.alpha_ref, 255.0 * 256.0);
@@ -110,6 +135,12 @@ pixel_tests resolve_pixel_tests(uint32_t flags, int xres, int yres, bool &active
         f.scale = f.range > 0 ? (int64_t{1} << 32) / f.range : 0;
         f.density = to_fixed(s.fog_density);
     }
+    last.flags = flags;
+    last.xres = xres;
+    last.yres = yres;
+    std::memcpy(&last.settings, &s, sizeof s);
+    last.tests = t;
+    last.valid = true;
     return t;
 }
 
