@@ -79,10 +79,8 @@ constexpr int max_clipped = TQ_MAX_POLYGON_VERTICES + all_planes + 2;
 raster_vertex clipped[max_clipped];
 
 // Colour, normal and texture coordinate from the context; with lighting,
-// the eye-space position and (per-vertex lighting) the lit colour, unless
-// `provoking` is false under flat shading: a vertex that gives no primitive
-// its colour keeps the current one, which no pixel reads.
-void capture_and_light(raster_vertex &v, float x, float y, float z, bool provoking = true) {
+// the eye-space position and (per-vertex lighting) the lit colour.
+void capture_and_light(raster_vertex &v, float x, float y, float z) {
     v.r = state.color[0];
     v.g = state.color[1];
     v.b = state.color[2];
@@ -101,7 +99,7 @@ void capture_and_light(raster_vertex &v, float x, float y, float z, bool provoki
         v.ex = tq::to_fixed(e.x);
         v.ey = tq::to_fixed(e.y);
         v.ez = tq::to_fixed(e.z);
-        if (!(flags & phong_bit) && (provoking || (flags & tq::smooth_bit))) {
+        if (!(flags & phong_bit)) {
             const tq::vec4 normal = {tq::from_fixed(state.normal[0]), tq::from_fixed(state.normal[1]),
                                      tq::from_fixed(state.normal[2]), 0.0f};
             const tq::vec4 c = tq::shade(e, normal);
@@ -558,9 +556,7 @@ void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking
 
 void assemble(float x, float y, float z) {
     kept_vertex k{};  // the eye position stays 0 when unlit
-    // A polygon takes its first vertex's colour; a strip's or fan's
-    // vertices may each give one.
-    capture_and_light(k.v, x, y, z, state.prim != TQ_POLYGON || kept_count == 0);
+    capture_and_light(k.v, x, y, z);
     k.c = clip_transform(x, y, z);
     project(k.c, k.v);
     k.p = current_projection();
@@ -621,9 +617,7 @@ void tq_vertex(float x, float y, float z) {
     if (n == 0) return;
     if (state.vcount < 0 || state.vcount >= n) state.vcount = 0;
     raster_vertex &v = state.vbuf[state.vcount];
-    // A triangle or quad takes its first vertex's colour (a segment's both
-    // ends are cut and lit).
-    capture_and_light(v, x, y, z, state.prim == TQ_LINES || state.vcount == 0);
+    capture_and_light(v, x, y, z);
     const clip_vertex c = clip_transform(x, y, z);
     const bool clipping = clipping_on(state.prim);
     if (clipping) clip_buf[state.vcount] = c;
