@@ -136,7 +136,15 @@ void slime_rows(void *ctx, int lo, int hi) {
         const int end = extents[k][r].last < j.cols ? extents[k][r].last : j.cols;
         // Every word of the extent is stored, unchanged where the ring holds
         // 0, so that the loop has no branch.
-        for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
+        if (!canvas_order) {
+            for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
+        } else {
+            for (int c = extents[k][r].first; c < end; ++c) {
+                const uint32_t p = from[c];
+                const uint32_t rgba = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16 | 0xFF000000u;
+                to[c] = p != 0 ? rgba : to[c];
+            }
+        }
     }
 }
 

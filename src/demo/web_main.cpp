@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <tarq/tarq.h>
+
 #include "demo.h"
 
 #undef main
@@ -117,8 +119,9 @@ void bench(unsigned n) {
     double t1 = emscripten_get_now();
     for (unsigned k = 0; k < n; ++k) present_frame();
     double t2 = emscripten_get_now();
-    std::printf("%u frames at %dx%d: %.2f ms per frame, of which %.2f ms converting into the canvas\n", n, xres, yres,
-                (t1 - t0) / n, (t2 - t1) / n);
+    std::printf("%u frames at %dx%d on %d thread%s: %.3f ms per frame, of which %.3f ms putting it into the canvas\n",
+                n, xres, yres, tq_get_thread_count(), tq_get_thread_count() == 1 ? "" : "s", (t1 - t0) / n,
+                (t2 - t1) / n);
 }
 
 }  // namespace
@@ -143,6 +146,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (!v.frames.empty() || v.bench > 0) {
+        // The threads that draw: the page's test checks that the threaded
+        // module uses them.
+        if (!v.frames.empty()) std::printf("drawing with %d thread%s\n", tq_get_thread_count(), tq_get_thread_count() == 1 ? "" : "s");
         if (!v.frames.empty()) check_frames(v.frames, static_cast<unsigned>(v.start));
         else bench(static_cast<unsigned>(v.bench));
         std::fflush(stdout);
