@@ -165,7 +165,6 @@ bool canvas_layout(SDL_Surface *s) {
            s->pitch == s->w * 4;
 }
 
-
 // The surface as a view in the canvas's order, its buffer made and filled
 // with the background the first time; nothing when it is not in that order.
 bool canvas_view(pixel_view *v) {
@@ -198,12 +197,12 @@ void present_frame(void) {
         {
             var page = Module['ombrixPresent'] || (Module['ombrixPresent'] = {});
             var heap = HEAPU8;
-            if (page.heap !== heap.buffer || page.at !== $0 || page.w !== $1 || page.h !== $2) {
+            if (page.heap != heap.buffer || page.at != $0 || page.w != $1 || page.h != $2) {
                 page.heap = heap.buffer;
                 page.at = $0;
                 page.w = $1;
                 page.h = $2;
-                page.shared = typeof SharedArrayBuffer !== 'undefined' && heap.buffer instanceof SharedArrayBuffer;
+                page.shared = typeof SharedArrayBuffer != 'undefined' && heap.buffer instanceof SharedArrayBuffer;
                 page.image = page.shared ? new ImageData($1, $2)
                                          : new ImageData(new Uint8ClampedArray(heap.buffer, $0, $1 * $2 * 4), $1, $2);
                 page.context = Module['canvas'].getContext('2d');

@@ -127,10 +127,11 @@ void bench(unsigned n) {
     for (unsigned k = 0; k < n; ++k) present_frame();
     double t3 = emscripten_get_now();
     const int threads = tq_get_thread_count();
-    std::printf("%u frames at %dx%d on %d thread%s: %.3f ms per frame, then %.3f ms over frames %u to %u, of which "
-                "%.3f ms putting it into the canvas\n",
-                n, xres, yres, threads, threads == 1 ? "" : "s", (t1 - t0) / n, (t2 - t1) / n, n, 2 * n - 1,
-                (t3 - t2) / n);
+    std::printf(
+        "%u frames at %dx%d on %d thread%s: %.3f ms per frame, then %.3f ms over frames %u to %u, of which "
+        "%.3f ms putting it into the canvas\n",
+        n, xres, yres, threads, threads == 1 ? "" : "s", (t1 - t0) / n, (t2 - t1) / n, n, 2 * n - 1,
+        (t3 - t2) / n);
 }
 
 }  // namespace
