@@ -257,6 +257,8 @@ REFUSALS = [
     ('hack=-1', r"bad hack value '-1': 0 to 2147483647"),
     ('bench=abc', r"bad bench value 'abc': a number of frames, 1 to 100000"),
     ('bench=0', r"bad bench value '0': a number of frames, 1 to 100000"),
+    ('j=abc', r'-j must be followed by a thread count, 0 to 256 \(0: one per core\)'),
+    ('j=257', r'-j must be followed by a thread count, 0 to 256 \(0: one per core\)'),
 ]
 
 
@@ -295,6 +297,20 @@ def check_keys(base, page):
         fail(f'keys a, a, z, z, z, Esc on the {page} gave {lines!r}')
     else:
         print(f'keys on the {page}: a, z and Esc as on the desktop ({fps[0]})', flush=True)
+
+
+def check_thread_choice(base, isolated):
+    """The threads j asks for on the isolated page (0: one per core as the
+    browser counts them, which follows this process's CPUs, at most 16);
+    one on the plain page whatever j says."""
+    cores = min(len(os.sched_getaffinity(0)), 16)
+    cases = [('2', 2), ('0', cores), ('5', 5)] if isolated else [('4', 1), ('0', 1)]
+    for j, want in cases:
+        text = held(base, f'/index.html?s=64x48&frames=0&j={j}')
+        if not text.startswith('state: done') or threads_of(text) != want:
+            fail(f'j={j} on the {"isolated " if isolated else ""}page: {text.strip()!r}, not {want} threads')
+    print(f'threads on the {"isolated " if isolated else ""}page: j={", ".join(j for j, _ in cases)} as asked',
+          flush=True)
 
 
 def bench_line(text):
@@ -342,6 +358,8 @@ def main():
         check_golden_frames(isolated, table, refs, True)
         check_screenshot(base, refs, out)
         check_refusals(base)
+        check_thread_choice(base, False)
+        check_thread_choice(isolated, True)
         check_keys(base, 'page')
         check_keys(isolated, 'isolated page')
     finally:
