@@ -49,8 +49,9 @@ test-scalar:
 # The golden scenes and frames and the examples' pictures built and compared
 # on x86-64 with gcc and clang; aarch64 (gcc and clang), s390x, i686,
 # riscv64, ppc64el and armhf under qemu-user; Windows x86-64 under wine; and
-# WebAssembly under node (docs/portability.md); test-cross-TARGET runs one.
-CROSS_TARGETS = gcc clang aarch64 s390x i686 wasm riscv64 ppc64el armhf windows aarch64-clang
+# WebAssembly under node, without and with threads (docs/portability.md);
+# test-cross-TARGET runs one.
+CROSS_TARGETS = gcc clang aarch64 s390x i686 wasm wasm-mt riscv64 ppc64el armhf windows aarch64-clang
 .PHONY: test-cross $(addprefix test-cross-,$(CROSS_TARGETS))
 test-cross:
 	bash tools/cross.sh $(CROSS_TARGETS)

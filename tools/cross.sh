@@ -2,7 +2,8 @@
 # The exactness runs on other targets (see docs/portability.md):
 #
 #   bash tools/cross.sh [TARGET...]    targets: gcc clang aarch64 s390x i686 wasm
-#                                      riscv64 ppc64el armhf windows aarch64-clang (default all)
+#                                      wasm-mt riscv64 ppc64el armhf windows aarch64-clang
+#                                      (default all; wasm-mt is WebAssembly with threads)
 #
 # Each target gets a build of the library (static), the demo's display-free
 # core, the examples and ombrix-exact in build/cross-TARGET, and CTest runs
@@ -21,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(gcc clang aarch64 s390x i686 wasm riscv64 ppc64el armhf windows aarch64-clang)
+all=(gcc clang aarch64 s390x i686 wasm wasm-mt riscv64 ppc64el armhf windows aarch64-clang)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 for t in "${targets[@]}"; do
@@ -40,8 +41,8 @@ build_jobs=$((cpus / at_once))
 # The longest first (emscripten's compiler; Windows, which builds twice),
 # so that no target is left running alone at the end.
 queue=()
-for t in wasm windows; do [[ " ${targets[*]} " == *" $t "* ]] && queue+=("$t"); done
-for t in "${targets[@]}"; do [[ " wasm windows " == *" $t "* ]] || queue+=("$t"); done
+for t in wasm wasm-mt windows; do [[ " ${targets[*]} " == *" $t "* ]] && queue+=("$t"); done
+for t in "${targets[@]}"; do [[ " wasm wasm-mt windows " == *" $t "* ]] || queue+=("$t"); done
 
 # Emscripten's tools run under node and find their modules through
 # NODE_PATH when the node on PATH is not Debian's own.
@@ -137,6 +138,8 @@ run_target() { # key
              expect_refusal "$name default flags" "FLT_EVAL_METHOD" i686-linux-gnu-g++ -DTARQ_FP_CONTRACT_OFF || refused=1 ;;
     wasm)    name=wasm32-emscripten; conf+=(--toolchain cmake/toolchains/wasm.cmake)
              expect_refusal "$name -ffast-math" "ffast-math" em++ -ffast-math || refused=1 ;;
+    wasm-mt) name=wasm32-emscripten-threads; conf+=(--toolchain cmake/toolchains/wasm.cmake -DOMBRIX_WEB_THREADS=ON)
+             expect_refusal "$name -ffast-math" "ffast-math" em++ -pthread -ffast-math || refused=1 ;;
     riscv64) name=riscv64-gcc;    conf+=(--toolchain cmake/toolchains/riscv64.cmake); od=riscv64-linux-gnu-objdump
              fused='^fn?m(add|sub)\.[sdhq]$'
              expect_refusal "$name default flags" "$fma_refusal" riscv64-linux-gnu-g++ || refused=1 ;;

@@ -3,6 +3,11 @@
 
 serve.py [DIR] [PORT]: DIR defaults to build/web, PORT 8000; port 0 picks a
 free one. The address goes to standard output as the first line.
+
+Every reply carries the two headers that make the page cross-origin
+isolated (Cross-Origin-Opener-Policy: same-origin and
+Cross-Origin-Embedder-Policy: require-corp), so that it may share memory
+with worker threads and load the threaded module.
 """
 import functools
 import http.server
@@ -13,6 +18,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     # Browsers compile a module while it downloads only when it is served
     # as application/wasm.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+
+    def end_headers(self):
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
 
     def log_message(self, format, *args):
         pass

@@ -11,9 +11,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 #endif
 
 SDL_Surface *fbsurf = nullptr;
@@ -30,6 +27,11 @@ constexpr uint32_t background = 0x000060;  // dark blue wherever neither band no
 SDL_Surface *shadow_of = nullptr;
 int shadow_w = 0, shadow_h = 0;
 std::vector<uint32_t> shadow;
+
+#ifdef __EMSCRIPTEN__
+// The surface whose buffer frames are drawn into in the canvas's order.
+SDL_Surface *canvas_of = nullptr;
+#endif
 
 // Where one 8-bit channel goes in a surface word: the mask's lowest bit,
 // and how many low bits a narrower channel drops.
@@ -115,12 +117,19 @@ void init(void) {
     start_scene(xres, yres, open_display);
     load_title();
     SDL_FillRect(fbsurf, nullptr, SDL_MapRGB(fbsurf->format, background >> 16, background >> 8 & 0xFF, background & 0xFF));
+#ifndef __EMSCRIPTEN__
+    // (A browser's surface is drawn in its own order; see redraw.)
     prepare_surface(fbsurf);
+#endif
 }
 
 void clean_up(void) {
     tq_destroy();
     SDL_Quit();
+#ifdef __EMSCRIPTEN__
+    canvas_of = nullptr;
+    canvas_order = false;
+#endif
     shadow_of = nullptr;
     std::vector<uint32_t>().swap(shadow);
 }
@@ -143,53 +152,74 @@ void render_frame(SDL_Surface *s, unsigned t) {
 }
 
 #ifdef __EMSCRIPTEN__
-void present_frame(void) {
-    if (shadow_of != fbsurf) return;
-    // The surface's own buffer, in the canvas's byte order (R, G, B, A),
-    // receives the frame: SDL makes it at the first lock.
+namespace {
+
+// The browser's surface keeps red in the low byte, the canvas's own byte
+// order R, G, B, A: frames are drawn into it in that order (canvas_order)
+// and its buffer goes to the canvas as it is. SDL makes the buffer at the
+// first lock; it keeps the picture from one frame to the next (the title's
+// strips outside the band are drawn only once).
+bool canvas_layout(SDL_Surface *s) {
+    const SDL_PixelFormat *f = s->format;
+    return f->BitsPerPixel == 32 && f->Rmask == 0x000000FFu && f->Gmask == 0x0000FF00u && f->Bmask == 0x00FF0000u &&
+           s->pitch == s->w * 4;
+}
+
+// The surface as a view in the canvas's order, its buffer made and filled
+// with the background the first time; nothing when it is not in that order.
+bool canvas_view(pixel_view *v) {
+    if (fbsurf == nullptr || !canvas_layout(fbsurf)) return false;
     if (fbsurf->pixels == nullptr) {
         SDL_LockSurface(fbsurf);
         SDL_UnlockSurface(fbsurf);
     }
-    const pixel_view dst = surface_view(fbsurf);
-    if (dst.pixels == nullptr || dst.w != shadow_w || dst.h != shadow_h ||
-        dst.pitch != static_cast<std::size_t>(shadow_w))
-        return;
-    const std::size_t n = shadow.size();
-    const uint32_t *in = shadow.data();
-    uint32_t *out = dst.pixels;
-    std::size_t i = 0;
-#if defined(__wasm_simd128__)
-    // Bytes B, G, R, x of each word to R, G, B, 255, four words at a time.
-    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
-        const v128_t p = wasm_v128_load(in + i);
-        const v128_t q = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-        wasm_v128_store(out + i, wasm_v128_or(q, opaque));
+    if (fbsurf->pixels == nullptr) return false;
+    *v = surface_view(fbsurf);
+    if (canvas_of != fbsurf) {
+        canvas_of = fbsurf;
+        canvas_order = true;
+        std::fill_n(v->pixels, static_cast<std::size_t>(v->w) * static_cast<std::size_t>(v->h), view_word(background));
     }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t p = in[i];
-        out[i] = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16 | 0xFF000000u;
-    }
-    // The module's memory itself is the image's data: no copy before the
-    // canvas's own.
+    return true;
+}
+
+}  // namespace
+
+void present_frame(void) {
+    pixel_view v;
+    if (!canvas_view(&v)) return;
+    // The module's memory itself is the image's data, no copy before the
+    // canvas's own, where it can be: an image cannot be made over a shared
+    // memory (the threaded module's), whose frame is copied into an image
+    // of its own. Either image is made once, and again only when the
+    // memory, the place or the size changes.
     EM_ASM(
         {
-            var ctx = Module['canvas'].getContext('2d');
-            ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4), $1, $2), 0, 0);
+            var page = Module['ombrixPresent'] || (Module['ombrixPresent'] = {});
+            var heap = HEAPU8;
+            if (page.heap != heap.buffer || page.at != $0 || page.w != $1 || page.h != $2) {
+                page.heap = heap.buffer;
+                page.at = $0;
+                page.w = $1;
+                page.h = $2;
+                page.shared = typeof SharedArrayBuffer != 'undefined' && heap.buffer instanceof SharedArrayBuffer;
+                page.image = page.shared ? new ImageData($1, $2)
+                                         : new ImageData(new Uint8ClampedArray(heap.buffer, $0, $1 * $2 * 4), $1, $2);
+                page.context = Module['canvas'].getContext('2d');
+            }
+            if (page.shared) page.image.data.set(heap.subarray($0, $0 + $1 * $2 * 4));
+            page.context.putImageData(page.image, 0, 0);
         },
-        out, shadow_w, shadow_h);
+        v.pixels, v.w, v.h);
 }
 #endif
 
 void redraw(unsigned t) {
 #ifdef __EMSCRIPTEN__
-    // The browser's surface is never 0x00RRGGBB: the frame is drawn into its
-    // buffer and goes to the canvas straight from there.
-    prepare_surface(fbsurf);
-    if (shadow_of == fbsurf) {
-        render_frame(pixel_view{shadow.data(), shadow_w, shadow_h, static_cast<std::size_t>(shadow_w)}, t);
+    // The frame is drawn into the surface's buffer in the canvas's order and
+    // goes to the canvas straight from there.
+    if (pixel_view v; canvas_view(&v)) {
+        render_frame(v, t);
         present_frame();
         return;
     }

@@ -8,6 +8,30 @@
 
 #include <tarq/tarq.h>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+bool canvas_order = false;
+
+void store_words(uint32_t *to, const uint32_t *from, std::size_t n) {
+    if (!canvas_order) {
+        std::memcpy(to, from, n * sizeof(uint32_t));
+        return;
+    }
+    std::size_t i = 0;
+#if defined(__wasm_simd128__)
+    // Bytes B, G, R, x of each word to R, G, B, 255, four words at a time.
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const v128_t p = wasm_v128_load(from + i);
+        const v128_t q = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(to + i, wasm_v128_or(q, opaque));
+    }
+#endif
+    for (; i < n; ++i) to[i] = view_word(from[i]);
+}
+
 namespace {
 
 // Row y of a view, found through its pitch.
@@ -30,8 +54,7 @@ struct band_copy {
 void copy_band_rows(void *ctx, int lo, int hi) {
     const band_copy &c = *static_cast<const band_copy *>(ctx);
     for (int r = lo; r < hi; ++r)
-        std::memcpy(surface_row(*c.s, band_top + r), c.buf + static_cast<std::size_t>(r) * vp_x,
-                    c.cols * sizeof(uint32_t));
+        store_words(surface_row(*c.s, band_top + r), c.buf + static_cast<std::size_t>(r) * vp_x, c.cols);
 }
 
 }  // namespace
@@ -49,7 +72,7 @@ void copy_title(const pixel_view &s) {
     int rows = std::min(logo_y, s.h);
     std::size_t cols = static_cast<std::size_t>(std::max(0, std::min(logo_x, s.w)));
     for (int y = 0; y < rows; ++y)
-        std::memcpy(surface_row(s, y), logo_pix + static_cast<std::size_t>(y) * logo_x, cols * sizeof(uint32_t));
+        store_words(surface_row(s, y), logo_pix + static_cast<std::size_t>(y) * logo_x, cols);
 }
 
 float clock_units(unsigned t) { return static_cast<float>(t * (1.0 / 9.0)); }

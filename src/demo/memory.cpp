@@ -21,8 +21,11 @@ constexpr uint64_t fixed_part = 64 * mib;
 
 // Window-sized surfaces: the display's own; in a browser, whose surface
 // keeps red in the low byte (it holds the bytes that go to the canvas),
-// also the buffer that frames are drawn in before conversion and the
-// page's read-back of a frame for its check.
+// also the page's read-back of a frame for its check, and a third that
+// once held frames before their conversion (frames are now drawn in the
+// canvas's order): still counted, it leaves room for the threaded
+// module's worker stacks (2 MiB each, 30 MiB for 16 threads) beside the
+// fixed part.
 #if defined(__EMSCRIPTEN__)
 constexpr uint64_t surfaces = 3;
 #else

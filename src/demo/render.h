@@ -156,6 +156,19 @@ int render_frames(const std::function<void(unsigned t)> &draw, unsigned start, u
 // The same through render_frame into pixel memory.
 int render_frames(const pixel_view &view, unsigned start, unsigned last, const frame_callback &on_frame);
 
+// The byte order of the words render_frame stores into its view: false
+// (the default) for the library's 0x00RRGGBB; true for a canvas's bytes R,
+// G, B, A (red in the low byte, alpha 255), which the browser's page sets
+// so that the frame goes to its canvas without a pass of its own. The
+// demo's copies convert as they store; the picture is the same.
+extern bool canvas_order;
+// A 0x00RRGGBB word in the view's order.
+inline uint32_t view_word(uint32_t p) {
+    return canvas_order ? (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16 | 0xFF000000u : p;
+}
+// n words 0x00RRGGBB from `from` into `to` in the view's order.
+void store_words(uint32_t *to, const uint32_t *from, std::size_t n);
+
 // Copies the vp_x by vp_y colour buffer into the band rows of s that lie
 // inside it, clipped to its width.
 void copy_band(const pixel_view &s, const uint32_t *buf);

@@ -17,6 +17,9 @@
 #else
 #define OMBRIX_SLIME_SSE2 0
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 int hack = 152;
 
@@ -136,7 +139,28 @@ void slime_rows(void *ctx, int lo, int hi) {
         const int end = extents[k][r].last < j.cols ? extents[k][r].last : j.cols;
         // Every word of the extent is stored, unchanged where the ring holds
         // 0, so that the loop has no branch.
-        for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
+        if (!canvas_order) {
+            for (int c = extents[k][r].first; c < end; ++c) to[c] = from[c] != 0 ? from[c] : to[c];
+        } else {
+            int c = extents[k][r].first;
+#if defined(__wasm_simd128__)
+            // Four words at a time: the ring's word in the canvas's order
+            // where it is not 0, the surface's own word where it is.
+            const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+            const v128_t zero = wasm_i32x4_splat(0);
+            for (; c + 4 <= end; c += 4) {
+                const v128_t p = wasm_v128_load(from + c);
+                const v128_t q = wasm_v128_or(
+                    wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), opaque);
+                wasm_v128_store(to + c, wasm_v128_bitselect(wasm_v128_load(to + c), q, wasm_i32x4_eq(p, zero)));
+            }
+#endif
+            for (; c < end; ++c) {
+                const uint32_t p = from[c];
+                const uint32_t rgba = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16 | 0xFF000000u;
+                to[c] = p != 0 ? rgba : to[c];
+            }
+        }
     }
 }
 

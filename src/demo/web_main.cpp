@@ -7,7 +7,8 @@
 // (render_frames), without the animation callback:
 //   --frames LIST [--start MS] [--hack N]  prints the CRC-32 of the RGB bytes
 //       of the listed frames, read back from the canvas;
-//   --bench N  renders N frames and prints the time per frame.
+//   --bench N  renders 2N frames and prints the time per frame of the first
+//       N and of the next N.
 // A bad value is refused with a message that names the page's parameter
 // (frames, t, hack, bench); the demo's own options get the desktop's
 // messages, and a size the module's memory cannot hold the desktop's
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <tarq/tarq.h>
 
 #include "demo.h"
 
@@ -109,16 +112,26 @@ void check_frames(const std::vector<unsigned> &frames, unsigned start) {
     });
 }
 
-// The whole frame as the page draws it, then its last step on its own: the
-// conversion into the canvas's byte order and the copy into the canvas.
+// The whole frame as the page draws it, over frames 0 to n - 1 and then
+// over frames n to 2n - 1, once the engine has compiled the module's hot
+// code with its optimising compiler (a page starts with its baseline code
+// and swaps it in during the first hundreds of frames); then the frame's
+// last step on its own, the copy into the canvas.
 void bench(unsigned n) {
-    double t0 = emscripten_get_now();
-    redraw_frames(0, n - 1, [](unsigned, unsigned) { return 0; });
-    double t1 = emscripten_get_now();
-    for (unsigned k = 0; k < n; ++k) present_frame();
+    double t0 = emscripten_get_now(), t1 = t0;
+    redraw_frames(0, 2 * n - 1, [&](unsigned k, unsigned) {
+        if (k == n - 1) t1 = emscripten_get_now();
+        return 0;
+    });
     double t2 = emscripten_get_now();
-    std::printf("%u frames at %dx%d: %.2f ms per frame, of which %.2f ms converting into the canvas\n", n, xres, yres,
-                (t1 - t0) / n, (t2 - t1) / n);
+    for (unsigned k = 0; k < n; ++k) present_frame();
+    double t3 = emscripten_get_now();
+    const int threads = tq_get_thread_count();
+    std::printf(
+        "%u frames at %dx%d on %d thread%s: %.3f ms per frame, then %.3f ms over frames %u to %u, of which "
+        "%.3f ms putting it into the canvas\n",
+        n, xres, yres, threads, threads == 1 ? "" : "s", (t1 - t0) / n, (t2 - t1) / n, n, 2 * n - 1,
+        (t3 - t2) / n);
 }
 
 }  // namespace
@@ -143,6 +156,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (!v.frames.empty() || v.bench > 0) {
+        // The threads that draw: the page's test checks that the threaded
+        // module uses them.
+        if (!v.frames.empty()) std::printf("drawing with %d thread%s\n", tq_get_thread_count(), tq_get_thread_count() == 1 ? "" : "s");
         if (!v.frames.empty()) check_frames(v.frames, static_cast<unsigned>(v.start));
         else bench(static_cast<unsigned>(v.bench));
         std::fflush(stdout);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <tarq/tarq.h>
+
 #include "context_reset.h"
 #include "frames_table.h"
 #include "golden_io.h"
@@ -100,6 +102,11 @@ void check_row(const golden_row &r) {
     // The library's state as a freshly started demo has it.
     clear_context();
     start_scene(w, h);
+#if defined(EXACT_WORKERS)
+    if (tq_get_thread_count() != render_threads)
+        fail(what, "drawn with " + std::to_string(tq_get_thread_count()) + " threads, not " +
+                       std::to_string(render_threads));
+#endif
     load_title();
     // The demo fills its window dark blue once, before the first frame.
     std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x60u);
@@ -155,6 +162,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: cannot enter %s\n", target.c_str(), dir.c_str());
         return 2;
     }
+#if defined(EXACT_WORKERS)
+    // WebAssembly with threads: the frames are drawn with the workers that
+    // the runtime starts before main (a worker started later would need
+    // node's event loop, which a waiting main thread does not return to).
+    render_threads = EXACT_WORKERS + 1;
+#endif
     if (only != "frames") check_scenes();
     if (only != "scenes")
         for (const golden_row &r : read_frames_table("tests/frames/frames.txt")) check_row(r);

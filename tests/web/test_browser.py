@@ -14,8 +14,12 @@ Serves WEB_DIR on a free port of 127.0.0.1 and loads the page:
   demo's message or one that names the parameter, and no demo;
 - in real time, the a, z and Esc keys change the delay offset and stop the
   demo, as the page's status area shows.
-With --bench, prints the page's frame time (200 frames) at 640x480, 1280x720
-and 1920x1080 instead.
+Each check of frames and keys runs twice: on the folder served plainly
+(the one-thread module) and served cross-origin isolated (the threaded
+module, which must draw with more than one thread).
+With --bench [FRAMES], prints the page's frame time (200 frames unless
+given) at 640x480, 1280x720 and 1920x1080 instead: the plain page, and the
+isolated page on one thread and on as many as this process may use.
 
 The server and every browser stop whatever happens; each browser run is
 killed after a bounded time.
@@ -54,6 +58,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
     holds = {}
     lock = threading.Lock()
+    isolated = False  # the replies carry the two cross-origin isolation headers
+
+    def end_headers(self):
+        if self.isolated:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
 
     def log_message(self, format, *args):
         pass
@@ -148,22 +159,42 @@ def read_table(path):
     return rows
 
 
-def check_golden_frames(base, table, refs):
+def threads_of(text):
+    m = re.search(r'^drawing with (\d+) threads?$', text, re.M)
+    return int(m.group(1)) if m else 0
+
+
+def check_golden_frames(base, table, refs, isolated):
+    """Every row of the table; the page that is not isolated draws on one
+    thread, the isolated one on more (the threaded module)."""
     rows = read_table(table)
     sizes = set()
+    page = 'isolated page' if isolated else 'page'
     for name, size, hack, start, frames in rows:
         query = f's={size}&t={start}&hack={hack}&frames={",".join(map(str, frames))}'
-        dom = chromium(f'{base}/index.html?{query}', '--virtual-time-budget=60000', '--dump-dom')
-        got = dict(re.findall(r'frame (\d+) at \d+ ms: crc32 ([0-9a-f]{8})', status_of(dom)))
-        if state_of(dom) != 'done':
-            fail(f'{name}: the page ended in state {state_of(dom)}: {status_of(dom).strip()!r}')
+        if isolated:
+            # The threaded module starts its workers first, which a virtual
+            # time budget does not wait for: in real time.
+            text = held(base, f'/index.html?{query}')
+            state = re.match(r'state: (\w+)', text).group(1) if text.startswith('state: ') else 'no page'
+        else:
+            dom = chromium(f'{base}/index.html?{query}', '--virtual-time-budget=60000', '--dump-dom')
+            text, state = status_of(dom), state_of(dom)
+        got = dict(re.findall(r'frame (\d+) at \d+ ms: crc32 ([0-9a-f]{8})', text))
+        if state != 'done':
+            fail(f'{name} ({page}): the page ended in state {state}: {text.strip()!r}')
+        threads = threads_of(text)
+        if (threads > 1) != isolated or threads < 1:
+            fail(f'{name} ({page}): drawn with {threads} threads')
         for k in frames:
             data, _, _ = rgb_bytes(os.path.join(refs, f'{name}-{k:04d}.png'))
             want = f'{zlib.crc32(data):08x}'
             if got.get(str(k)) != want:
-                fail(f'{name} ({size}, hack {hack}, start {start}) frame {k}: browser {got.get(str(k))}, native {want}')
+                fail(f'{name} ({page}, {size}, hack {hack}, start {start}) frame {k}: browser {got.get(str(k))}, '
+                     f'native {want}')
         sizes.add(size)
-        print(f'{name}: {size}, frames {frames} compared', flush=True)
+        print(f'{name} ({page}, {threads} thread{"s" if threads != 1 else ""}): {size}, frames {frames} compared',
+              flush=True)
     if len(sizes) < 3:
         fail(f'only {len(sizes)} window sizes in {table}')
 
@@ -226,6 +257,8 @@ REFUSALS = [
     ('hack=-1', r"bad hack value '-1': 0 to 2147483647"),
     ('bench=abc', r"bad bench value 'abc': a number of frames, 1 to 100000"),
     ('bench=0', r"bad bench value '0': a number of frames, 1 to 100000"),
+    ('j=abc', r'-j must be followed by a thread count, 0 to 256 \(0: one per core\)'),
+    ('j=257', r'-j must be followed by a thread count, 0 to 256 \(0: one per core\)'),
 ]
 
 
@@ -255,48 +288,88 @@ def held(base, page, keys=None):
     return status_of(dom)
 
 
-def check_keys(base):
+def check_keys(base, page):
     text = held(base, '/index.html', 'a,a,z,z,z,Escape')
     lines = text.strip().split('\n')
     want = ['state: stopped', 'allocating: 48 mb for slime buffers', '153', '154', '153', '152', '151']
     fps = [l for l in lines if re.fullmatch(r'fps: \d+\.\d{3} \(limiter was: 37\.037\)', l)]
     if lines[:7] != want or len(fps) != 1 or lines[-1] != 'stopped (Esc); reload the page to start again':
-        fail(f'keys a, a, z, z, z, Esc gave {lines!r}')
+        fail(f'keys a, a, z, z, z, Esc on the {page} gave {lines!r}')
     else:
-        print(f'keys: a, z and Esc as on the desktop ({fps[0]})', flush=True)
+        print(f'keys on the {page}: a, z and Esc as on the desktop ({fps[0]})', flush=True)
+
+
+def check_thread_choice(base, isolated):
+    """The threads j asks for on the isolated page (0: one per core as the
+    browser counts them, which follows this process's CPUs, at most 16);
+    one on the plain page whatever j says."""
+    cores = min(len(os.sched_getaffinity(0)), 16)
+    cases = [('2', 2), ('0', cores), ('5', 5)] if isolated else [('4', 1), ('0', 1)]
+    for j, want in cases:
+        text = held(base, f'/index.html?s=64x48&frames=0&j={j}')
+        if not text.startswith('state: done') or threads_of(text) != want:
+            fail(f'j={j} on the {"isolated " if isolated else ""}page: {text.strip()!r}, not {want} threads')
+    print(f'threads on the {"isolated " if isolated else ""}page: j={", ".join(j for j, _ in cases)} as asked',
+          flush=True)
+
+
+def bench_line(text):
+    lines = [l for l in text.strip().split('\n') if ' frames at ' in l]
+    return lines[-1] if lines else 'no result: ' + text.strip().replace('\n', ' / ')
+
+
+def serve(web, isolated):
+    """A server of the folder on a free port, in a thread of its own."""
+    handler = type('IsolatedHandler' if isolated else 'PlainHandler', (Handler,), {'isolated': isolated})
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(handler, directory=web))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 def main():
     web, table, refs, out = sys.argv[1:5]
     bench = '--bench' in sys.argv[5:]
+    frames = int(sys.argv[sys.argv.index('--bench') + 1]) if bench and sys.argv[-1] != '--bench' else 200
     os.makedirs(out, exist_ok=True)
-    for path in [os.path.join(web, f) for f in ('index.html', 'ombrix.js', 'ombrix.wasm')]:
+    for path in [os.path.join(web, f) for f in ('index.html', 'ombrix.js', 'ombrix.wasm', 'ombrix-mt.js',
+                                                 'ombrix-mt.wasm', 'ombrix-mt.worker.js')]:
         if not os.path.exists(path):
             print(f'no {path}: build the web folder first (make web)', file=sys.stderr)
             return 1
     # Signals end the run through the clean-up below.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda *_: sys.exit(2))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=web))
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f'http://127.0.0.1:{server.server_address[1]}'
+    # The same folder served plain and cross-origin isolated.
+    servers = [serve(web, False), serve(web, True)]
+    base, isolated = (f'http://127.0.0.1:{s.server_address[1]}' for s in servers)
     try:
         if bench:
+            # The one-thread page, then the isolated page on one thread and
+            # on as many as this process may use.
+            cpus = len(os.sched_getaffinity(0))
             for size in ('640x480', '1280x720', '1920x1080'):
-                print(held(base, f'/index.html?s={size}&bench=200').strip().split('\n')[-1], flush=True)
+                print(bench_line(held(base, f'/index.html?s={size}&bench={frames}')), flush=True)
+                for j in sorted({1, cpus}):
+                    print('isolated: ' + bench_line(held(isolated, f'/index.html?s={size}&bench={frames}&j={j}')),
+                          flush=True)
             return 0
-        check_golden_frames(base, table, refs)
+        check_golden_frames(base, table, refs, False)
+        check_golden_frames(isolated, table, refs, True)
         check_screenshot(base, refs, out)
         check_refusals(base)
-        check_keys(base)
+        check_thread_choice(base, False)
+        check_thread_choice(isolated, True)
+        check_keys(base, 'page')
+        check_keys(isolated, 'isolated page')
     finally:
         for p in list(browsers):
             stop(p)
         for e in list(Handler.holds.values()):
             e.set()
-        server.shutdown()
-        server.server_close()
+        for server in servers:
+            server.shutdown()
+            server.server_close()
         for d in profiles:
             shutil.rmtree(d, ignore_errors=True)
     if failures:
