@@ -4,7 +4,6 @@
 // half vector is not normalised, the specular term is added even where the
 // diffuse factor is 0, the material ambient takes no part, and only the
 // upper bound of each channel is clamped.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -33,8 +32,11 @@ double power(double base, double exponent) {
 // with +0 is +0 whatever it is.
 template <class Lighting>
 bool no_highlight(const Lighting &s) {
-    return s.mat_shininess >= 0.0f && std::bit_cast<uint32_t>(s.mat_specular[0]) == 0 &&
-           std::bit_cast<uint32_t>(s.mat_specular[1]) == 0 && std::bit_cast<uint32_t>(s.mat_specular[2]) == 0;
+    // +0 alone compares equal to 0 without a sign (emscripten's library has
+    // no std::bit_cast to read the bits with).
+    auto positive_zero = [](float v) { return v == 0.0f && !std::signbit(v); };
+    return s.mat_shininess >= 0.0f && positive_zero(s.mat_specular[0]) && positive_zero(s.mat_specular[1]) &&
+           positive_zero(s.mat_specular[2]);
 }
 
 }  // namespace

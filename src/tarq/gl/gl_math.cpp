@@ -1,5 +1,4 @@
 // Matrices and the lighting equation of the GL front end (gl_state.h).
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -112,7 +111,7 @@ double power(double base, double exponent) {
     return std::pow(base, exponent);
 }
 
-bool positive_zero(float v) { return std::bit_cast<std::uint32_t>(v) == 0; }
+bool positive_zero(float v) { return v == 0.0f && !std::signbit(v); }  // +0 alone
 }  // namespace
 
 void prepare(const std::array<light, max_lights> &lights, lights_terms &terms) {
