@@ -21,11 +21,15 @@ struct item_rows {
     int lo, hi;
 };
 
-// Fixed capacities, allocated once: items, and vertices of all of them.
-// A full queue is drawn before the next item; a polygon of more vertices
-// than the arena holds is drawn at once, after the queue.
-constexpr int queue_items = 1024;
-constexpr int queue_vertices = 4096;
+// Fixed capacities, allocated once: items, and vertices of all of them
+// (about 3.7 MB in all). A full queue is drawn before the next item; a
+// polygon of more vertices than the arena holds is drawn at once, after the
+// queue. Room for a frame of a few thousand small triangles, or of fewer
+// polygons of many vertices, so that such a frame is drawn by one or two
+// flushes, each worth waking every thread for, rather than by many small
+// ones.
+constexpr int queue_items = 4096;
+constexpr int queue_vertices = 32768;
 
 struct draw_queue {
     queued_item *items = nullptr;
