@@ -91,7 +91,10 @@ constexpr int64_t clear_words_per_work = 3;
 // key_persp for the centre filler) by the centre filler or the 16.16 one;
 // `simd` when the key's vectorised span draws it.
 constexpr int64_t pixel_work(unsigned key, bool centred, bool simd) {
-    if (!centred) return (key & key_phong) ? phong_pixel_work : simd ? 1 : pipeline_pixel_work;
+    if (!centred) {
+        if (key & key_phong) return phong_pixel_work;
+        return simd ? 1 : pipeline_pixel_work;
+    }
     const int64_t persp = (key & key_persp) ? centre_persp_pixel_work : 0;
     if (simd && !(key & key_tests)) return centre_simd_pixel_work + persp;  // the tests run per pixel
     return ((key & key_phong) ? phong_pixel_work : 0) + centre_pixel_work + persp +
