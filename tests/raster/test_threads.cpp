@@ -263,6 +263,35 @@ TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
     }
 }
 
+// A frame (the drawing between two read-backs) worth one thread leaves the
+// workers asleep for the next one, which is drawn at once as on one thread;
+// a frame worth more has the next one queued again.
+TEST_F(Threads, FramesWorthOneThreadHaveTheNextDrawnAtOnce) {
+    tq_set_thread_count(4);
+    tq::raster::rs.band_limit = {1, 64};  // a thread's share: 64 x 64 units
+    const std::vector<raster_vertex> small = {screen_vertex(2, 2), screen_vertex(6, 2), screen_vertex(6, 6),
+                                              screen_vertex(2, 6)};
+    const std::vector<raster_vertex> whole = {screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48),
+                                              screen_vertex(0, 48)};
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "the first frame is queued";
+    tq_finish();
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 0) << "after a frame worth one thread";
+    for (int i = 0; i < 4; ++i) draw(whole);
+    tq_finish();
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "after a frame worth four threads";
+    tq_finish();
+    tq_finish();  // nothing drawn since the last read-back: the choice stands
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 0) << "after a small frame and an empty one";
+    tq_set_thread_count(3);
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "the first frame after a new count is queued";
+    tq_finish();
+}
+
 // ---- Calls that must draw the queue first --------------------------------
 
 // Everything drawing leaves: both buffers, all four tables, and what the

@@ -39,7 +39,14 @@ struct draw_queue {
     int size = 0;
     int used_vertices = 0;
     int used_shadings = 0;
-    int64_t work = 0;                                     // pixels, about
+    int64_t work = 0;  // pixels, about
+    // The work drawn since the last read-back, queued or at once, and
+    // whether the one before was worth one thread only: the workers then
+    // stay asleep and everything is drawn at once, as with one thread,
+    // since a queue drawn on the calling thread alone would only add the
+    // cost of keeping it. Every read-back decides again.
+    int64_t frame_work = 0;
+    bool at_once = false;
     uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
 };
 
