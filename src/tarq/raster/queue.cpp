@@ -227,13 +227,20 @@ void submit_line(const line_job &job) {
 // leaves the same words.
 constexpr int flush_bands_per_thread = 4;
 
+// Frames worth one thread in a row before the next ones are drawn at once:
+// a program may read back more than once a frame, its pieces alternating
+// between small and large, and a large piece must not be drawn at once
+// because the piece before it was small.
+constexpr int small_frames_at_once = 8;
+
 void flush(flush_reason why) {
     // The frame's work so far; at a read-back after some drawing, the next
-    // frame is queued when this one was worth more than one thread, and
-    // drawn at once otherwise.
+    // frame is drawn at once when this one and the ones before it were
+    // worth one thread, and queued otherwise.
     drawn_at_once(queue.work);
     if (why == flush_reason::read_back && queue.frame_work > 0) {
-        queue.at_once = threads_for(queue.frame_work) <= 1;
+        queue.small_frames = threads_for(queue.frame_work) <= 1 ? std::min(queue.small_frames + 1, small_frames_at_once) : 0;
+        queue.at_once = queue.small_frames >= small_frames_at_once;
         queue.frame_work = 0;
     }
     if (queue.size == 0) return;
@@ -289,7 +296,8 @@ void resize_pool(int count) {
     flush(flush_reason::pool);
     resize_workers(count);
     queue.frame_work = 0;
-    queue.at_once = false;  // the first frame is queued
+    queue.small_frames = 0;
+    queue.at_once = false;  // the first frames are queued
     // The queue is allocated once, here rather than while drawing; without
     // it polygons are drawn at once.
     if (thread_count() > 1) allocate_queue();

@@ -40,12 +40,13 @@ struct draw_queue {
     int used_vertices = 0;
     int used_shadings = 0;
     int64_t work = 0;  // pixels, about
-    // The work drawn since the last read-back, queued or at once, and
-    // whether the one before was worth one thread only: the workers then
-    // stay asleep and everything is drawn at once, as with one thread,
-    // since a queue drawn on the calling thread alone would only add the
-    // cost of keeping it. Every read-back decides again.
+    // The work drawn since the last read-back, queued or at once; how many
+    // read-backs in a row found a frame worth one thread only; and whether
+    // that has lasted long enough to draw everything at once, as with one
+    // thread, the workers asleep, since a queue drawn on the calling thread
+    // alone would only add the cost of keeping it.
     int64_t frame_work = 0;
+    int small_frames = 0;
     bool at_once = false;
     uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
 };
