@@ -263,6 +263,55 @@ TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
     }
 }
 
+// Frames (the drawing between two read-backs) worth one thread, eight in a
+// row, leave the workers asleep for the next ones, which are drawn at once
+// as on one thread; one frame worth more has the next one queued again, so
+// a large piece of a frame read back in pieces is never drawn at once
+// because the piece before it was small.
+TEST_F(Threads, FramesWorthOneThreadHaveTheNextDrawnAtOnce) {
+    tq_set_thread_count(4);
+    tq::raster::rs.band_limit = {1, 64};  // a thread's share: 64 x 64 units
+    const std::vector<raster_vertex> small = {screen_vertex(2, 2), screen_vertex(6, 2), screen_vertex(6, 6),
+                                              screen_vertex(2, 6)};
+    const std::vector<raster_vertex> whole = {screen_vertex(0, 0), screen_vertex(64, 0), screen_vertex(64, 48),
+                                              screen_vertex(0, 48)};
+    auto small_frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            draw(small);
+            tq_finish();
+        }
+    };
+    small_frames(7);
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "after seven small frames";
+    tq_finish();
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 0) << "after eight small frames";
+    for (int i = 0; i < 4; ++i) draw(whole);
+    tq_finish();
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "after a frame worth four threads";
+    tq_finish();
+    for (int i = 0; i < 6; ++i) {  // small and large pieces in turn
+        draw(i % 2 ? whole : small);
+        if (i % 2) {
+            draw(whole);
+            draw(whole);
+            draw(whole);
+            EXPECT_EQ(tq::raster::queued_items(), 4) << "a large piece after a small one, round " << i;
+        }
+        tq_finish();
+    }
+    small_frames(8);
+    tq_finish();  // nothing drawn since the last read-back: the choice stands
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 0) << "after small frames and an empty one";
+    tq_set_thread_count(3);
+    draw(small);
+    EXPECT_EQ(tq::raster::queued_items(), 1) << "the first frame after a new count is queued";
+    tq_finish();
+}
+
 // ---- Calls that must draw the queue first --------------------------------
 
 // Everything drawing leaves: both buffers, all four tables, and what the

@@ -100,18 +100,17 @@ void tq_draw_polygon(const raster_vertex *v, int count) {
     job.groups = span_groups(loop_key(key));
     const bool centred = flags & precise_raster_bits;
     job.rows = find_polygon_rows(v, count);
-    job.work = polygon_work_of(v, count, job.rows,
-                               phong ? phong_pixel_work : simd_key(key) ? 1
-                                                                        : pipeline_pixel_work);
 
     if (centred) {
         // Flat untextured spans without fog have nothing to correct.
         job.persp = (flags & perspective_bit) && (job.texture || smooth || phong || job.setup.tests.fog);
         key |= job.persp ? key_persp : 0;
+        job.work = polygon_work_of(v, count, job.rows, pixel_work(key, true, simd_key(key)), centre_row_work);
         job.fill = centre_filler(key);
         centre_rows(v, count, job.rows.first, job.rows.last);
         job.stored = {job.rows.first, job.rows.last};
     } else {
+        job.work = polygon_work_of(v, count, job.rows, pixel_work(key, false, simd_key(key)), 0);
         job.fill = fixed_filler(key);
         job.walk = fixed_walker(key);
         // The edges store rows from the first filled one down to the one

@@ -39,7 +39,14 @@ namespace {
 
 draw_queue &queue = rs.queue;
 
-bool deferring() { return thread_count() > 1 && rs.queue.items; }
+bool deferring() { return thread_count() > 1 && rs.queue.items && !queue.at_once; }
+
+// Counts work drawn at once towards the frame's (saturating: a program may
+// draw for ever without reading back).
+void drawn_at_once(int64_t work) {
+    constexpr int64_t most = int64_t{1} << 62;
+    queue.frame_work = std::min(most, queue.frame_work + std::min(most, work));
+}
 
 bool allocate_queue() {
     if (queue.items) return true;
@@ -187,6 +194,7 @@ void submit(const polygon_job &job) {
         }
         flush(flush_reason::room);
     }
+    drawn_at_once(job.work);
     draw_now(job);
 }
 
@@ -204,6 +212,7 @@ void submit_line(const line_job &job) {
         if (job.texture) mark_texture(job.texture);
         return;
     }
+    drawn_at_once(job.pixels * pipeline_pixel_work + polygon_work);
     job.fill(job, job.stored.lo, job.stored.hi);
 }
 
@@ -218,7 +227,22 @@ void submit_line(const line_job &job) {
 // leaves the same words.
 constexpr int flush_bands_per_thread = 4;
 
-void flush(flush_reason) {
+// Frames worth one thread in a row before the next ones are drawn at once:
+// a program may read back more than once a frame, its pieces alternating
+// between small and large, and a large piece must not be drawn at once
+// because the piece before it was small.
+constexpr int small_frames_at_once = 8;
+
+void flush(flush_reason why) {
+    // The frame's work so far; at a read-back after some drawing, the next
+    // frame is drawn at once when this one and the ones before it were
+    // worth one thread, and queued otherwise.
+    drawn_at_once(queue.work);
+    if (why == flush_reason::read_back && queue.frame_work > 0) {
+        queue.small_frames = threads_for(queue.frame_work) <= 1 ? std::min(queue.small_frames + 1, small_frames_at_once) : 0;
+        queue.at_once = queue.small_frames >= small_frames_at_once;
+        queue.frame_work = 0;
+    }
     if (queue.size == 0) return;
     if (tables_ready()) {
         const int threads = threads_for(queue.work);
@@ -258,15 +282,22 @@ void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t dep
         return;
     }
     flush(flush_reason::buffers);
+    drawn_at_once(static_cast<int64_t>(words) * ((colour ? 1 : 0) + (depth ? 1 : 0)) / clear_words_per_work);
     clear_job job{c, words};
     const std::size_t blocks = (words + clear_block - 1) / clear_block;
-    const std::size_t bands = std::min<std::size_t>(static_cast<std::size_t>(thread_count()), blocks / blocks_per_band);
+    // Drawing at once because the frames are small, the clear stays on the
+    // calling thread too, which then draws over lines in its own cache.
+    const std::size_t threads = queue.at_once ? 1 : static_cast<std::size_t>(thread_count());
+    const std::size_t bands = std::min<std::size_t>(threads, blocks / blocks_per_band);
     run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), static_cast<int>(bands), &clear_blocks, &job);
 }
 
 void resize_pool(int count) {
     flush(flush_reason::pool);
     resize_workers(count);
+    queue.frame_work = 0;
+    queue.small_frames = 0;
+    queue.at_once = false;  // the first frames are queued
     // The queue is allocated once, here rather than while drawing; without
     // it polygons are drawn at once.
     if (thread_count() > 1) allocate_queue();

@@ -21,11 +21,15 @@ struct item_rows {
     int lo, hi;
 };
 
-// Fixed capacities, allocated once: items, and vertices of all of them.
-// A full queue is drawn before the next item; a polygon of more vertices
-// than the arena holds is drawn at once, after the queue.
-constexpr int queue_items = 1024;
-constexpr int queue_vertices = 4096;
+// Fixed capacities, allocated once: items, and vertices of all of them
+// (about 3.6 MiB in all). A full queue is drawn before the next item; a
+// polygon of more vertices than the arena holds is drawn at once, after the
+// queue. Room for a frame of a few thousand small triangles, or of fewer
+// polygons of many vertices, so that such a frame is drawn by one or two
+// flushes, each worth waking every thread for, rather than by many small
+// ones.
+constexpr int queue_items = 4096;
+constexpr int queue_vertices = 32768;
 
 struct draw_queue {
     queued_item *items = nullptr;
@@ -35,7 +39,15 @@ struct draw_queue {
     int size = 0;
     int used_vertices = 0;
     int used_shadings = 0;
-    int64_t work = 0;                                     // pixels, about
+    int64_t work = 0;  // pixels, about
+    // The work drawn since the last read-back, queued or at once; how many
+    // read-backs in a row found a frame worth one thread only; and whether
+    // that has lasted long enough to draw everything at once, as with one
+    // thread, the workers asleep, since a queue drawn on the calling thread
+    // alone would only add the cost of keeping it.
+    int64_t frame_work = 0;
+    int small_frames = 0;
+    bool at_once = false;
     uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
 };
 
