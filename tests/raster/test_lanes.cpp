@@ -140,10 +140,34 @@ struct fixture {
     }
 };
 
+// A span of n pixels with 4 guard words on each side, random old words and
+// depths, half the depths equal to the span's own (depth_at(j) for its
+// pixel j), where the functions that differ only on equality part: the
+// per-pixel pipeline over `scalar` and the lanes over `lanes` must leave
+// the same words everywhere.
+template <unsigned Key, class Scalar, class Lanes, class DepthAt>
+void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Lanes lanes, int32_t n, DepthAt depth_at,
+                  const char *filler, int trial) {
+    std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8);
+    std::vector<fixed> want_z(want.size());
+    for (std::size_t j = 0; j < want.size(); ++j) {
+        want[j] = static_cast<uint32_t>(fx.rng());
+        want_z[j] = fx.between(0, 65536);
+    }
+    for (int32_t j = 0; j < n; ++j)
+        if (fx.pick(2)) want_z[static_cast<std::size_t>(4 + j)] = depth_at(j);
+    std::vector<uint32_t> got = want;
+    std::vector<fixed> got_z = want_z;
+    shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
+    lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
+    ASSERT_EQ(got, want) << filler << " key " << Key << ", trial " << trial;
+    ASSERT_EQ(got_z, want_z) << filler << " key " << Key << ", trial " << trial;
+}
+
 template <unsigned Key>
 void compare_centres(fixture &fx, int trials) {
     constexpr bool persp = Key & key_persp;
-    for (int trial = 0; trial < trials; ++trial) {
+    for (int trial = 0; trial < trials && !::testing::Test::HasFatalFailure(); ++trial) {
         const polygon_setup p = fx.setup(false);
         float a0[precise_fields], st[precise_fields];
         for (int k = 0; k < precise_fields; ++k) {
@@ -153,49 +177,24 @@ void compare_centres(fixture &fx, int trials) {
         if (persp) a0[field_q] = fx.wild(0.01f, 40.0f), st[field_q] = fx.real(-0.01f, 0.01f);
         a0[field_of(attr_z)] = fx.real(0.0f, 65536.0f), st[field_of(attr_z)] = fx.real(-900.0f, 900.0f);
         const int32_t n = 1 + fx.pick(21), i0 = fx.pick(4);
-        std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8), got;
-        std::vector<fixed> want_z(want.size()), got_z;
-        for (std::size_t j = 0; j < want.size(); ++j) {
-            want[j] = static_cast<uint32_t>(fx.rng());
-            want_z[j] = fx.between(0, 65536);
-        }
-        // Half the stored depths equal to the span's own, where the
-        // functions that differ only on equality part.
-        for (int32_t j = 0; j < n; ++j)
-            if (fx.pick(2)) want_z[static_cast<std::size_t>(4 + j)] = centre_pixels<persp>{a0, st, i0 + j}.depth();
-        got = want, got_z = want_z;
-        centre_pixels<persp> scalar{a0, st, i0};
-        shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
-        centre_lanes<Key> lanes(a0, st, i0);
-        lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
-        ASSERT_EQ(got, want) << "centre key " << Key << ", trial " << trial;
-        ASSERT_EQ(got_z, want_z) << "centre key " << Key << ", trial " << trial;
+        compare_span<Key>(
+            fx, p, centre_pixels<persp>{a0, st, i0}, centre_lanes<Key>(a0, st, i0), n,
+            [&](int32_t j) { return centre_pixels<persp>{a0, st, i0 + j}.depth(); }, "centre", trial);
     }
 }
 
 template <unsigned Key>
 void compare_ramps(fixture &fx, int trials) {
-    for (int trial = 0; trial < trials; ++trial) {
+    for (int trial = 0; trial < trials && !::testing::Test::HasFatalFailure(); ++trial) {
         const polygon_setup p = fx.setup(true);
         ramp_pixels scalar{};
         for (ramp &r : scalar.at) r = {fx.any_int(), fx.pick(4) ? fx.between(-40000, 40000) : fx.any_int()};
         scalar.at[attr_z] = {fx.between(0, 1 << 16), fx.between(-900, 900)};
         const int32_t n = 1 + fx.pick(21);
-        std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8), got;
-        std::vector<fixed> want_z(want.size()), got_z;
-        for (std::size_t j = 0; j < want.size(); ++j) {
-            want[j] = static_cast<uint32_t>(fx.rng());
-            want_z[j] = fx.between(0, 65536);
-        }
-        for (int32_t j = 0; j < n; ++j)
-            if (fx.pick(2))
-                want_z[static_cast<std::size_t>(4 + j)] = wrap_add(scalar.at[attr_z].value, wrap_mul(scalar.at[attr_z].step, j));
-        got = want, got_z = want_z;
-        ramp_lanes<Key> lanes(scalar.at);
-        shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
-        lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
-        ASSERT_EQ(got, want) << "16.16 key " << Key << ", trial " << trial;
-        ASSERT_EQ(got_z, want_z) << "16.16 key " << Key << ", trial " << trial;
+        const ramp z = scalar.at[attr_z];
+        compare_span<Key>(
+            fx, p, scalar, ramp_lanes<Key>(scalar.at), n,
+            [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); }, "16.16", trial);
     }
 }
 
