@@ -16,11 +16,12 @@ all:
 	cmake --preset release
 	cmake --build --preset release
 
-# Builds both programs, so that `cmake --install build/release` works after it.
+# Builds both programs and the GL front end (the library with them), so that
+# `cmake --install build/release` finds every target it installs after it.
 run:
 	bash tools/deps.sh run
 	cmake --preset release
-	cmake --build --preset release --target ombrix ombrix-snapshot
+	cmake --build --preset release --target ombrix ombrix-snapshot tarq_gl
 	bash tools/run.sh $(ARGS)
 
 test: test-release test-asan test-tsan test-scalar test-memcheck test-fuzz test-cross test-web check-style
