@@ -170,9 +170,9 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
         // The specular colour products; when each is +0, a highlight of
         // 0..1 (a base of at most 1 and a shininess of 0 or more) adds +0
         // whatever it is, and is not raised.
-        const std::array<float, 3> spec = {m.specular[0] * l.specular[0], m.specular[1] * l.specular[1],
-                                           m.specular[2] * l.specular[2]};
-        const bool dark = positive_zero(spec[0]) && positive_zero(spec[1]) && positive_zero(spec[2]) &&
+        const std::array<float, 3> shine = {m.specular[0] * l.specular[0], m.specular[1] * l.specular[1],
+                                            m.specular[2] * l.specular[2]};
+        const bool dark = positive_zero(shine[0]) && positive_zero(shine[1]) && positive_zero(shine[2]) &&
                           m.shininess >= 0;
         float specular = 0;
         if (ndotl > 0) {
@@ -187,7 +187,7 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
             if (ndoth > 0 && !(dark && ndoth <= 1)) specular = float(power(double(ndoth), double(m.shininess)));
         }
         for (int i = 0; i < 3; ++i) {
-            const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) + specular * spec[i];
+            const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) + specular * shine[i];
             c[i] = c[i] + factor * term;
         }
     }
