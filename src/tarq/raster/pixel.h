@@ -112,15 +112,17 @@ inline constexpr std::array<factor_fn, 10> blend_factors = {
 
 struct blend_pair {
     factor_fn src, dst;
-    bool is_replace;  // (TQ_ONE, TQ_ZERO): the source is stored exactly
+    bool is_replace;               // (TQ_ONE, TQ_ZERO): the source is stored exactly
+    uint8_t src_index, dst_index;  // the factors' indices into blend_factors
 };
 
 inline blend_pair resolve_blend(int src, int dst) {
-    auto pick = [](int code) {
+    auto index = [](int code) {
         const unsigned i = static_cast<unsigned>(code) - TQ_ZERO;
-        return i < blend_factors.size() ? blend_factors[i] : blend_factors[0];
+        return static_cast<uint8_t>(i < blend_factors.size() ? i : 0);
     };
-    return {pick(src), pick(dst), src == TQ_ONE && dst == TQ_ZERO};
+    const uint8_t s = index(src), d = index(dst);
+    return {blend_factors[s], blend_factors[d], src == TQ_ONE && dst == TQ_ZERO, s, d};
 }
 
 // (source * source factor + destination * destination factor) >> 8 per

@@ -89,13 +89,6 @@ inline __m128i compare4(int func, __m128i z, __m128i old) {
     }
 }
 
-// The index into blend_factors of a resolved factor.
-inline int factor_index(factor_fn f) {
-    for (int i = 0; i < static_cast<int>(blend_factors.size()); ++i)
-        if (blend_factors[static_cast<std::size_t>(i)] == f) return i;
-    return 0;
-}
-
 // The factor of blend_factors[index] for one channel, lane-wise: s and d
 // are the source's and destination's bytes of the channel, sa and da
 // their alphas.
@@ -285,8 +278,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
-    [[maybe_unused]] const int blend_src = blend ? factor_index(p.blend.src) : 0;
-    [[maybe_unused]] const int blend_dst = blend ? factor_index(p.blend.dst) : 0;
+    [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
 
     const __m128i byte = _mm_set1_epi32(0xff);
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
