@@ -39,6 +39,19 @@ protected:
         glVertex3f(-0.5f, 0.5f, z);
         glEnd();
     }
+    // The same square with texture coordinates 0..1 across it.
+    static void textured_square() {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex2f(0.5f, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(0, 1);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    }
     tqgl_context *ctx = nullptr;
 };
 
@@ -658,18 +671,6 @@ TEST_F(GlContext, TexturesSampleGlsTexelsUnderEachEnvironment) {
     EXPECT_EQ(glIsTexture(name), GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
     glEnable(GL_TEXTURE_2D);
-    auto textured_square = [] {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-0.5f, -0.5f);
-        glTexCoord2f(1, 0);
-        glVertex2f(0.5f, -0.5f);
-        glTexCoord2f(1, 1);
-        glVertex2f(0.5f, 0.5f);
-        glTexCoord2f(0, 1);
-        glVertex2f(-0.5f, 0.5f);
-        glEnd();
-    };
     // The default minification filter reads mipmaps, which this texture
     // lacks: GL then draws as if texturing were off.
     // 0.5 is 127.5 levels: GL lets either neighbour stand.
@@ -1090,18 +1091,6 @@ TEST_F(GlContext, LinearFilteringAndWrapsAreGls) {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, red);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    auto textured_square = [] {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-0.5f, -0.5f);
-        glTexCoord2f(1, 0);
-        glVertex2f(0.5f, -0.5f);
-        glTexCoord2f(1, 1);
-        glVertex2f(0.5f, 0.5f);
-        glTexCoord2f(0, 1);
-        glVertex2f(-0.5f, 0.5f);
-        glEnd();
-    };
     struct wrap_case {
         GLenum wrap;
         int red, green;  // at pixel 8
