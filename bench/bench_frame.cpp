@@ -2,7 +2,8 @@
 // copy and the slime compositor, into an off-screen surface), and each of
 // its parts on its own, at four window sizes (16:9, so the band is the
 // whole window). The frame is timed at 1, 2, 4 and 8 threads and one per
-// online core, the parts at one thread and one per core, beside the memory
+// CPU the process may use (the default count), the parts at one thread and
+// the default count (every count with BENCH_EVERY_COUNT=1), beside the memory
 // floor: the frame's two clears and its band copy as plain fills and a
 // memcpy shared out over the same threads.
 //
@@ -15,12 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,11 +50,22 @@ struct bench_case {
     int threads;
 };
 
-// 1, 2, 4, 8 and one per online core, without repeats, in rising order.
+// The CPUs this process may run on (its affinity, as taskset sets it): the
+// library's default count, tq_set_thread_count(0).
+int allowed_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// 1, 2, 4 and 8 below the default count, and the default count itself,
+// without repeats, in rising order.
 std::vector<int> thread_counts() {
-    std::vector<int> n{1, 2, 4, 8};
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (cores > 0) n.push_back(cores);
+    const int all = allowed_cpus();
+    std::vector<int> n{all};
+    for (int k : {1, 2, 4, 8})
+        if (k < all) n.push_back(k);
     std::sort(n.begin(), n.end());
     n.erase(std::unique(n.begin(), n.end()), n.end());
     return n;
@@ -442,6 +454,32 @@ public:
             print_cell(key, "memory_floor", 1, " %9.3f", " %9s");
             print_cell(key, "memory_floor", counts.back(), " %9.3f", " %9s");
             std::printf("\n");
+        }
+
+        // The default count against the best of the fixed counts, for every
+        // case that ran at more than two counts (BENCH_EVERY_COUNT=1 runs
+        // them all): the thread budget's promise is that the default is
+        // never slower than one thread, and close to the best count.
+        bool header = false;
+        for (const window_size &s : sizes) {
+            const std::string key = size_key(s);
+            auto row = cells_.find(key);
+            if (row == cells_.end()) continue;
+            for (const auto &[name, by_count] : row->second) {
+                if (by_count.size() < 3 || !by_count.count(1) || !by_count.count(all_cores())) continue;
+                if (!header) {
+                    std::printf("\ndefault count (j%d) against the fixed counts, ms per call\n", all_cores());
+                    std::printf("%-10s %-21s %9s %9s %9s %9s %9s\n", "window", "case", "default", "j1", "best",
+                                "at", "def/best");
+                    header = true;
+                }
+                int best = 1;
+                for (const auto &[n, ms] : by_count)
+                    if (ms < by_count.at(best)) best = n;
+                const double def = by_count.at(all_cores());
+                std::printf("%-10s %-21s %9.3f %9.3f %9.3f %9d %9.2f\n", key.c_str(), name.c_str(), def, by_count.at(1),
+                            by_count.at(best), best, def / by_count.at(best));
+            }
         }
 
         // The mesh scenes beside llvmpipe: the counts this process ran
