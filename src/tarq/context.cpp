@@ -19,7 +19,7 @@ bool is_bit(int cap) { return cap >= 0 && cap < 32; }
 }  // namespace
 
 void tq_init(void) {
-    tq::raster::resize_pool(1);
+    tq::raster::resize_pool(1, false);
     // The default projection: 45 degrees, aspect 1.333333 (six decimals, not
     // 4/3), near 1, far 1000, on the identity.
     tq_matrix_mode(TQ_PROJECTION);

@@ -88,6 +88,6 @@ void tq_clear(unsigned mask) {
 }
 
 void tq_destroy(void) {
-    tq::raster::resize_pool(1);
+    tq::raster::resize_pool(1, false);
     release_buffers();
 }

@@ -59,10 +59,13 @@ std::string write_failure_pictures(const std::string &name, const golden::pictur
     return text;
 }
 
-// Thread counts every scene is drawn with: one, a few that cut the rows
-// unevenly, and one per core (0).
+// Thread counts every scene is drawn with: none set (drawn at once, call
+// by call), one (queued and drawn in bands one after the other), a few
+// that cut the rows unevenly, and one per core (0).
+constexpr int count_not_set = -1;
+
 std::vector<int> thread_counts() {
-    std::vector<int> counts{1, 2, 3, 7};
+    std::vector<int> counts{count_not_set, 1, 2, 3, 7};
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (std::find(counts.begin(), counts.end(), cores) == counts.end()) counts.push_back(0);
     return counts;
@@ -83,9 +86,10 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     golden::fresh_context(s.width, s.height, s);
     ASSERT_NE(state.fb.pixels, nullptr);
     // The scenes are small: with the limits at their least, every polygon
-    // of two rows or more is cut into bands, as many as the threads take.
-    tq_set_thread_count(std::get<1>(GetParam()));
-    tq::raster::rs.band_limit = {1, 1};
+    // of two rows or more is cut into bands, as many as the threads take,
+    // and one thread draws a flush in bands too.
+    if (std::get<1>(GetParam()) != count_not_set) tq_set_thread_count(std::get<1>(GetParam()));
+    tq::raster::rs.band_limit = {1, 1, 1};
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     ref_pixels.assign(state.fb.pixels, state.fb.pixels + n);
     ref_depths.assign(state.fb.zbuffer, state.fb.zbuffer + n);
@@ -132,6 +136,7 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
 INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Combine(::testing::ValuesIn(golden::scenes()), ::testing::ValuesIn(thread_counts())),
                          [](const auto &info) {
                              const int n = std::get<1>(info.param);
+                             if (n == count_not_set) return std::string(std::get<0>(info.param).name) + "_at_once";
                              return std::string(std::get<0>(info.param).name) + "_j" +
                                     (n > 0 ? std::to_string(n) : std::string("cores"));
                          });

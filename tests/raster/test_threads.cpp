@@ -188,9 +188,12 @@ struct frame_words {
 
 // Reads the tables after each polygon (finishing it first) or, with
 // each_polygon false, only once at the end, so that the whole sequence is
-// queued and drawn in one flush.
+// queued and drawn in one flush. With threads count_not_set no count is set,
+// so every call draws at once.
+constexpr int count_not_set = -1;
+
 frame_words draw_sequence(int threads, int width, int height, bool each_polygon = true) {
-    tq_set_thread_count(threads);
+    if (threads != count_not_set) tq_set_thread_count(threads);
     tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
     tq_shade_model(TQ_SMOOTH);
     tq_enable(TQ_DEPTH_TEST);
@@ -237,9 +240,9 @@ bool same_entries(const std::vector<edge_entry> &a, const std::vector<edge_entry
 }
 
 TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
-    const frame_words one = draw_sequence(1, width, height);
-    tq::raster::rs.band_limit = {1, 1};  // cut every polygon of two rows or more
-    for (int threads : {2, 3, 7}) {
+    const frame_words one = draw_sequence(count_not_set, width, height);
+    tq::raster::rs.band_limit = {1, 1, 1};  // cut every polygon of two rows or more, one thread too
+    for (int threads : {1, 2, 3, 7}) {
         tq_rasterizer_setup(&state.fb);  // zeroed tables, as for the first run
         const frame_words many = draw_sequence(threads, width, height);
         EXPECT_TRUE(same_entries(many.left, one.left)) << threads << " threads: left edge table";
@@ -251,9 +254,9 @@ TEST_F(Threads, BandsLeaveTablesColoursAndDepthsAsOneThread) {
 
 // The whole sequence queued and drawn in one flush, in bands of one row.
 TEST_F(Threads, OneFlushLeavesTablesColoursAndDepthsAsOneThread) {
-    const frame_words one = draw_sequence(1, width, height, false);
-    tq::raster::rs.band_limit = {1, 1};
-    for (int threads : {2, 7}) {
+    const frame_words one = draw_sequence(count_not_set, width, height, false);
+    tq::raster::rs.band_limit = {1, 1, 1};
+    for (int threads : {1, 2, 7}) {
         tq_rasterizer_setup(&state.fb);
         const frame_words many = draw_sequence(threads, width, height, false);
         EXPECT_TRUE(same_entries(many.left, one.left)) << threads << " threads: left edge table";
@@ -310,6 +313,36 @@ TEST_F(Threads, FramesWorthOneThreadHaveTheNextDrawnAtOnce) {
     draw(small);
     EXPECT_EQ(tq::raster::queued_items(), 1) << "the first frame after a new count is queued";
     tq_finish();
+}
+
+// A program that never sets a count has every call drawn at once; once it
+// sets one, one included, drawing is queued as with several threads. A
+// frame no larger than the caches, worth one thread, has the next ones
+// drawn at once after eight in a row; a larger one never does, since its
+// bands pay on one thread too.
+TEST_F(Threads, OneThreadQueuesOnceACountIsSet) {
+    const std::vector<raster_vertex> small = {screen_vertex(2, 2), screen_vertex(6, 2), screen_vertex(6, 6),
+                                              screen_vertex(2, 6)};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            draw(small);
+            tq_finish();
+        }
+        draw(small);
+        const int queued = tq::raster::queued_items();
+        tq_finish();
+        return queued;
+    };
+    EXPECT_EQ(frames(0), 0) << "no count set";
+    tq_set_thread_count(1);
+    EXPECT_EQ(frames(0), 1) << "one thread set";
+    EXPECT_EQ(frames(8), 0) << "after eight frames within the caches";
+    tq::raster::rs.band_limit.frame_pixels = 1;  // the buffers now count as larger than the caches
+    tq_set_thread_count(1);
+    EXPECT_EQ(frames(9), 1) << "after nine frames larger than the caches";
+    tq_init();
+    tq_viewport(0, 0, width, height);
+    EXPECT_EQ(frames(0), 0) << "after tq_init";
 }
 
 // ---- Calls that must draw the queue first --------------------------------

@@ -39,7 +39,11 @@ namespace {
 
 draw_queue &queue = rs.queue;
 
-bool deferring() { return thread_count() > 1 && rs.queue.items && !queue.at_once; }
+bool deferring() { return (thread_count() > 1 || queue.queued) && rs.queue.items && !queue.at_once; }
+
+// Bands drawn one after the other on the calling thread pay when the
+// buffers are larger than the caches (rs.band_limit.frame_pixels).
+bool bands_pay_alone() { return int64_t{rs.xres} * rs.yres > rs.band_limit.frame_pixels; }
 
 // Counts work drawn at once towards the frame's (saturating: a program may
 // draw for ever without reading back).
@@ -239,7 +243,8 @@ void flush(flush_reason why) {
     // worth one thread, and queued otherwise.
     drawn_at_once(queue.work);
     if (why == flush_reason::read_back && queue.frame_work > 0) {
-        queue.small_frames = threads_for(queue.frame_work) <= 1 ? std::min(queue.small_frames + 1, small_frames_at_once) : 0;
+        const bool small = threads_for(queue.frame_work) <= 1 && !bands_pay_alone();
+        queue.small_frames = small ? std::min(queue.small_frames + 1, small_frames_at_once) : 0;
         queue.at_once = queue.small_frames >= small_frames_at_once;
         queue.frame_work = 0;
     }
@@ -251,8 +256,16 @@ void flush(flush_reason why) {
         const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
         const int64_t bands = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows,
                                                 std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
-        if (threads <= 1) flush_band(nullptr, 0, rs.yres);
-        else run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
+        if (threads > 1) {
+            run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
+        } else if (bands_pay_alone()) {
+            // One thread: the same bands, one after the other, for the cache.
+            const int64_t cut = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows, std::max<int64_t>(by_setups, 1));
+            for (int64_t k = 0; k < cut; ++k)
+                flush_band(nullptr, static_cast<int>(rs.yres * k / cut), static_cast<int>(rs.yres * (k + 1) / cut));
+        } else {
+            flush_band(nullptr, 0, rs.yres);
+        }
     }
     queue.size = 0;
     queue.used_vertices = 0;
@@ -292,15 +305,16 @@ void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t dep
     run_rows(0, static_cast<int>(blocks), static_cast<int>(bands), static_cast<int>(bands), &clear_blocks, &job);
 }
 
-void resize_pool(int count) {
+void resize_pool(int count, bool queued) {
     flush(flush_reason::pool);
     resize_workers(count);
+    queue.queued = queued;
     queue.frame_work = 0;
     queue.small_frames = 0;
     queue.at_once = false;  // the first frames are queued
     // The queue is allocated once, here rather than while drawing; without
     // it polygons are drawn at once.
-    if (thread_count() > 1) allocate_queue();
+    if (thread_count() > 1 || queued) allocate_queue();
 }
 
 }  // namespace tq::raster

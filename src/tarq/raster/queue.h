@@ -1,9 +1,9 @@
 // Deferred drawing on the worker threads, as the rest of the library sees
 // it.
 //
-// With more than one thread, tq_draw_polygon sets a polygon up on the
-// calling thread and appends it to a queue, and tq_clear may append a
-// clear. A queued polygon owns everything it reads: a copy of its vertices,
+// Once the program has set a thread count (tq_set_thread_count, one
+// included), tq_draw_polygon sets a polygon up on the calling thread and
+// appends it to a queue, and tq_clear may append a clear. A queued polygon owns everything it reads: a copy of its vertices,
 // its resolved set-up (flags, blend factors), the sampler of its texture
 // and, lit per pixel, a record of the lighting. So no state change has to
 // wait for it. flush() draws the queue: the buffer's rows are cut into
@@ -49,8 +49,10 @@ int queued_items();
 void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words);
 
 // Draws the queue, then makes the pool `count` threads (clamped to
-// 1..256) and, with more than one, allocates the queue once.
-void resize_pool(int count);
+// 1..256). `queued`: drawing is queued from now on at any count (the
+// program has set a count, and so reads the buffers only after a flush),
+// and the queue is allocated once; else only with more than one thread.
+void resize_pool(int count, bool queued);
 
 }  // namespace tq::raster
 

@@ -48,6 +48,7 @@ struct draw_queue {
     int64_t frame_work = 0;
     int small_frames = 0;
     bool at_once = false;
+    bool queued = false;  // queued at one thread too (the program set a count)
     uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
 };
 
@@ -55,9 +56,18 @@ struct draw_queue {
 // no more bands than keep each one at least this large, and a small one is
 // drawn on the calling thread alone. The tests lower the limits so that
 // the small polygons of their scenes are cut too.
+// On one thread the same bands are drawn one after the other when the
+// buffers hold more than frame_pixels pixels (32 MiB of colour and depth,
+// more than a desktop processor's last cache): each band's clear and what
+// is drawn over it stay in the cache, where one pass over whole buffers
+// sends the clear to memory and reads it back. A smaller frame, which the
+// last cache holds, is drawn as one band (and, worth one thread, at once):
+// there the bands cost more than they save (1920x1080 was 2 to 11% slower
+// in bands, 3840x2160 16 to 43% faster).
 struct band_limits {
     int rows = 8;
     int64_t pixels = 16384;
+    int64_t frame_pixels = int64_t{1} << 22;
 };
 
 struct rasterizer {

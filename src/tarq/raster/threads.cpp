@@ -11,7 +11,7 @@ void tq_set_thread_count(int count) {
     if (tq::inside_task()) return;
     // 0 or less: one per processor the process may run on.
     if (count <= 0) count = tq::default_thread_count();
-    tq::raster::resize_pool(count);
+    tq::raster::resize_pool(count, true);
 }
 
 int tq_get_thread_count(void) { return tq::thread_count(); }

@@ -559,11 +559,14 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * the end of the process nothing waits for them (they end with it), so exit
  * returns whatever other threads are doing inside the library.
  *
- * The colour and depth words are the same for every count. With one thread
- * every call has finished its drawing when it returns. With more, polygons
- * (tq_draw_polygon, and so tq_vertex) and clears are queued and drawn
- * together, in bands of rows on all threads, when the queue is full or
- * a call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
+ * The colour and depth words are the same for every count. A program that
+ * has not called tq_set_thread_count since tq_init has every call's drawing
+ * finished when the call returns. Once it has, at any count, one included
+ * (a count of 0 may give one thread, and a thread that cannot be created
+ * fewer), polygons (tq_draw_polygon, and so tq_vertex) and clears are
+ * queued and drawn together, in bands of rows on all threads (one after
+ * the other on one thread, where the buffers are larger than the caches),
+ * when the queue is full or a call needs them drawn: tq_get_pixel_data, tq_finish, tq_clear (unless it
  * joins the queue), tq_viewport, tq_rasterizer_setup, tq_init, tq_destroy,
  * tq_set_thread_count, and tq_tex_image, tq_tex_image_format,
  * tq_tex_sub_image or tq_delete_textures of a texture a queued polygon
@@ -572,7 +575,7 @@ TQ_API void tq_phong_shade(int nx, int ny, int nz, int ex, int ey, int ez,
  * lighting), so no other call waits for the queue. So the program may read or write the
  * buffers (through tq_get_pixel_data's pointer or state.fb) only after
  * tq_get_pixel_data or tq_finish and before the next drawing call, or at
- * any time with one thread.
+ * any time while no count has been set.
  *
  * A program that breaks the one-thread rule is survived where the threads
  * are concerned: tq_parallel_rows may be called from any number of threads
