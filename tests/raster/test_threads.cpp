@@ -315,8 +315,8 @@ TEST_F(Threads, FramesWorthOneThreadHaveTheNextDrawnAtOnce) {
     tq_finish();
 }
 
-// A program that never sets a count has every call drawn at once; once it
-// sets one, one included, drawing is queued as with several threads. A
+// A program that never sets a count (or has not since tq_destroy) has
+// every call drawn at once; once it sets one, one included, drawing is queued as with several threads. A
 // frame no larger than the caches, worth one thread, has the next ones
 // drawn at once after eight in a row; a larger one never does, since its
 // bands pay on one thread too.
@@ -340,9 +340,9 @@ TEST_F(Threads, OneThreadQueuesOnceACountIsSet) {
     tq::raster::rs.band_limit.frame_pixels = 1;  // the buffers now count as larger than the caches
     tq_set_thread_count(1);
     EXPECT_EQ(frames(9), 1) << "after nine frames larger than the caches";
-    tq_init();
+    tq_destroy();
     tq_viewport(0, 0, width, height);
-    EXPECT_EQ(frames(0), 0) << "after tq_init";
+    EXPECT_EQ(frames(0), 0) << "after tq_destroy";
 }
 
 // ---- Calls that must draw the queue first --------------------------------
