@@ -24,12 +24,23 @@ namespace {
 
 constexpr int f_q = field_q, f_z = field_of(attr_z), f_u = field_of(attr_u), f_v = field_of(attr_v);
 
-// The blocks of four fields (precise_end) holding 1/w, when `q`, or one of
-// the attributes `used`.
+// The pairs of fields (0 and 1, 2 and 3, ...) holding 1/w, when `q`, or
+// one of the attributes `used`, as a bit set: a pair is one lane pair of
+// doubles, and the attributes' groups fill whole pairs (1/w and depth, the
+// texture coordinates, two of colour, three of lighting, the eye distance
+// with the padding).
 template <std::size_t N>
-constexpr unsigned blocks_of(const std::array<int, N> &used, bool q) {
-    unsigned b = q ? 1u : 0u;
-    for (const int a : used) b |= 1u << (field_of(a) / 4);
+constexpr unsigned pairs_of(const std::array<int, N> &used, bool q) {
+    unsigned p = q ? 1u : 0u;
+    for (const int a : used) p |= 1u << (field_of(a) / 2);
+    return p;
+}
+
+// The blocks of four fields (precise_end) holding one of the pairs.
+constexpr unsigned blocks_of(unsigned pairs) {
+    unsigned b = 0;
+    for (int k = 0; k < precise_blocks; ++k)
+        if ((pairs >> (2 * k)) & 3u) b |= 1u << k;
     return b;
 }
 
@@ -84,7 +95,7 @@ template <unsigned Groups>
 void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom, bool persp, int first,
                int last) {
     static constexpr auto used = attributes_in<Groups>();
-    constexpr unsigned blocks = blocks_of(used, true);
+    constexpr unsigned blocks = blocks_of(pairs_of(used, true));
     const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
     if (!(yt < yb)) return;
     const int begin = std::max(first, first_centre(yt, last));
@@ -284,18 +295,29 @@ public:
         const double inv = 1.0 / (r.x - l.x);
         const float d0 = static_cast<float>((c0 + 0.5) - l.x);
 #if TQ_HAVE_SSE2
-        // Two steps a product, four first values a sum, of whole blocks
-        // (the walk stored them whole).
+        // The steps two a product, the first values of a block's pairs in
+        // one sum.
         const __m128d iv = _mm_set1_pd(inv);
         const __m128 dv = _mm_set1_ps(d0);
+        auto steps = [&](const float *lf, const float *rf) {
+            const __m128d ld = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(lf))));
+            const __m128d rd = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rf))));
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(rd, ld), iv));
+        };
         each_block<blocks>([&](int b) {
-            const __m128 lf = _mm_loadu_ps(l.at + 4 * b), rf = _mm_loadu_ps(r.at + 4 * b);
-            const __m128d lo = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(rf), _mm_cvtps_pd(lf)), iv);
-            const __m128d hi =
-                _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(rf, rf)), _mm_cvtps_pd(_mm_movehl_ps(lf, lf))), iv);
-            const __m128 st = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-            _mm_store_ps(st_ + 4 * b, st);
-            _mm_store_ps(a0_ + 4 * b, _mm_add_ps(lf, _mm_mul_ps(dv, st)));
+            const int k = 4 * b;
+            const unsigned in = (pairs >> (2 * b)) & 3u;
+            if (in == 3u) {
+                const __m128 st = _mm_movelh_ps(steps(l.at + k, r.at + k), steps(l.at + k + 2, r.at + k + 2));
+                _mm_store_ps(st_ + k, st);
+                _mm_store_ps(a0_ + k, _mm_add_ps(_mm_loadu_ps(l.at + k), _mm_mul_ps(dv, st)));
+                return;
+            }
+            const int j = in == 1u ? k : k + 2;
+            const __m128 st = steps(l.at + j, r.at + j);
+            const __m128 lf = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(l.at + j)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(st_ + j), _mm_castps_si128(st));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a0_ + j), _mm_castps_si128(_mm_add_ps(lf, _mm_mul_ps(dv, st))));
         });
 #else
         auto set = [&](int k) {
@@ -353,11 +375,11 @@ public:
 
 private:
     static constexpr auto used = attributes_in<span_groups(Key)>();
-    [[maybe_unused]] static constexpr unsigned blocks = blocks_of(used, persp);
+    [[maybe_unused]] static constexpr unsigned pairs = pairs_of(used, persp), blocks = blocks_of(pairs);
     float at(int k) const { return a0_[k] + static_cast<float>(i_) * st_[k]; }
 
     // The steps and first values, set by start for the used fields (and
-    // the rest of their blocks) only: a row's evaluator is made for every
+    // the rest of their pairs) only: a row's evaluator is made for every
     // row, so the others are left as they are.
     alignas(16) float st_[precise_width], a0_[precise_width];
     int32_t i_ = 0;  // the pixel: column - c0
