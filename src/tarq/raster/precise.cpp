@@ -380,8 +380,13 @@ private:
 
     // The steps and first values, set by start for the used fields (and
     // the rest of their pairs) only: a row's evaluator is made for every
-    // row, so the others are left as they are.
+    // row, so the others are left as they are. The scalar build fills them
+    // with zeros, as GCC does not see there that start sets each field read.
+#if TQ_HAVE_SSE2
     alignas(16) float st_[precise_width], a0_[precise_width];
+#else
+    float st_[precise_width] = {}, a0_[precise_width] = {};
+#endif
     int32_t i_ = 0;  // the pixel: column - c0
     float rq_ = 1.0f;
 };
