@@ -285,8 +285,10 @@ public:
     // With SSE2 every key but per-pixel lighting has a span four pixels at
     // a time; without it the flat keys keep their own loops.
     static constexpr bool vectorised = simd_key(Key) || (TQ_HAVE_SSE2 && !(Key & key_phong));
+    static constexpr bool starts_ahead = true;  // start reads the tables only, and restarts the evaluator
 
     int32_t start(int y, int32_t &col) {
+        i_ = 0;
         const precise_end &l = rs.centre_left[y];
         const precise_end &r = rs.centre_right[y];
         if (!(l.x < r.x)) return 0;
