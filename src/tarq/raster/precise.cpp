@@ -24,15 +24,53 @@ namespace {
 
 constexpr int f_q = field_q, f_z = field_of(attr_z), f_u = field_of(attr_u), f_v = field_of(attr_v);
 
+// The pairs of fields (0 and 1, 2 and 3, ...) holding 1/w, when `q`, or
+// one of the attributes `used`, as a bit set: a pair is one lane pair of
+// doubles, and the attributes' groups fill whole pairs (1/w and depth, the
+// texture coordinates, two of colour, three of lighting, the eye distance
+// with the padding).
+template <std::size_t N>
+constexpr unsigned pairs_of(const std::array<int, N> &used, bool q) {
+    unsigned p = q ? 1u : 0u;
+    for (const int a : used) p |= 1u << (field_of(a) / 2);
+    return p;
+}
+
+// The blocks of four fields (precise_end) holding one of the pairs.
+constexpr unsigned blocks_of(unsigned pairs) {
+    unsigned b = 0;
+    for (int k = 0; k < precise_blocks; ++k)
+        if ((pairs >> (2 * k)) & 3u) b |= 1u << k;
+    return b;
+}
+
+// Calls f(b) for each block b of the set Blocks, unrolled.
+template <unsigned Blocks, class F, int... B>
+inline void each_block(F &&f, std::integer_sequence<int, B...>) {
+    (
+        [&] {
+            if constexpr (((Blocks >> B) & 1u) != 0) f(B);
+        }(),
+        ...);
+}
+template <unsigned Blocks, class F>
+inline void each_block(F &&f) {
+    each_block<Blocks>(f, std::make_integer_sequence<int, precise_blocks>{});
+}
+
 // A vertex's record for the walk: 1/w, then every attribute of the table,
-// divided by w with perspective correction (depth is not divided).
-void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_fields]) {
+// divided by w with perspective correction (depth is not divided); only
+// the fields of the blocks Blocks, whole (the padding 0).
+template <unsigned Blocks>
+void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_width]) {
     const float q = !persp ? 1.0f : (v.w != 0 ? 65536.0f / static_cast<float>(v.w) : 0.0f);
     at[f_q] = q;
     for (int k = 0; k < attribute_count; ++k) {
+        if (((Blocks >> (field_of(k) / 4)) & 1u) == 0) continue;
         const float a = static_cast<float>(v.*attributes[k].vertex);
         at[field_of(k)] = attributes[k].g == group::depth ? a : a * q;
     }
+    for (int f = precise_fields; f < precise_width; ++f) at[f] = 0.0f;
 }
 
 // Rows [first, last) of a polygon as whole numbers: centres from
@@ -49,23 +87,52 @@ int first_centre(double y, int limit) {
 }
 
 // Walks one edge, top to bottom, storing rows [first, last) only, and of
-// each x, 1/w and the attributes of the groups Groups.
+// each x, 1/w and the attributes of the groups Groups. With SSE2 two rows
+// go through each division and product (the same IEEE operations as the
+// scalar loop, lane for lane), and the fields four at a time: the whole
+// blocks holding the stored ones.
 template <unsigned Groups>
 void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom, bool persp, int first,
                int last) {
     static constexpr auto used = attributes_in<Groups>();
+    constexpr unsigned blocks = blocks_of(pairs_of(used, true));
     const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
     if (!(yt < yb)) return;
     const int begin = std::max(first, first_centre(yt, last));
     const int end = std::min(last, first_centre(yb, last));
     if (begin >= end) return;
     const double xt = top.x / 65536.0, xb = bottom.x / 65536.0;
-    float at[precise_fields], ab[precise_fields];
-    vertex_fields(top, persp, at);
-    vertex_fields(bottom, persp, ab);
-    float delta[precise_fields];
-    for (int k = 0; k < precise_fields; ++k) delta[k] = ab[k] - at[k];
+    alignas(16) float at[precise_width], ab[precise_width];
+    vertex_fields<blocks>(top, persp, at);
+    vertex_fields<blocks>(bottom, persp, ab);
     const double height = yb - yt;
+#if TQ_HAVE_SSE2
+    __m128 a[precise_blocks], d[precise_blocks];
+    each_block<blocks>([&](int b) {
+        a[b] = _mm_load_ps(at + 4 * b);
+        d[b] = _mm_sub_ps(_mm_load_ps(ab + 4 * b), a[b]);
+    });
+    auto store = [&](precise_end &e, __m128 fs) {
+        each_block<blocks>([&](int b) { _mm_storeu_ps(e.at + 4 * b, _mm_add_ps(a[b], _mm_mul_ps(fs, d[b]))); });
+    };
+    const __m128d t = _mm_set1_pd(yt), h = _mm_set1_pd(height), x0 = _mm_set1_pd(xt), dx = _mm_set1_pd(xb - xt);
+    // The rows' centres y + 0.5 and y + 1.5, exact in double.
+    __m128d c = _mm_add_pd(_mm_set_pd(begin + 1, begin), _mm_set1_pd(0.5));
+    for (int y = begin;; y += 2, c = _mm_add_pd(c, _mm_set1_pd(2.0))) {
+        const __m128d s = _mm_div_pd(_mm_sub_pd(c, t), h);
+        const __m128d x = _mm_add_pd(x0, _mm_mul_pd(s, dx));
+        const __m128 fs = _mm_cvtpd_ps(s);
+        _mm_storel_pd(&table[y].x, x);
+        store(table[y], _mm_shuffle_ps(fs, fs, 0x00));
+        if (y + 1 >= end) break;
+        _mm_storeh_pd(&table[y + 1].x, x);
+        store(table[y + 1], _mm_shuffle_ps(fs, fs, 0x55));
+        if (y + 2 >= end) break;
+    }
+#else
+    float delta[precise_fields];
+    delta[f_q] = ab[f_q] - at[f_q];
+    each_index<used>([&](auto a) { delta[field_of(a)] = ab[field_of(a)] - at[field_of(a)]; });
     for (int y = begin; y < end; ++y) {
         const double s = ((y + 0.5) - yt) / height;
         precise_end &e = table[y];
@@ -77,6 +144,7 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
             e.at[k] = at[k] + fs * delta[k];
         });
     }
+#endif
 }
 
 using edge_walk = void (*)(precise_end *, const raster_vertex &, const raster_vertex &, bool, int, int);
@@ -217,8 +285,10 @@ public:
     // With SSE2 every key but per-pixel lighting has a span four pixels at
     // a time; without it the flat keys keep their own loops.
     static constexpr bool vectorised = simd_key(Key) || (TQ_HAVE_SSE2 && !(Key & key_phong));
+    static constexpr bool starts_ahead = true;  // start reads the tables only, and restarts the evaluator
 
     int32_t start(int y, int32_t &col) {
+        i_ = 0;
         const precise_end &l = rs.centre_left[y];
         const precise_end &r = rs.centre_right[y];
         if (!(l.x < r.x)) return 0;
@@ -226,12 +296,39 @@ public:
         if (c0 >= c1) return 0;
         const double inv = 1.0 / (r.x - l.x);
         const float d0 = static_cast<float>((c0 + 0.5) - l.x);
+#if TQ_HAVE_SSE2
+        // The steps two a product, the first values of a block's pairs in
+        // one sum.
+        const __m128d iv = _mm_set1_pd(inv);
+        const __m128 dv = _mm_set1_ps(d0);
+        auto steps = [&](const float *lf, const float *rf) {
+            const __m128d ld = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(lf))));
+            const __m128d rd = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rf))));
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(rd, ld), iv));
+        };
+        each_block<blocks>([&](int b) {
+            const int k = 4 * b;
+            const unsigned in = (pairs >> (2 * b)) & 3u;
+            if (in == 3u) {
+                const __m128 st = _mm_movelh_ps(steps(l.at + k, r.at + k), steps(l.at + k + 2, r.at + k + 2));
+                _mm_store_ps(st_ + k, st);
+                _mm_store_ps(a0_ + k, _mm_add_ps(_mm_loadu_ps(l.at + k), _mm_mul_ps(dv, st)));
+                return;
+            }
+            const int j = in == 1u ? k : k + 2;
+            const __m128 st = steps(l.at + j, r.at + j);
+            const __m128 lf = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(l.at + j)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(st_ + j), _mm_castps_si128(st));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a0_ + j), _mm_castps_si128(_mm_add_ps(lf, _mm_mul_ps(dv, st))));
+        });
+#else
         auto set = [&](int k) {
             st_[k] = static_cast<float>((static_cast<double>(r.at[k]) - l.at[k]) * inv);
             a0_[k] = l.at[k] + d0 * st_[k];
         };
         if constexpr (persp) set(f_q);
         each_index<used>([&](auto a) { set(field_of(a)); });
+#endif
         col = c0;
         return c1 - c0;
     }
@@ -273,16 +370,26 @@ public:
             texel_cache cache(p.flat);
             flat_textured_centres<persp>(pixel, depth, n, depth_write, a0_, st_, p.tex, cache);
         } else {
-            flat_centres(pixel, depth, n, depth_write, a0_[f_z], st_[f_z], pack(p.flat));
+            if constexpr (depth_write) flat_centres(pixel, depth, n, true, a0_[f_z], st_[f_z], pack(p.flat));
+            else flat_centres(pixel, depth, n, false, 0.0f, 0.0f, pack(p.flat));
         }
     }
 
 private:
     static constexpr auto used = attributes_in<span_groups(Key)>();
+    [[maybe_unused]] static constexpr unsigned pairs = pairs_of(used, persp), blocks = blocks_of(pairs);
     float at(int k) const { return a0_[k] + static_cast<float>(i_) * st_[k]; }
 
-    float st_[precise_fields] = {}, a0_[precise_fields] = {};  // steps and first values of the used fields
-    int32_t i_ = 0;                                            // the pixel: column - c0
+    // The steps and first values, set by start for the used fields (and
+    // the rest of their pairs) only: a row's evaluator is made for every
+    // row, so the others are left as they are. The scalar build fills them
+    // with zeros, as GCC does not see there that start sets each field read.
+#if TQ_HAVE_SSE2
+    alignas(16) float st_[precise_width], a0_[precise_width];
+#else
+    float st_[precise_width] = {}, a0_[precise_width] = {};
+#endif
+    int32_t i_ = 0;  // the pixel: column - c0
     float rq_ = 1.0f;
 };
 
@@ -300,15 +407,13 @@ void centre_rows(const raster_vertex *v, int count, int &first, int &last) {
     last = first_centre(bottom / 65536.0, rs.yres);
 }
 
-// Rows of the band that no edge reaches are left empty (left end right of
-// the right end), so that nothing from an earlier polygon is drawn.
+// Every row of [first, last) is stored in both tables, so nothing from an
+// earlier polygon is drawn: [first, last) lies within the rows whose
+// centres c the polygon spans (top <= c < bottom), and the closed outline
+// crosses each such centre going down (an edge with yt <= c < yb, stored
+// right) and coming back up (stored left), whatever its shape.
 void centre_walk(const raster_vertex *v, int count, bool persp, unsigned groups, int first, int last) {
     const edge_walk walk = edge_walks[groups & all_groups];
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    for (int y = first; y < last; ++y) {
-        rs.centre_left[y].x = inf;
-        rs.centre_right[y].x = -inf;
-    }
     for (int i = 0; i < count; ++i) {
         const raster_vertex &a = v[i];
         const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];

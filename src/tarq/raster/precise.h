@@ -31,14 +31,17 @@
 namespace tq::raster {
 
 // The attributes of a row end: 1/w, then each attribute of the table
-// (attributes.h) in its order.
+// (attributes.h) in its order, padded to whole blocks of four floats so that
+// the walk and the span start move them four at a time (the padding is
+// written, never read). A row end stays 72 bytes.
 constexpr int precise_fields = attribute_count + 1;
+constexpr int precise_blocks = (precise_fields + 3) / 4, precise_width = precise_blocks * 4;
 constexpr int field_q = 0;
 constexpr int field_of(int attribute) { return attribute + 1; }
 
 struct precise_end {
     double x;
-    float at[precise_fields];
+    float at[precise_width];
 };
 
 }  // namespace tq::raster

@@ -198,28 +198,46 @@ using row_filler = void (*)(const polygon_setup &, int first, int last);
 // either its vectorised span or the pipeline draws them. Under key_tests the
 // rows and each span are first clamped to the scissor rectangle, the
 // evaluator skipping the columns cut off at the left.
+// An evaluator whose start reads only the tables and restarts it
+// (Span::starts_ahead) has the next row started before a row's pixels, so
+// that the start's divisions overlap them.
 template <template <unsigned> class Span, unsigned Key, bool Simd>
 void fill_rows(const polygon_setup &p, int first, int last) {
     if constexpr (Key & key_tests) {
         first = std::max(first, p.tests.y0);
         last = std::min(last, p.tests.y1);
     }
-    for (int y = first; y < last; ++y) {
-        Span<Key> s;
-        int32_t col = 0;
-        int32_t n = s.start(y, col);
+    auto draw = [&p](int y, Span<Key> &s, int32_t col, int32_t n) {
         if constexpr (Key & key_tests) {
             const int32_t lo = std::max(col, p.tests.x0), hi = std::min(col + n, p.tests.x1);
             if (lo > col && lo < hi) s.skip(lo - col);
             n = hi - lo;
             col = lo;
         }
-        if (n <= 0) continue;
+        if (n <= 0) return;
         const int32_t index = rs.scanline_offset[y] + col;
         uint32_t *pixel = rs.fb->pixels + index;
         fixed *depth = rs.fb->zbuffer + index;
         if constexpr (Simd) s.simd(p, pixel, depth, n);
         else shade_pixels<Key>(p, s, pixel, depth, n);
+    };
+    if constexpr (requires { Span<Key>::starts_ahead; }) {
+        if (first >= last) return;
+        Span<Key> s[2];
+        int32_t col[2] = {0, 0}, n[2] = {0, 0};
+        n[0] = s[0].start(first, col[0]);
+        for (int y = first; y < last; ++y) {
+            const int i = (y - first) & 1;
+            if (y + 1 < last) n[i ^ 1] = s[i ^ 1].start(y + 1, col[i ^ 1]);
+            draw(y, s[i], col[i], n[i]);
+        }
+    } else {
+        for (int y = first; y < last; ++y) {
+            Span<Key> s;
+            int32_t col = 0;
+            const int32_t n = s.start(y, col);
+            draw(y, s, col, n);
+        }
     }
 }
 
