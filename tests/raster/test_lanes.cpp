@@ -142,7 +142,8 @@ struct fixture {
     }
 };
 
-// The lane widths to compare: four, and eight where the CPU has AVX2.
+// The centre evaluator's lane widths: four, and eight where the CPU has
+// AVX2; the 16.16 evaluator's spans have four.
 bool eight_lanes() {
 #if TQ_HAVE_WIDE_LANES
     return cpu_has_avx2();
@@ -155,10 +156,11 @@ bool eight_lanes() {
 // depths, half the depths equal to the span's own (depth_at(j) for its
 // pixel j), where the functions that differ only on equality part: the
 // per-pixel pipeline over `scalar` and each width's lane span (draw(width,
-// pixels, depths)) must leave the same words everywhere.
+// pixels, depths); eight lanes when `eight`) must leave the same words
+// everywhere.
 template <unsigned Key, class Scalar, class Draw, class DepthAt>
-void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Draw draw, int32_t n, DepthAt depth_at,
-                  const char *filler, int trial) {
+void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Draw draw, bool eight, int32_t n,
+                  DepthAt depth_at, const char *filler, int trial) {
     std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8);
     std::vector<fixed> want_z(want.size());
     for (std::size_t j = 0; j < want.size(); ++j) {
@@ -171,7 +173,7 @@ void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Draw draw,
     const std::vector<fixed> before_z = want_z;
     shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
     for (int width : {4, 8}) {
-        if (width == 8 && !eight_lanes()) continue;
+        if (width == 8 && !eight) continue;
         std::vector<uint32_t> got = before;
         std::vector<fixed> got_z = before_z;
         draw(width, got.data() + 4, got_z.data() + 4);
@@ -202,7 +204,7 @@ void compare_centres(fixture &fx, int trials) {
             lane_span<Key>(p, lanes, pixel, depth, n);
         };
         compare_span<Key>(
-            fx, p, centre_pixels<persp>{a0, st, i0}, draw, n,
+            fx, p, centre_pixels<persp>{a0, st, i0}, draw, eight_lanes(), n,
             [&](int32_t j) { return centre_pixels<persp>{a0, st, i0 + j}.depth(); }, "centre", trial);
     }
 }
@@ -216,15 +218,12 @@ void compare_ramps(fixture &fx, int trials) {
         scalar.at[attr_z] = {fx.between(0, 1 << 16), fx.between(-900, 900)};
         const int32_t n = 1 + fx.pick(37);
         const ramp z = scalar.at[attr_z];
-        auto draw = [&](int width, uint32_t *pixel, fixed *depth) {
-#if TQ_HAVE_WIDE_LANES
-            if (width == 8) return wide_ramp_spans[Key](p, scalar.at, pixel, depth, n);
-#endif
+        auto draw = [&](int, uint32_t *pixel, fixed *depth) {
             ramp_lanes<Key> lanes(scalar.at);
             lane_span<Key>(p, lanes, pixel, depth, n);
         };
         compare_span<Key>(
-            fx, p, scalar, draw, n, [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); }, "16.16",
+            fx, p, scalar, draw, false, n, [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); }, "16.16",
             trial);
     }
 }

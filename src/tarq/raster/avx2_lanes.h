@@ -1,5 +1,5 @@
 // The eight-lane operations of the lane pipeline, for the translation
-// units compiled with AVX2 only (wide_centres.cpp, wide_ramps.cpp): each
+// unit compiled with AVX2 only (wide_centres.cpp): each
 // is its four-lane namesake in sse_lanes on twice the lanes, giving the
 // same bits lane by lane.
 #ifndef TARQ_RASTER_AVX2_LANES_H
@@ -11,10 +11,10 @@
 #if TQ_HAVE_WIDE_LANES
 
 #if !defined(__AVX2__)
-#error "avx2_lanes.h is for the units compiled with -mavx2"
+#error "avx2_lanes.h is for the unit compiled with -mavx2"
 #endif
 #if defined(__FMA__)
-#error "the AVX2 units are compiled without fused multiply-add"
+#error "the AVX2 unit is compiled without fused multiply-add"
 #endif
 
 #include <immintrin.h>
@@ -29,6 +29,12 @@ struct avx2_lanes {
     static vi set1(int32_t x) { return _mm256_set1_epi32(x); }
     static vi zero() { return _mm256_setzero_si256(); }
     static vi index() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }
+    template <class F>
+    static vi make(F f) {
+        return _mm256_set_epi32(static_cast<int>(f(7)), static_cast<int>(f(6)), static_cast<int>(f(5)),
+                                static_cast<int>(f(4)), static_cast<int>(f(3)), static_cast<int>(f(2)),
+                                static_cast<int>(f(1)), static_cast<int>(f(0)));
+    }
     static vi load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
     static void store(void *p, vi x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x); }
     static vi add(vi a, vi b) { return _mm256_add_epi32(a, b); }

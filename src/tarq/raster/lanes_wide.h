@@ -1,6 +1,6 @@
-// Eight-lane spans: the lane pipeline of span_lanes.h over AVX2, compiled
-// in translation units of their own (wide_centres.cpp, wide_ramps.cpp)
-// with that instruction set, and chosen once at start-up when the CPU has
+// Eight-lane spans of the centre evaluator: the lane pipeline of
+// span_lanes.h over AVX2, compiled in a translation unit of its own
+// (wide_centres.cpp) with that instruction set, and chosen once at start-up when the CPU has
 // it. Their words are the four-lane spans' words: every lane runs the same
 // integer and single-precision operations, which do not depend on the
 // width (no fused multiply-add, no approximate reciprocals).
@@ -8,7 +8,7 @@
 // Nothing compiled for AVX2 is shared with the rest of the library: the
 // eight-lane instantiations take the AVX2 operations' type as a template
 // argument, so that the linker cannot merge them with the four-lane ones,
-// and the only way into them is the tables here, read when wide_lanes is
+// and the only way into them is the table here, read when wide_lanes is
 // set.
 #ifndef TARQ_RASTER_LANES_WIDE_H
 #define TARQ_RASTER_LANES_WIDE_H
@@ -40,16 +40,13 @@ extern bool wide_lanes;
 bool cpu_has_avx2();
 
 // A centre evaluator's span of n pixels (the first values and steps a0 and
-// st, from its pixel i0 on) and a 16.16 evaluator's (each attribute's ramp
-// at the first pixel), through the eight-lane pipeline of one key; null
-// for the keys of per-pixel lighting, which have no lane span.
+// st, from its pixel i0 on) through the eight-lane pipeline of one key;
+// null for the keys of per-pixel lighting, which have no lane span.
 using wide_centre_span = void (*)(const polygon_setup &p, const float *a0, const float *st, int32_t i0,
                                   uint32_t *pixel, fixed *depth, int32_t n);
-using wide_ramp_span = void (*)(const polygon_setup &p, const ramp *at, uint32_t *pixel, fixed *depth, int32_t n);
 
-// Indexed by key: centre_keys and fixed_keys entries.
+// Indexed by key.
 extern const std::array<wide_centre_span, centre_keys> wide_centre_spans;
-extern const std::array<wide_ramp_span, fixed_keys> wide_ramp_spans;
 
 #endif
 

@@ -123,7 +123,8 @@ public:
                 shade_pixels<Key>(p, *this, pixel, depth, n);
                 return;
             }
-            ramp_lane_span<Key>(p, at_.data(), pixel, depth, n);
+            ramp_lanes<Key> lanes(at_.data());
+            lane_span<Key>(p, lanes, pixel, depth, n);
         } else {
             flat_simd(p, pixel, depth, n);
         }

@@ -85,6 +85,13 @@ struct sse_lanes {
     static vi set1(int32_t x) { return _mm_set1_epi32(x); }
     static vi zero() { return _mm_setzero_si128(); }
     static vi index() { return _mm_set_epi32(3, 2, 1, 0); }
+    // The lanes f(0), ..., f(3), for an f without side effects: built in
+    // registers, as a load of words just stored one by one waits for them.
+    template <class F>
+    static vi make(F f) {
+        return _mm_set_epi32(static_cast<int>(f(3)), static_cast<int>(f(2)), static_cast<int>(f(1)),
+                             static_cast<int>(f(0)));
+    }
     static vi load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
     static void store(void *p, vi x) { _mm_storeu_si128(static_cast<__m128i *>(p), x); }
     static vi add(vi a, vi b) { return _mm_add_epi32(a, b); }
@@ -257,8 +264,8 @@ inline void texture_lanes(const texture_stage &st, typename V::vi texels, typena
 // lanes up costs more than it saves (the pixels are the same either way):
 // a pixel of the 16.16 evaluator is a few additions, one of the centre
 // evaluator a division and its conversions, so the latter pays sooner.
-// Spans of at least wide_lanes_min pixels take eight lanes where the CPU
-// has them (lanes_wide.h).
+// The centre evaluator's spans of at least wide_lanes_min pixels take
+// eight lanes where the CPU has them (lanes_wide.h).
 constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 4, wide_lanes_min = 8;
 
 // The centre evaluator's lanes: the first values and steps a0 and st
@@ -313,9 +320,7 @@ public:
 
     explicit ramp_lanes(const ramp *at) {
         each_index<used>([&](auto a) {
-            alignas(32) int32_t first[V::width];
-            for (int j = 0; j < V::width; ++j) first[j] = wrap_add(at[a].value, wrap_mul(at[a].step, j));
-            v_[a] = V::load(first);
+            v_[a] = V::make([&](int j) { return wrap_add(at[a].value, wrap_mul(at[a].step, j)); });
             d_[a] = V::set1(wrap_mul(at[a].step, V::width));
         });
     }
@@ -360,8 +365,8 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
 
     const vi byte = V::set1(0xff);
     const vi lane = V::index();
-    alignas(32) uint32_t tail_pixels[W] = {};
-    alignas(32) fixed tail_depths[W] = {};
+    alignas(sizeof(vi)) uint32_t tail_pixels[W] = {};
+    alignas(sizeof(vi)) fixed tail_depths[W] = {};
 
     for (int32_t i = 0; i < n; i += W, e.next()) {
         const int32_t m = std::min<int32_t>(W, n - i);
@@ -398,8 +403,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         }
         const vi old = V::load(px);
 
-        [[maybe_unused]] alignas(32) int32_t us[W], vs[W];
-        [[maybe_unused]] alignas(32) uint32_t texel_words[W];
+        [[maybe_unused]] alignas(sizeof(vi)) int32_t us[W], vs[W];
         if constexpr (textured) {
             V::store(us, e.value(attr_u));
             V::store(vs, e.value(attr_v));
@@ -407,8 +411,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         if constexpr (textured && !full_texture) {
             // The nearest texel's index is masked into the image for any
             // position, so every lane may fetch.
-            for (int j = 0; j < W; ++j) texel_words[j] = e.texel(tex, us[j], vs[j]);
-            const vi texels = V::load(texel_words);
+            const vi texels = V::make([&](int j) { return e.texel(tex, us[j], vs[j]); });
             cr = modulate_lanes<V>(V::and_(V::srli(texels, 16), byte), cr);
             cg = modulate_lanes<V>(V::and_(V::srli(texels, 8), byte), cg);
             cb = modulate_lanes<V>(V::and_(texels, byte), cb);
@@ -419,8 +422,8 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
             // 64-bit; every lane may fetch, as the wraps keep each index in
             // the image or at the border), the texture function on all the
             // lanes at once.
-            for (int j = 0; j < W; ++j) texel_words[j] = filtered_texel(tex, p.stage, us[j], vs[j]);
-            texture_lanes<V>(p.stage, V::load(texel_words), cr, cg, cb, ca);
+            texture_lanes<V>(p.stage, V::make([&](int j) { return filtered_texel(tex, p.stage, us[j], vs[j]); }), cr,
+                             cg, cb, ca);
         }
         if constexpr (tests) {
             if (fog) {
@@ -431,7 +434,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
                 if (fog_p.mode == TQ_FOG_LINEAR) {
                     f = V::linear_fog(fog_p, e.value(attr_w));
                 } else {
-                    alignas(32) int32_t ws[W], factors[W];
+                    alignas(sizeof(vi)) int32_t ws[W], factors[W];
                     V::store(ws, e.value(attr_w));
                     for (int j = 0; j < W; ++j) factors[j] = fog_factor(fog_p, ws[j]);
                     f = V::load(factors);
@@ -466,8 +469,11 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     }
 }
 
-// A span of either evaluator through the lane pipeline: eight lanes where
-// the CPU has them and the span is long enough, else four.
+// A centre evaluator's span through the lane pipeline: eight lanes where
+// the CPU has them and the span is long enough, else four. The 16.16
+// evaluator's spans keep four lanes: its spans are mostly short (small
+// polygons), and a call to the eight-lane span in its row loop costs those
+// more than the wide lanes save on the long ones.
 template <unsigned Key>
 inline void centre_lane_span(const polygon_setup &p, const float *a0, const float *st, int32_t i0, uint32_t *pixel,
                              fixed *depth, int32_t n) {
@@ -478,18 +484,6 @@ inline void centre_lane_span(const polygon_setup &p, const float *a0, const floa
     }
 #endif
     centre_lanes<Key> lanes(a0, st, i0);
-    lane_span<Key>(p, lanes, pixel, depth, n);
-}
-
-template <unsigned Key>
-inline void ramp_lane_span(const polygon_setup &p, const ramp *at, uint32_t *pixel, fixed *depth, int32_t n) {
-#if TQ_HAVE_WIDE_LANES
-    if (wide_lanes && n >= wide_lanes_min) {
-        wide_ramp_spans[Key](p, at, pixel, depth, n);
-        return;
-    }
-#endif
-    ramp_lanes<Key> lanes(at);
     lane_span<Key>(p, lanes, pixel, depth, n);
 }
 
