@@ -19,6 +19,7 @@
 
 #include "golden_io.h"
 #include "raster/bands.h"
+#include "raster/lanes_wide.h"
 #include "reference_lines.h"
 #include "reference_raster.h"
 #include "scenes.h"
@@ -59,16 +60,35 @@ std::string write_failure_pictures(const std::string &name, const golden::pictur
     return text;
 }
 
+// Where the spans take eight lanes: one thread drawing with four instead,
+// so that both widths draw every scene on this machine.
+constexpr int four_lanes = -2;
+
+bool eight_lanes() {
+#if TQ_HAVE_WIDE_LANES
+    return tq::raster::cpu_has_avx2();
+#else
+    return false;
+#endif
+}
+
 // Thread counts every scene is drawn with: none set (drawn at once, call
 // by call), one (queued and drawn in bands one after the other), a few
-// that cut the rows unevenly, and one per core (0).
+// that cut the rows unevenly, and one per core (0); and four_lanes.
 constexpr int count_not_set = -1;
 
 std::vector<int> thread_counts() {
     std::vector<int> counts{count_not_set, 1, 2, 3, 7};
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (std::find(counts.begin(), counts.end(), cores) == counts.end()) counts.push_back(0);
+    if (eight_lanes()) counts.push_back(four_lanes);
     return counts;
+}
+
+void set_eight_lanes([[maybe_unused]] bool on) {
+#if TQ_HAVE_WIDE_LANES
+    tq::raster::wide_lanes = on && tq::raster::cpu_has_avx2();
+#endif
 }
 
 class Golden : public ::testing::TestWithParam<std::tuple<golden::scene, int>> {
@@ -78,6 +98,7 @@ protected:
         golden::on_line = nullptr;
         release_context();
         tq::raster::rs.band_limit = {};
+        set_eight_lanes(true);
     }
 };
 
@@ -88,7 +109,9 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
     // The scenes are small: with the limits at their least, every polygon
     // of two rows or more is cut into bands, as many as the threads take,
     // and one thread draws a flush in bands too.
-    if (std::get<1>(GetParam()) != count_not_set) tq_set_thread_count(std::get<1>(GetParam()));
+    const int threads = std::get<1>(GetParam());
+    if (threads == four_lanes) set_eight_lanes(false);
+    if (threads != count_not_set) tq_set_thread_count(threads == four_lanes ? 1 : threads);
     tq::raster::rs.band_limit = {1, 1, 1};
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     ref_pixels.assign(state.fb.pixels, state.fb.pixels + n);
@@ -136,9 +159,10 @@ TEST_P(Golden, MatchesReferenceAndReferenceRasterizer) {
 INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Combine(::testing::ValuesIn(golden::scenes()), ::testing::ValuesIn(thread_counts())),
                          [](const auto &info) {
                              const int n = std::get<1>(info.param);
-                             if (n == count_not_set) return std::string(std::get<0>(info.param).name) + "_at_once";
-                             return std::string(std::get<0>(info.param).name) + "_j" +
-                                    (n > 0 ? std::to_string(n) : std::string("cores"));
+                             const std::string scene = std::get<0>(info.param).name;
+                             if (n == four_lanes) return scene + "_j1_lanes4";
+                             if (n == count_not_set) return scene + "_at_once";
+                             return scene + "_j" + (n > 0 ? std::to_string(n) : std::string("cores"));
                          });
 
 // A reference line for a scene that no longer exists is a leftover.

@@ -1,8 +1,9 @@
-// The pipeline four pixels at a time against the per-pixel one: for keys
-// covering every stage, random settings (colours beyond 0..255, every
-// depth, alpha and blend function, the colour mask, the three fogs, every
-// wrap, filter and texture function) and random spans of each length,
-// both evaluators' lane spans must leave exactly the words and depths that
+// The pipeline four and eight pixels at a time (eight where the CPU has
+// AVX2) against the per-pixel one: for keys covering every stage, random
+// settings (colours beyond 0..255, every depth, alpha and blend function,
+// the colour mask, the three fogs, every wrap, filter and texture
+// function) and random spans of each length, both evaluators' lane spans
+// of either width must leave exactly the words and depths that
 // shade_pixels leaves, and nothing outside the span.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "numeric.h"
+#include "raster/lanes_wide.h"
 #include "raster/precise.h"
 #include "raster/span_lanes.h"
 
@@ -140,14 +142,25 @@ struct fixture {
     }
 };
 
+// The centre evaluator's lane widths: four, and eight where the CPU has
+// AVX2; the 16.16 evaluator's spans have four.
+bool eight_lanes() {
+#if TQ_HAVE_WIDE_LANES
+    return cpu_has_avx2();
+#else
+    return false;
+#endif
+}
+
 // A span of n pixels with 4 guard words on each side, random old words and
 // depths, half the depths equal to the span's own (depth_at(j) for its
 // pixel j), where the functions that differ only on equality part: the
-// per-pixel pipeline over `scalar` and the lanes over `lanes` must leave
-// the same words everywhere.
-template <unsigned Key, class Scalar, class Lanes, class DepthAt>
-void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Lanes lanes, int32_t n, DepthAt depth_at,
-                  const char *filler, int trial) {
+// per-pixel pipeline over `scalar` and each width's lane span (draw(width,
+// pixels, depths); eight lanes when `eight`) must leave the same words
+// everywhere.
+template <unsigned Key, class Scalar, class Draw, class DepthAt>
+void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Draw draw, bool eight, int32_t n,
+                  DepthAt depth_at, const char *filler, int trial) {
     std::vector<uint32_t> want(static_cast<std::size_t>(n) + 8);
     std::vector<fixed> want_z(want.size());
     for (std::size_t j = 0; j < want.size(); ++j) {
@@ -156,12 +169,17 @@ void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Lanes lane
     }
     for (int32_t j = 0; j < n; ++j)
         if (fx.pick(2)) want_z[static_cast<std::size_t>(4 + j)] = depth_at(j);
-    std::vector<uint32_t> got = want;
-    std::vector<fixed> got_z = want_z;
+    const std::vector<uint32_t> before = want;
+    const std::vector<fixed> before_z = want_z;
     shade_pixels<Key>(p, scalar, want.data() + 4, want_z.data() + 4, n);
-    lane_span<Key>(p, lanes, got.data() + 4, got_z.data() + 4, n);
-    ASSERT_EQ(got, want) << filler << " key " << Key << ", trial " << trial;
-    ASSERT_EQ(got_z, want_z) << filler << " key " << Key << ", trial " << trial;
+    for (int width : {4, 8}) {
+        if (width == 8 && !eight) continue;
+        std::vector<uint32_t> got = before;
+        std::vector<fixed> got_z = before_z;
+        draw(width, got.data() + 4, got_z.data() + 4);
+        ASSERT_EQ(got, want) << filler << " key " << Key << ", " << width << " lanes, trial " << trial;
+        ASSERT_EQ(got_z, want_z) << filler << " key " << Key << ", " << width << " lanes, trial " << trial;
+    }
 }
 
 template <unsigned Key>
@@ -176,9 +194,17 @@ void compare_centres(fixture &fx, int trials) {
         }
         if (persp) a0[field_q] = fx.wild(0.01f, 40.0f), st[field_q] = fx.real(-0.01f, 0.01f);
         a0[field_of(attr_z)] = fx.real(0.0f, 65536.0f), st[field_of(attr_z)] = fx.real(-900.0f, 900.0f);
-        const int32_t n = 1 + fx.pick(21), i0 = fx.pick(4);
+        // Lengths across a few blocks of either width and their tails.
+        const int32_t n = 1 + fx.pick(37), i0 = fx.pick(4);
+        auto draw = [&](int width, uint32_t *pixel, fixed *depth) {
+#if TQ_HAVE_WIDE_LANES
+            if (width == 8) return wide_centre_spans[Key](p, a0, st, i0, pixel, depth, n);
+#endif
+            centre_lanes<Key> lanes(a0, st, i0);
+            lane_span<Key>(p, lanes, pixel, depth, n);
+        };
         compare_span<Key>(
-            fx, p, centre_pixels<persp>{a0, st, i0}, centre_lanes<Key>(a0, st, i0), n,
+            fx, p, centre_pixels<persp>{a0, st, i0}, draw, eight_lanes(), n,
             [&](int32_t j) { return centre_pixels<persp>{a0, st, i0 + j}.depth(); }, "centre", trial);
     }
 }
@@ -190,11 +216,15 @@ void compare_ramps(fixture &fx, int trials) {
         ramp_pixels scalar{};
         for (ramp &r : scalar.at) r = {fx.any_int(), fx.pick(4) ? fx.between(-40000, 40000) : fx.any_int()};
         scalar.at[attr_z] = {fx.between(0, 1 << 16), fx.between(-900, 900)};
-        const int32_t n = 1 + fx.pick(21);
+        const int32_t n = 1 + fx.pick(37);
         const ramp z = scalar.at[attr_z];
+        auto draw = [&](int, uint32_t *pixel, fixed *depth) {
+            ramp_lanes<Key> lanes(scalar.at);
+            lane_span<Key>(p, lanes, pixel, depth, n);
+        };
         compare_span<Key>(
-            fx, p, scalar, ramp_lanes<Key>(scalar.at), n,
-            [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); }, "16.16", trial);
+            fx, p, scalar, draw, false, n, [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); }, "16.16",
+            trial);
     }
 }
 

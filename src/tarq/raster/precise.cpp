@@ -354,8 +354,7 @@ public:
                 return;
             }
             // The columns may start past c0 (the scissor): the lanes start at i_.
-            centre_lanes<Key> lanes(a0_, st_, i_);
-            lane_span<Key>(p, lanes, pixel, depth, n);
+            centre_lane_span<Key>(p, a0_, st_, i_, pixel, depth, n);
             return;
         }
 #endif

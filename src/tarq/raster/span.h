@@ -18,7 +18,8 @@
 // and maps the keys that have a vectorised span to it. With SSE2 every key
 // but per-pixel lighting has one: the flat floors their own spans
 // (span_simd.h, the centre filler's in precise.cpp), the others the same
-// stages four pixels at a time (span_lanes.h), so a new stage is also one
+// stages four pixels at a time (span_lanes.h; eight for the centre filler
+// where the CPU has AVX2, lanes_wide.h), so a new stage is also one
 // step there, and the lane tests hold the two to the same words.
 #ifndef TARQ_RASTER_SPAN_H
 #define TARQ_RASTER_SPAN_H

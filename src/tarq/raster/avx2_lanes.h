@@ -1,0 +1,86 @@
+// The eight-lane operations of the lane pipeline, for the translation
+// unit compiled with AVX2 only (wide_centres.cpp): each
+// is its four-lane namesake in sse_lanes on twice the lanes, giving the
+// same bits lane by lane.
+#ifndef TARQ_RASTER_AVX2_LANES_H
+#define TARQ_RASTER_AVX2_LANES_H
+
+#include "lanes_wide.h"
+#include "span_lanes.h"
+
+#if TQ_HAVE_WIDE_LANES
+
+#if !defined(__AVX2__)
+#error "avx2_lanes.h is for the unit compiled with -mavx2"
+#endif
+#if defined(__FMA__)
+#error "the AVX2 unit is compiled without fused multiply-add"
+#endif
+
+#include <immintrin.h>
+
+namespace tq::raster::wide {
+
+struct avx2_lanes {
+    using vi = __m256i;
+    using vf = __m256;
+    static constexpr int width = 8;
+
+    static vi set1(int32_t x) { return _mm256_set1_epi32(x); }
+    static vi zero() { return _mm256_setzero_si256(); }
+    static vi index() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }
+    template <class F>
+    static vi make(F f) {
+        return _mm256_set_epi32(static_cast<int>(f(7)), static_cast<int>(f(6)), static_cast<int>(f(5)),
+                                static_cast<int>(f(4)), static_cast<int>(f(3)), static_cast<int>(f(2)),
+                                static_cast<int>(f(1)), static_cast<int>(f(0)));
+    }
+    static vi load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+    static void store(void *p, vi x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x); }
+    static vi add(vi a, vi b) { return _mm256_add_epi32(a, b); }
+    static vi sub(vi a, vi b) { return _mm256_sub_epi32(a, b); }
+    static vi mul(vi a, vi b) { return _mm256_mullo_epi32(a, b); }  // the low 32 bits: the wrapping product
+    static vi madd16(vi a, vi b) { return _mm256_madd_epi16(a, b); }
+    static vi and_(vi a, vi b) { return _mm256_and_si256(a, b); }
+    static vi or_(vi a, vi b) { return _mm256_or_si256(a, b); }
+    static vi xor_(vi a, vi b) { return _mm256_xor_si256(a, b); }
+    static vi andnot(vi a, vi b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+    static vi srai(vi a, int n) { return _mm256_srai_epi32(a, n); }
+    static vi srli(vi a, int n) { return _mm256_srli_epi32(a, n); }
+    static vi slli(vi a, int n) { return _mm256_slli_epi32(a, n); }
+    static vi eq(vi a, vi b) { return _mm256_cmpeq_epi32(a, b); }
+    static vi lt(vi a, vi b) { return _mm256_cmpgt_epi32(b, a); }
+    static vi gt(vi a, vi b) { return _mm256_cmpgt_epi32(a, b); }
+    static bool none(vi m) { return _mm256_movemask_ps(_mm256_castsi256_ps(m)) == 0; }
+    static bool all(vi m) { return _mm256_movemask_epi8(m) == -1; }
+
+    static vf fset1(float x) { return _mm256_set1_ps(x); }
+    static vf fadd(vf a, vf b) { return _mm256_add_ps(a, b); }
+    static vf fmul(vf a, vf b) { return _mm256_mul_ps(a, b); }
+    static vf fdiv(vf a, vf b) { return _mm256_div_ps(a, b); }
+    // a where b != 0 (unordered: NaN counts as not 0, as in SSE2's cmpneq).
+    static vf where_nonzero(vf a, vf b) { return _mm256_and_ps(a, _mm256_cmp_ps(b, _mm256_setzero_ps(), _CMP_NEQ_UQ)); }
+    static vf to_float(vi a) { return _mm256_cvtepi32_ps(a); }
+    // trunc_i32: the conversion gives 0x80000000 for NaN and values out of
+    // range, which is right below the range only.
+    static vi to_int(vf f) {
+        const vi t = _mm256_cvttps_epi32(f);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(t, set1(static_cast<int32_t>(0x80000000u)))) == 0) return t;
+        const vi high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ));
+        const vi nan = _mm256_castps_si256(_mm256_cmp_ps(f, f, _CMP_UNORD_Q));
+        const vi sat = _mm256_or_si256(_mm256_andnot_si256(high, t), _mm256_and_si256(high, set1(0x7fffffff)));
+        return _mm256_andnot_si256(nan, sat);
+    }
+    // The linear fog factors of each half's four lanes in double lanes.
+    static vi linear_fog(const fog_params &f, vi d) {
+        const __m128i lo = linear_fog4(f, _mm256_castsi256_si128(d));
+        const __m128i hi = linear_fog4(f, _mm256_extracti128_si256(d, 1));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+};
+
+}  // namespace tq::raster::wide
+
+#endif
+
+#endif
