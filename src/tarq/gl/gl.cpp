@@ -872,7 +872,7 @@ void vertex4(float x, float y, float z, float w) {
 constexpr int light_grain = 64;
 // Room for the held vertices and batches: a flush wakes the threads once
 // for up to this many vertices.
-constexpr std::size_t held_vertices = 1024, held_batches = 256;
+constexpr std::size_t held_vertices = 4096, held_batches = 512;
 
 // Eye position, normal, colours and clip position of held vertices
 // [first, last), from the state they were captured under: nothing that
