@@ -38,7 +38,8 @@ struct vertex {
 // A vertex as glVertex captured it: its position, texture coordinate and
 // unlit colour as `v`, and what its lighting reads (the normal as given,
 // the materials by index into state_t::pending_materials). `lit`: colours
-// still to be computed; `facing`: the clip position is needed.
+// still to be computed; `facing`: the clip position is needed (both are
+// then in state_t::lit_*).
 struct held_vertex {
     vertex v;
     std::array<float, 3> normal;
@@ -232,6 +233,10 @@ struct state_t {
     std::vector<held_vertex> pending;
     std::vector<held_batch> batches;
     std::vector<std::array<material, 2>> pending_materials;
+    // What the lighting works out for held vertex i, kept apart from the
+    // held vertices themselves so that the threads write only these lines:
+    // the front and back colours and the clip position.
+    std::vector<std::array<float, 4>> lit_front, lit_back, lit_clip;
     bool material_changed = true;  // the materials differ from the last entry
     bool pending_lit = false;      // some held vertex waits for its colours or clip position
 };
@@ -867,23 +872,24 @@ void vertex4(float x, float y, float z, float w) {
     batch.end = int(g->pending.size());
 }
 
-// Vertices lit in one call on one thread at least: about a wake-up's worth
-// of work with two lights.
-constexpr int light_grain = 64;
+// Vertices lit in one call on one thread at least, about two wake-ups'
+// worth of work with two lights; tq_parallel_rows wakes a thread for two
+// of these, so the few hundred vertices of a small flush stay on the
+// calling thread.
+constexpr int light_grain = 128;
 // Room for the held vertices and batches: a flush wakes the threads once
 // for up to this many vertices.
 constexpr std::size_t held_vertices = 4096, held_batches = 512;
 
-// Eye position, normal, colours and clip position of held vertices
+// The colours and clip position of held vertices
 // [first, last), from the state they were captured under: nothing that
 // is read here changes while vertices are held (see ready()). Each vertex
 // is worked alone, so any split over threads gives the same bits.
 void light_held(void *, int first, int last) {
     const state_t &s = *g;
     for (int i = first; i < last; ++i) {
-        held_vertex &p = g->pending[std::size_t(i)];
-        vertex &v = p.v;
-        const float x = v.obj[0], y = v.obj[1], z = v.obj[2];
+        const held_vertex &p = s.pending[std::size_t(i)];
+        const float x = p.v.obj[0], y = p.v.obj[1], z = p.v.obj[2];
         if (p.lit) {
             const std::array<float, 4> eye = transform(s.mv, x, y, z, 1);
             const std::array<float, 9> &m = s.nm;
@@ -898,14 +904,11 @@ void light_held(void *, int first, int last) {
                 }
             }
             const std::array<material, 2> &mat = s.pending_materials[std::size_t(p.material)];
-            v.front = shade(eye, e, mat[0], s.lights, s.model, s.light_terms);
-            if (s.model.two_side) {
-                v.back = shade(eye, {-e[0], -e[1], -e[2]}, mat[1], s.lights, s.model, s.light_terms);
-            } else {
-                v.back = v.front;
-            }
+            g->lit_front[std::size_t(i)] = shade(eye, e, mat[0], s.lights, s.model, s.light_terms);
+            if (s.model.two_side)
+                g->lit_back[std::size_t(i)] = shade(eye, {-e[0], -e[1], -e[2]}, mat[1], s.lights, s.model, s.light_terms);
         }
-        if (p.facing) v.clip = transform(s.mvp, x, y, z, 1);
+        if (p.facing) g->lit_clip[std::size_t(i)] = transform(s.mvp, x, y, z, 1);
     }
 }
 
@@ -958,7 +961,20 @@ void flush_vertices() {
     std::size_t i = 0;
     for (const held_batch &b : g->batches) {
         if (!b.begun) start_batch(b);
-        for (; i < std::size_t(b.end); ++i) place(g->pending[i].v);
+        for (; i < std::size_t(b.end); ++i) {
+            const held_vertex &p = g->pending[i];
+            if (!p.lit && !p.facing) {
+                place(p.v);
+                continue;
+            }
+            vertex v = p.v;
+            if (p.lit) {
+                v.front = g->lit_front[i];
+                v.back = g->model.two_side ? g->lit_back[i] : v.front;
+            }
+            if (p.facing) v.clip = g->lit_clip[i];
+            place(v);
+        }
         if (b.ended) finish_batch();
     }
     const bool open = !g->batches.empty() && !g->batches.back().ended;
@@ -1417,6 +1433,9 @@ tqgl_context *tqgl_create_context(int width, int height) {
     try {
         s->pending.reserve(held_vertices);
         s->pending_materials.reserve(held_vertices);
+        s->lit_front.resize(held_vertices);
+        s->lit_back.resize(held_vertices);
+        s->lit_clip.resize(held_vertices);
         s->batches.reserve(held_batches);
     } catch (const std::bad_alloc &) {
         delete s;
