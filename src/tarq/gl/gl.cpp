@@ -207,7 +207,9 @@ struct state_t {
     GLuint list_base = 0;
     int call_depth = 0;
 
-    // Between glBegin and glEnd.
+    // Between glBegin and glEnd (`inside`), and the matrices of the
+    // vertices given there. The rest is the assembly of the batch whose
+    // held vertices are being handed to tarq (start_batch).
     bool inside = false;
     GLenum mode = 0;
     int count = 0;  // vertices since glBegin
@@ -216,7 +218,7 @@ struct state_t {
     bool need_facing = false;  // two-sided lighting, or a polygon mode other than fill
     bool lines = false;        // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
     // Filled faces that need no facing are drawn in one of tarq's
-    // primitives begun by glBegin: `batch` (TQ_TRIANGLES or TQ_QUADS)
+    // primitives begun with the batch: `batch` (TQ_TRIANGLES or TQ_QUADS)
     // takes each GL triangle or quad as emit makes it, and `direct`
     // (a smooth strip or fan) hands every vertex to tarq's strip or fan of
     // the same mode, which assembles the same triangles and quads in the
@@ -802,7 +804,7 @@ void assemble() {
     g->held = h + 1;
 }
 
-// The tarq primitive glBegin starts for the filled faces of g->mode, when
+// The tarq primitive start_batch begins for the filled faces of g->mode, when
 // they need no facing (see state_t::batch). Under flat shading a strip or
 // fan goes as separate triangles or quads, each vertex in its face's
 // provoking colour, since a vertex shared by two faces may need two.
