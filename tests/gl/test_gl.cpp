@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tarq/gl.h>
+#include <tarq/tarq.h>
 
 #include <algorithm>
 #include <array>
@@ -1206,6 +1207,105 @@ TEST(GlAssembly, EveryFilledModeDrawsTheFacesItAssembles) {
                 }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     tqgl_destroy_context(ctx);
+}
+
+// A lit mesh of many triangles in one glBegin, larger than the vertices
+// the front end holds back at once, with the colour (under colour
+// material), the specular colour and the shininess changed between
+// vertices inside it, two lights (one a spot) and two-sided lighting in a
+// second pass. Drawn in one batch at several thread counts, and one
+// triangle at a time with glFinish between (each lit with the state of
+// its own calls): every picture is the same, bit for bit.
+class GlHeldVertices : public ::testing::Test {
+protected:
+    static constexpr int size = 48, columns = 30, rows = 25;  // 1500 triangles, 4500 vertices
+
+    static void corner(int i, int j, int k) {
+        const float x = -1 + 2.0f * float(i) / columns, y = -1 + 2.0f * float(j) / rows;
+        glColor3f(0.3f + 0.02f * float(i % 17), 0.6f - 0.01f * float(j % 23), 0.1f * float(k % 5));
+        glNormal3f(0.3f * std::sin(3 * x), 0.4f * std::cos(2 * y), 1);
+        glVertex3f(x, y, 0.2f * std::sin(x * y));
+    }
+    static void material_change(int t) {
+        if (t % 7 != 3) return;
+        const GLfloat specular[4] = {0.1f * float(t % 9), 0.5f, 0.2f + 0.05f * float(t % 11), 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, float(2 + t % 40));
+    }
+    // The mesh in one glBegin, or one triangle per glBegin with each one
+    // drawn before the next is given.
+    static void mesh(bool one_at_a_time) {
+        if (!one_at_a_time) glBegin(GL_TRIANGLES);
+        int t = 0;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+                for (int half = 0; half < 2; ++half, ++t) {
+                    if (one_at_a_time) glBegin(GL_TRIANGLES);
+                    material_change(t);
+                    if (half == 0) {
+                        corner(i, j, t);
+                        corner(i + 1, j, t + 1);
+                        corner(i + 1, j + 1, t + 2);
+                    } else {
+                        corner(i, j, t);
+                        corner(i + 1, j + 1, t + 1);
+                        corner(i, j + 1, t + 2);
+                    }
+                    if (one_at_a_time) {
+                        glEnd();
+                        glFinish();
+                    }
+                }
+        if (!one_at_a_time) glEnd();
+    }
+    // The frame drawn at `threads`, one-sided then two-sided.
+    static std::vector<unsigned char> frame(int threads, bool one_at_a_time) {
+        tqgl_context *ctx = tqgl_create_context(size, size);
+        EXPECT_NE(ctx, nullptr);
+        if (!ctx) return {};
+        tqgl_make_current(ctx);
+        tq_set_thread_count(threads);
+        const GLfloat spot_position[4] = {0.2f, 0.1f, 2, 1}, spot_direction[3] = {0, 0, -1};
+        const GLfloat blue[4] = {0.3f, 0.5f, 1, 1}, sun[4] = {-0.5f, 0.4f, 0.7f, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, sun);
+        glLightfv(GL_LIGHT1, GL_POSITION, spot_position);
+        glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spot_direction);
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, blue);
+        glLightfv(GL_LIGHT1, GL_SPECULAR, blue);
+        glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 40);
+        glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 5);
+        glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.3f);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHT1);
+        glEnable(GL_NORMALIZE);
+        std::vector<unsigned char> pixels(2 * size * size * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        mesh(one_at_a_time);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glClear(GL_COLOR_BUFFER_BIT);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+        glFrontFace(GL_CW);  // the mesh shows its back
+        mesh(one_at_a_time);
+        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, pixels.data() + size * size * 3);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        tqgl_destroy_context(ctx);
+        return pixels;
+    }
+};
+
+TEST_F(GlHeldVertices, BatchesLitOnAnyThreadsMatchTrianglesLitOneAtATime) {
+    const std::vector<unsigned char> reference = frame(1, true);
+    // Not a blank frame: the mesh is drawn, with more than a few colours.
+    std::vector<unsigned char> levels(reference.begin(), reference.end());
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GT(std::unique(levels.begin(), levels.end()) - levels.begin(), 40);
+    for (int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(frame(threads, false) == reference);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,27 @@ struct vertex {
     std::array<float, 2> tex;
 };
 
+// A vertex as glVertex captured it: its position, texture coordinate and
+// unlit colour as `v`, and what its lighting reads (the normal as given,
+// the materials by index into state_t::pending_materials). `lit`: colours
+// still to be computed; `facing`: the clip position is needed (both are
+// then in state_t::lit_*).
+struct held_vertex {
+    vertex v;
+    std::array<float, 3> normal;
+    int material;
+    bool lit, facing;
+};
+// A glBegin/glEnd batch of held vertices: its mode and what glBegin worked
+// out for it, up to vertex `end` of the held ones; `begun` when an earlier
+// flush already started it in tarq, `ended` once glEnd has come.
+struct held_batch {
+    GLenum mode;
+    bool lines, need_facing;
+    int end;
+    bool begun, ended;
+};
+
 struct client_array {
     bool enabled = false;
     int size = 4;
@@ -186,7 +207,9 @@ struct state_t {
     GLuint list_base = 0;
     int call_depth = 0;
 
-    // Between glBegin and glEnd.
+    // Between glBegin and glEnd (`inside`), and the matrices of the
+    // vertices given there. The rest is the assembly of the batch whose
+    // held vertices are being handed to tarq (start_batch).
     bool inside = false;
     GLenum mode = 0;
     int count = 0;  // vertices since glBegin
@@ -195,7 +218,7 @@ struct state_t {
     bool need_facing = false;  // two-sided lighting, or a polygon mode other than fill
     bool lines = false;        // a point or line mode between glBegin and glEnd, drawn by tarq as it comes
     // Filled faces that need no facing are drawn in one of tarq's
-    // primitives begun by glBegin: `batch` (TQ_TRIANGLES or TQ_QUADS)
+    // primitives begun with the batch: `batch` (TQ_TRIANGLES or TQ_QUADS)
     // takes each GL triangle or quad as emit makes it, and `direct`
     // (a smooth strip or fan) hands every vertex to tarq's strip or fan of
     // the same mode, which assembles the same triangles and quads in the
@@ -205,6 +228,19 @@ struct state_t {
     bool texture_identity = true;  // the texture matrix is the identity
     std::array<vertex, max_polygon> buffer{};
     int held = 0;  // vertices kept in `buffer`
+
+    // Vertices held back from tarq (see flush_vertices): what each
+    // glVertex captured, the glBegin/glEnd batches they belong to, and the
+    // materials they were lit with, one entry per change.
+    std::vector<held_vertex> pending;
+    std::vector<held_batch> batches;
+    std::vector<std::array<material, 2>> pending_materials;
+    // What the lighting works out for held vertex i, kept apart from the
+    // held vertices themselves so that the threads write only these lines:
+    // the front and back colours and the clip position.
+    std::vector<std::array<float, 4>> lit_front, lit_back, lit_clip;
+    bool material_changed = true;  // the materials differ from the last entry
+    bool pending_lit = false;      // some held vertex waits for its colours or clip position
 };
 
 state_t *g = nullptr;
@@ -213,13 +249,18 @@ void set_error(GLenum e) {
     if (g->error == GL_NO_ERROR) g->error = e;
 }
 
+void flush_vertices();
+
 // The entry point's guard: a current context, and outside glBegin/glEnd.
+// Every call that passes it may change what held vertices are drawn with
+// or read what they draw, so they go to tarq first.
 bool ready() {
     if (!g || !g->current) return false;
     if (g->inside) {
         set_error(GL_INVALID_OPERATION);
         return false;
     }
+    if (!g->batches.empty()) flush_vertices();
     return true;
 }
 bool ready_inside() { return g && g->current; }
@@ -349,6 +390,7 @@ void apply_color_material() {
         const GLenum mine = face == 0 ? GL_FRONT : GL_BACK;
         if (g->color_material_face != mine && g->color_material_face != GL_FRONT_AND_BACK) continue;
         material &m = g->materials[face];
+        g->material_changed = true;
         switch (g->color_material_mode) {
         case GL_EMISSION: m.emission = g->color; break;
         case GL_AMBIENT: m.ambient = g->color; break;
@@ -762,7 +804,7 @@ void assemble() {
     g->held = h + 1;
 }
 
-// The tarq primitive glBegin starts for the filled faces of g->mode, when
+// The tarq primitive start_batch begins for the filled faces of g->mode, when
 // they need no facing (see state_t::batch). Under flat shading a strip or
 // fan goes as separate triangles or quads, each vertex in its face's
 // provoking colour, since a vertex shared by two faces may need two.
@@ -789,11 +831,15 @@ void begin_batch() {
     tq_begin(g->batch);
 }
 
+// glVertex: the vertex with what its colours are computed from, held back
+// with its batch; flush_vertices lights it and hands it to tarq in order.
+// A full store is flushed first (mid-batch too: the batch goes on).
 void vertex4(float x, float y, float z, float w) {
     if (listing() && recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
-    if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
-    vertex &v = g->buffer[g->held];
+    if (g->pending.size() == g->pending.capacity()) flush_vertices();
+    held_vertex &p = g->pending.emplace_back();  // within the capacity reserved
+    vertex &v = p.v;
     if (w != 1) {
         const float inv = 1 / w;
         x = x * inv;
@@ -808,36 +854,143 @@ void vertex4(float x, float y, float z, float w) {
         const std::array<float, 4> m = transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
         v.tex = m[3] == 1 ? std::array<float, 2>{m[0], m[1]} : std::array<float, 2>{m[0] / m[3], m[1] / m[3]};
     }
-    if (g->lighting) {
-        const std::array<float, 4> eye = transform(g->mv, x, y, z, 1);
-        const std::array<float, 9> &m = g->nm;
-        const std::array<float, 3> &n = g->normal;
-        std::array<float, 3> e{};
-        for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
-        if (g->normalize) {
-            const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
-            if (len != 0) {
-                const float inv = 1 / len;
-                e = {e[0] * inv, e[1] * inv, e[2] * inv};
-            }
+    held_batch &batch = g->batches.back();
+    p.lit = g->lighting;
+    p.facing = batch.need_facing;
+    p.normal = g->normal;
+    p.material = 0;
+    if (p.lit) {
+        // At most one entry a vertex: the store's capacity covers it.
+        if (g->material_changed) {
+            g->pending_materials.push_back(g->materials);
+            g->material_changed = false;
         }
-        v.front = shade(eye, e, g->materials[0], g->lights, g->model, g->light_terms);
-        if (g->model.two_side) {
-            v.back = shade(eye, {-e[0], -e[1], -e[2]}, g->materials[1], g->lights, g->model, g->light_terms);
-        } else {
-            v.back = v.front;
-        }
+        p.material = int(g->pending_materials.size()) - 1;
     } else {
         v.front = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
         v.back = v.front;
     }
-    if (g->need_facing) v.clip = transform(g->mvp, x, y, z, 1);
+    if (p.lit || p.facing) g->pending_lit = true;
+    batch.end = int(g->pending.size());
+}
+
+// Vertices lit in one call on one thread at least, about two wake-ups'
+// worth of work with two lights; tq_parallel_rows wakes a thread for two
+// of these, so the few hundred vertices of a small flush stay on the
+// calling thread.
+constexpr int light_grain = 128;
+// Room for the held vertices and batches: a flush wakes the threads once
+// for up to this many vertices.
+constexpr std::size_t held_vertices = 4096, held_batches = 512;
+
+// The colours and clip position of held vertices
+// [first, last), from the state they were captured under: nothing that
+// is read here changes while vertices are held (see ready()). Each vertex
+// is worked alone, so any split over threads gives the same bits.
+void light_held(void *, int first, int last) {
+    const state_t &s = *g;
+    for (int i = first; i < last; ++i) {
+        const held_vertex &p = s.pending[std::size_t(i)];
+        const float x = p.v.obj[0], y = p.v.obj[1], z = p.v.obj[2];
+        if (p.lit) {
+            const std::array<float, 4> eye = transform(s.mv, x, y, z, 1);
+            const std::array<float, 9> &m = s.nm;
+            const std::array<float, 3> &n = p.normal;
+            std::array<float, 3> e{};
+            for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
+            if (s.normalize) {
+                const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
+                if (len != 0) {
+                    const float inv = 1 / len;
+                    e = {e[0] * inv, e[1] * inv, e[2] * inv};
+                }
+            }
+            const std::array<material, 2> &mat = s.pending_materials[std::size_t(p.material)];
+            g->lit_front[std::size_t(i)] = shade(eye, e, mat[0], s.lights, s.model, s.light_terms);
+            if (s.model.two_side)
+                g->lit_back[std::size_t(i)] = shade(eye, {-e[0], -e[1], -e[2]}, mat[1], s.lights, s.model, s.light_terms);
+        }
+        if (p.facing) g->lit_clip[std::size_t(i)] = transform(s.mvp, x, y, z, 1);
+    }
+}
+
+// Starts batch b in tarq (what glBegin did before vertices were held).
+void start_batch(const held_batch &b) {
+    g->mode = b.mode;
+    g->lines = b.lines;
+    g->need_facing = b.need_facing;
+    g->count = 0;
+    g->held = 0;
+    if (g->lines) begin_lines(tarq_line_mode(b.mode));
+    begin_batch();
+}
+
+// One lit vertex into the batch's assembly.
+void place(const vertex &v) {
+    if (g->held >= max_polygon) return;  // a polygon keeps its first 256 vertices, as tarq does
     ++g->count;
     if (g->direct) {
         send(v, v.front);
         return;
     }
+    g->buffer[std::size_t(g->held)] = v;
     assemble();
+}
+
+// Ends the batch in tarq: draws a polygon, closes a loop.
+void finish_batch() {
+    if (g->mode == GL_POLYGON && g->held >= 3) {
+        const vertex *v[max_polygon];
+        for (int i = 0; i < g->held; ++i) v[i] = &g->buffer[std::size_t(i)];
+        emit(v, g->held, g->buffer[0]);
+    }
+    if (g->lines) {
+        tq_end();  // closes a loop
+        end_lines();
+        g->lines = false;
+    }
+    if (g->batch || g->direct) tq_end();
+    g->batch = 0;
+    g->direct = false;
+    g->held = 0;
+}
+
+// Lights the held vertices on tarq's threads, then assembles every held
+// batch in order on this one and hands its primitives to tarq. A batch
+// still open stays begun, for the vertices still to come.
+void flush_vertices() {
+    if (g->pending_lit) tq_parallel_rows(0, int(g->pending.size()), light_grain, light_held, nullptr);
+    std::size_t i = 0;
+    for (const held_batch &b : g->batches) {
+        if (!b.begun) start_batch(b);
+        for (; i < std::size_t(b.end); ++i) {
+            const held_vertex &p = g->pending[i];
+            if (!p.lit && !p.facing) {
+                place(p.v);
+                continue;
+            }
+            vertex v = p.v;
+            if (p.lit) {
+                v.front = g->lit_front[i];
+                v.back = g->model.two_side ? g->lit_back[i] : v.front;
+            }
+            if (p.facing) v.clip = g->lit_clip[i];
+            place(v);
+        }
+        if (b.ended) finish_batch();
+    }
+    const bool open = !g->batches.empty() && !g->batches.back().ended;
+    held_batch last = open ? g->batches.back() : held_batch{};
+    g->batches.clear();
+    if (open) {
+        last.begun = true;
+        last.end = 0;
+        g->batches.push_back(last);
+    }
+    g->pending.clear();
+    g->pending_materials.clear();
+    g->material_changed = true;
+    g->pending_lit = false;
 }
 
 void color4(float r, float gr, float b, float a) {
@@ -1104,6 +1257,7 @@ void material_v(GLenum face, GLenum pname, const GLfloat *p) {
     if (p && recorded(op::material, {face, pname}, first_n(p, pname == GL_SHININESS ? 1 : 4))) return;
     if (!ready_inside() || !p) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) return set_error(GL_INVALID_ENUM);
+    g->material_changed = true;
     for (int f = 0; f < 2; ++f) {
         if (face == (f == 0 ? GL_BACK : GL_FRONT)) continue;
         material &m = g->materials[f];
@@ -1278,6 +1432,18 @@ tqgl_context *tqgl_create_context(int width, int height) {
     s->lights[0].specular = {1, 1, 1, 1};
     s->materials[1] = s->materials[0];
     s->textures[0];  // the default texture
+    try {
+        s->pending.reserve(held_vertices);
+        s->pending_materials.reserve(held_vertices);
+        s->lit_front.resize(held_vertices);
+        s->lit_back.resize(held_vertices);
+        s->lit_clip.resize(held_vertices);
+        s->batches.reserve(held_batches);
+    } catch (const std::bad_alloc &) {
+        delete s;
+        delete ctx;
+        return nullptr;
+    }
     g = s;
     reset_tarq();
     if (!tq_get_pixel_data()) {
@@ -1297,6 +1463,7 @@ tqgl_context *tqgl_create_context(int width, int height) {
 
 int tqgl_make_current(tqgl_context *ctx) {
     if (!ctx) {
+        if (g && g->current && !g->batches.empty()) flush_vertices();
         if (g) g->current = false;
         return 1;
     }
@@ -1622,21 +1789,22 @@ void glGetClipPlane(GLenum plane, GLdouble *equation) {
 
 void glBegin(GLenum mode) {
     if (recorded(op::begin, {mode})) return;
-    if (!ready()) return;
+    // ready() without the flush: the vertices held so far are drawn with
+    // the state this batch is drawn with, unless the matrices tarq gets
+    // are about to change or the store of batches is full.
+    if (!g || !g->current) return;
+    if (g->inside) return set_error(GL_INVALID_OPERATION);
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (!g->batches.empty() && (g->matrices_dirty || g->batches.size() == g->batches.capacity())) flush_vertices();
     sync_matrices();
     setup_texturing();
     // The lights cannot change before glEnd.
     if (g->lighting) prepare(g->lights, g->light_terms);
-    g->lines = tarq_line_mode(mode) != 0;
-    g->need_facing = !g->lines && ((g->lighting && g->model.two_side) || g->polygon_mode[0] != GL_FILL ||
-                                   g->polygon_mode[1] != GL_FILL);
+    const bool lines = tarq_line_mode(mode) != 0;
+    const bool need_facing = !lines && ((g->lighting && g->model.two_side) || g->polygon_mode[0] != GL_FILL ||
+                                        g->polygon_mode[1] != GL_FILL);
     g->inside = true;
-    g->mode = mode;
-    g->count = 0;
-    g->held = 0;
-    if (g->lines) begin_lines(tarq_line_mode(mode));
-    begin_batch();
+    g->batches.push_back(held_batch{mode, lines, need_facing, int(g->pending.size()), false, false});
 }
 
 void glEnd(void) {
@@ -1644,20 +1812,7 @@ void glEnd(void) {
     if (!g || !g->current) return;
     if (!g->inside) return set_error(GL_INVALID_OPERATION);
     g->inside = false;
-    if (g->mode == GL_POLYGON && g->held >= 3) {
-        const vertex *v[max_polygon];
-        for (int i = 0; i < g->held; ++i) v[i] = &g->buffer[i];
-        emit(v, g->held, g->buffer[0]);
-    }
-    if (g->lines) {
-        tq_end();  // closes a loop
-        end_lines();
-        g->lines = false;
-    }
-    if (g->batch || g->direct) tq_end();
-    g->batch = 0;
-    g->direct = false;
-    g->held = 0;
+    g->batches.back().ended = true;
 }
 
 void glVertex2f(GLfloat x, GLfloat y) { vertex4(x, y, 0, 1); }
