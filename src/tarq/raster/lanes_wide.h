@@ -1,7 +1,7 @@
 // Eight-lane spans of the centre evaluator: the lane pipeline of
 // span_lanes.h over AVX2, compiled in a translation unit of its own
-// (wide_centres.cpp) with that instruction set, and chosen once at start-up when the CPU has
-// it. Their words are the four-lane spans' words: every lane runs the same
+// (wide_centres.cpp) with that instruction set, and chosen once at
+// start-up when the CPU has it. Their words are the four-lane spans' words: every lane runs the same
 // integer and single-precision operations, which do not depend on the
 // width (no fused multiply-add, no approximate reciprocals).
 //
