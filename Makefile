@@ -104,7 +104,7 @@ clean:
 # docs/benchmarks/*.png: the mesh scenes beside llvmpipe, time per frame
 # against window size, drawn by gnuplot from the JSON files of a `make
 # bench` run (BENCH_JSON, default the newest pair in bench/results).
-BENCH_JSON ?= $(lastword $(sort $(wildcard bench/results/*-frame.json))) $(lastword $(sort $(wildcard bench/results/*-lp1.json))) $(lastword $(sort $(wildcard bench/results/*-gl-charts.json)))
+BENCH_JSON ?= $(lastword $(sort $(wildcard bench/results/*-frame.json))) $(lastword $(sort $(wildcard bench/results/*-lp1.json))) $(lastword $(sort $(wildcard bench/results/*-gl*-charts.json)))
 .PHONY: bench-charts
 bench-charts:
 	bash tools/deps.sh charts
