@@ -48,7 +48,8 @@ struct draw_queue {
     int64_t frame_work = 0;
     int small_frames = 0;
     bool at_once = false;
-    bool queued = false;  // queued at one thread too (the program set a count)
+    // Queued at one thread too: the program has set a thread count.
+    bool queued = false;
     uint64_t textures[(TQ_MAX_TEXTURES + 63) / 64] = {};  // ids a queued item samples
 };
 
