@@ -254,15 +254,15 @@ void flush(flush_reason why) {
         const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
         const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
         const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
-        const int64_t bands = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows,
-                                                std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
+        const int64_t by_rows = (rs.yres + band_rows - 1) / band_rows;
         if (threads > 1) {
+            const int64_t bands = std::min<int64_t>(by_rows, std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
             run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
         } else if (bands_pay_alone()) {
-            // One thread: the same bands, one after the other, for the cache.
-            const int64_t cut = std::min<int64_t>((rs.yres + band_rows - 1) / band_rows, std::max<int64_t>(by_setups, 1));
-            for (int64_t k = 0; k < cut; ++k)
-                flush_band(nullptr, static_cast<int>(rs.yres * k / cut), static_cast<int>(rs.yres * (k + 1) / cut));
+            // One thread: bands one after the other, for the cache.
+            const int64_t bands = std::min<int64_t>(by_rows, std::max<int64_t>(by_setups, 1));
+            for (int64_t k = 0; k < bands; ++k)
+                flush_band(nullptr, static_cast<int>(rs.yres * k / bands), static_cast<int>(rs.yres * (k + 1) / bands));
         } else {
             flush_band(nullptr, 0, rs.yres);
         }
