@@ -3,9 +3,11 @@
 // its parts on its own, at four window sizes (16:9, so the band is the
 // whole window). The frame is timed at 1, 2, 4 and 8 threads and one per
 // CPU the process may use (the default count), the parts at one thread and
-// the default count (every count with BENCH_EVERY_COUNT=1), beside the memory
-// floor: the frame's two clears and its band copy as plain fills and a
-// memcpy shared out over the same threads.
+// the default count (every count with BENCH_EVERY_COUNT=1). The library's
+// part of the frame (the frame without the compositor) is timed beside its
+// memory floor: the same bytes (colour and depth buffers filled twice, the
+// colour buffer copied once) with nothing drawn, as plain and as streaming
+// fills, shared out over the same threads.
 //
 // Every case reports the time per call (the Time column, in ms, and the
 // counter time_per_frame) and the band pixels handled per second
@@ -19,8 +21,13 @@
 #include <sched.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -191,20 +198,65 @@ void bm_clear(benchmark::State &st, bench_case c) {
     set_counters(st);
 }
 
-// The memory floor of a frame: the bytes of its two colour clears and of
-// its band copy, as plain fills and a memcpy over the same threads, with
-// nothing drawn. What the frame cannot go below at this machine's
-// bandwidth.
+// The library's part of the frame, as render_frame draws it without the
+// demo's compositor: clear, floor pass, read-back (the band copy), clear,
+// cube pass, read to the end.
+void bm_library_frame(benchmark::State &st, bench_case c) {
+    use_case(c);
+    const pixel_view view = surface_view(surface);
+    for (auto _ : st) {
+        tq_clear(TQ_COLOR_BUFFER_BIT);
+        floor_pass(clock_ms);
+        if (const uint32_t *buf = tq_get_pixel_data()) copy_band(view, buf);
+        tq_clear(TQ_COLOR_BUFFER_BIT);
+        cube_pass(clock_ms);
+        tq_finish();
+        clock_ms += frame_period_ms;
+        benchmark::ClobberMemory();
+    }
+    set_counters(st);
+}
+
+// The memory floor of the library frame: its bytes with nothing drawn. The
+// colour and depth buffers filled twice (each clear writes both) and the
+// colour buffer copied once into the surface, shared out over the same
+// threads. What the frame cannot go below at this machine's bandwidth:
+// memory_floor with plain fills, memory_floor_stream with streaming
+// (non-temporal) stores for the fills, the fastest way this machine has of
+// writing memory that is not read back soon.
 struct floor_job {
     uint32_t *colour;
+    uint32_t *depth;
     uint32_t *surface;
     std::size_t pitch;
 };
 
+template <bool Streaming>
+void fill_row(uint32_t *p, std::size_t n) {
+#if defined(__SSE2__)
+    if constexpr (Streaming) {
+        std::size_t i = 0;
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i) p[i] = 0;
+        const __m128i z = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i *>(p + i), z);
+        for (; i < n; ++i) p[i] = 0;
+        return;
+    }
+#endif
+    std::fill_n(p, n, 0u);
+}
+
+template <bool Streaming>
 void floor_rows(void *ctx, int lo, int hi) {
     const floor_job &j = *static_cast<const floor_job *>(ctx);
     const std::size_t w = static_cast<std::size_t>(vp_x);
-    for (int r = lo; r < hi; ++r) std::fill_n(j.colour + r * w, w, 0u);
+    for (int r = lo; r < hi; ++r) {
+        fill_row<Streaming>(j.colour + r * w, w);
+        if (j.depth != nullptr) fill_row<Streaming>(j.depth + r * w, w);
+    }
+#if defined(__SSE2__)
+    if constexpr (Streaming) _mm_sfence();
+#endif
 }
 
 void copy_rows(void *ctx, int lo, int hi) {
@@ -213,13 +265,16 @@ void copy_rows(void *ctx, int lo, int hi) {
     for (int r = lo; r < hi; ++r) std::memcpy(j.surface + (band_top + r) * j.pitch, j.colour + r * w, w * 4);
 }
 
+template <bool Streaming>
 void bm_memory_floor(benchmark::State &st, bench_case c) {
     use_case(c);
-    floor_job j{tq_get_pixel_data(), static_cast<uint32_t *>(surface->pixels),
-                static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t)};
+    // The depth words are 32 bits, as the colour words.
+    static_assert(sizeof(fixed) == sizeof(uint32_t));
+    floor_job j{tq_get_pixel_data(), reinterpret_cast<uint32_t *>(state.fb.zbuffer),
+                static_cast<uint32_t *>(surface->pixels), static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t)};
     for (auto _ : st) {
-        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
-        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows<Streaming>, &j);
+        tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &floor_rows<Streaming>, &j);
         tq_parallel_rows(0, vp_y, rows_worth_a_thread(vp_x), &copy_rows, &j);
         benchmark::ClobberMemory();
     }
@@ -394,7 +449,8 @@ bool check_mesh_pictures() {
 
 // The usual console table, then two summaries of the medians (or single
 // runs) in ms: each part at one thread and at one per core, and the whole
-// frame at every thread count with its speed-up and the memory floor.
+// frame at every thread count with its speed-up, and the library frame
+// beside its memory floor.
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, so that logs stay plain text.
@@ -436,12 +492,10 @@ public:
                 if (n == all_cores()) break;
             }
 
-        std::printf(
-            "\nwhole frame, ms per call by thread count; speed-up of the most threads over one;\n"
-            "floor: two colour clears and the band copy as plain fills and memcpy, same threads\n");
+        std::printf("\nwhole frame, ms per call by thread count; speed-up of the most threads over one\n");
         std::printf("%-10s", "window");
         for (int n : counts) std::printf(" %8s%-3d", "j", n);
-        std::printf(" %8s %9s %9s\n", "speed-up", "floor j1", "floor jN");
+        std::printf(" %8s\n", "speed-up");
         for (const window_size &s : sizes) {
             const std::string key = size_key(s);
             if (!has(key, "frame", 1)) continue;
@@ -451,10 +505,36 @@ public:
                 std::printf(" %7.2fx", cells_[key]["frame"][1] / cells_[key]["frame"][counts.back()]);
             else
                 std::printf(" %8s", "-");
-            print_cell(key, "memory_floor", 1, " %9.3f", " %9s");
-            print_cell(key, "memory_floor", counts.back(), " %9.3f", " %9s");
             std::printf("\n");
         }
+
+        // The library frame against the memory floor of its bytes, on the
+        // same threads: the streaming floor is the lower bound.
+        bool floor_header = false;
+        for (const window_size &s : sizes)
+            for (int n : {1, all_cores()}) {
+                const std::string key = size_key(s);
+                if (!has(key, "library_frame", n)) continue;
+                if (!floor_header) {
+                    std::printf(
+                        "\nlibrary frame (clear, floor pass, band copy, clear, cube pass) against its memory floor\n"
+                        "(colour and depth filled twice, colour copied once; plain and streaming fills), ms per call\n");
+                    std::printf("%-10s %7s %9s %9s %9s %9s %9s\n", "window", "threads", "library", "floor", "stream",
+                                "/floor", "/stream");
+                    floor_header = true;
+                }
+                std::printf("%-10s %7d", key.c_str(), n);
+                print_cell(key, "library_frame", n, " %9.3f", " %9s");
+                print_cell(key, "memory_floor", n, " %9.3f", " %9s");
+                print_cell(key, "memory_floor_stream", n, " %9.3f", " %9s");
+                for (const char *f : {"memory_floor", "memory_floor_stream"})
+                    if (has(key, f, n))
+                        std::printf(" %8.2fx", cells_[key]["library_frame"][n] / cells_[key][f][n]);
+                    else
+                        std::printf(" %9s", "-");
+                std::printf("\n");
+                if (n == all_cores()) break;
+            }
 
         // The default count against the best of the fixed counts, for every
         // case that ran at more than two counts (BENCH_EVERY_COUNT=1 runs
@@ -550,7 +630,9 @@ int main(int argc, char **argv) {
         {"band_copy", bm_band_copy, false},
         {"compositor", bm_compositor, false},
         {"clear", bm_clear, false},
-        {"memory_floor", bm_memory_floor, false},
+        {"library_frame", bm_library_frame, false},
+        {"memory_floor", bm_memory_floor<false>, false},
+        {"memory_floor_stream", bm_memory_floor<true>, false},
         {"gears_flat", bm_mesh<mesh_kind::gears_flat, false>, false},
         {"gears_smooth", bm_mesh<mesh_kind::gears_smooth, false>, false},
         {"gears_smooth_precise", bm_mesh<mesh_kind::gears_smooth, true>, false},
