@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 51) {
+        switch (in.byte() % 54) {
         case 0: glEnable(in.pick(caps, 14)); break;
         case 1: glDisable(in.pick(caps, 14)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
@@ -263,6 +263,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const GLubyte mask = in.byte();
                 glColorMask(mask & 1, mask >> 1 & 1, mask >> 2 & 1, mask >> 3 & 1);
             }
+            break;
+        }
+        case 51: {
+            // Copies of up to 18 x 18 pixels (16 and a border), from anywhere
+            // around the window.
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(-1, 3);
+            const int x = in.integer(-20, 50), y = in.integer(-20, 50);
+            const int w = in.integer(-1, 18), h = in.integer(-1, 18);
+            if (in.byte() % 2)
+                glCopyTexImage2D(target, level, GLenum(internal_formats[in.byte() % 10]), x, y, w, h, in.integer(0, 1));
+            else
+                glCopyTexSubImage2D(target, level, in.integer(-2, 16), in.integer(-2, 16), x, y, w, h);
+            break;
+        }
+        case 52: {
+            // Read-back into `pixels`: a texture is at most 18 x 18 texels,
+            // 16 bytes each as floats, rows aligned to at most 8.
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(-1, 11);
+            GLint iv[4];
+            GLfloat fv[4];
+            switch (in.byte() % 4) {
+            case 0: glGetTexImage(target, level, in.pick(pixel_formats, 7), in.pick(pixel_types, 3), pixels.data()); break;
+            case 1: glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH + in.byte() % 6, iv); break;
+            case 2: glGetTexParameterfv(target, in.byte() % 2 ? GL_TEXTURE_BORDER_COLOR : in.pick(texture_names, 5), fv); break;
+            default: glGetTexEnviv(GL_TEXTURE_ENV, in.byte() % 2 ? GL_TEXTURE_ENV_COLOR : GL_TEXTURE_ENV_MODE, iv); break;
+            }
+            if (in.byte() % 4 == 0) glPixelStorei(GL_PACK_ALIGNMENT, 1 << (in.byte() % 4));
+            break;
+        }
+        case 53: {
+            GLint iv[4];
+            if (in.byte() % 2) glRectf(v[0], v[1], v[2], v[3]);
+            else if (in.byte() % 2) glGetLightiv(GL_LIGHT0 + in.byte() % 9, in.pick(light_names, 10), iv);
+            else glGetMaterialiv(in.pick(faces, 3), in.pick(material_names, 6), iv);
             break;
         }
         default: break;

@@ -753,6 +753,45 @@ TEST_F(GlContext, TextureFormatsReplaceTheChannelsTheyHave) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// What the read-back does where the program built against Mesa cannot show
+// it (tests/gl/read_back.c compares the rest with Mesa's answers): GL's
+// rounding to the nearest integer (Mesa truncates), the internal format 1
+// of a level without an image, a level above 0 with no image kept, and the
+// calls refused between glBegin and glEnd without writing.
+TEST_F(GlContext, ReadBackRoundsAndRefusesAsGlSays) {
+    const GLfloat position[4] = {1.5f, -2.6f, 0.49f, 1.0f};
+    glLightfv(GL_LIGHT2, GL_POSITION, position);
+    glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 32.6f);
+    GLint v[4] = {};
+    glGetLightiv(GL_LIGHT2, GL_POSITION, v);
+    EXPECT_EQ((std::array<GLint, 4>{v[0], v[1], v[2], v[3]}), (std::array<GLint, 4>{2, -3, 0, 1}));
+    glGetLightiv(GL_LIGHT2, GL_SPOT_CUTOFF, v);
+    EXPECT_EQ(v[0], 33);
+
+    glTexImage2D(GL_TEXTURE_2D, 1, GL_RGB, 4, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, v);
+    EXPECT_EQ(v[0], 4);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, v);
+    EXPECT_EQ(v[0], 1);
+    unsigned char image[32];
+    std::fill(std::begin(image), std::end(image), 0xEE);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGB, GL_UNSIGNED_BYTE, image);
+    EXPECT_TRUE(std::all_of(std::begin(image), std::end(image), [](unsigned char b) { return b == 0xEE; }));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 11, GL_TEXTURE_WIDTH, v);  // sides up to 1024: levels 0 to 10
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+
+    glBegin(GL_TRIANGLES);
+    v[0] = -7;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, v);
+    glGetLightiv(GL_LIGHT0, GL_SPOT_CUTOFF, v);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, v);
+    glRectf(0, 0, 1, 1);
+    glEnd();
+    EXPECT_EQ(v[0], -7);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
 // tarq draws no lines or points: a face whose polygon mode is GL_LINE is
 // left out, the other face still filled. The accepted state reads back.
 // In window pixels (glOrtho over the window), so that a vertex at a pixel

@@ -124,6 +124,8 @@ struct gl_texture {
     GLenum base = 0;  // GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY, GL_RGB or GL_RGBA; 0: no image
     std::vector<std::uint32_t> image;
     std::array<std::array<int, 2>, max_texture_levels> levels{};  // sizes given, {0, 0} for none
+    std::array<GLint, max_texture_levels> formats{};              // internal formats as given, 0 for none
+    std::array<int, max_texture_levels> borders{};
     GLenum min_filter = GL_NEAREST_MIPMAP_LINEAR, mag_filter = GL_LINEAR;
     GLenum wrap_s = GL_REPEAT, wrap_t = GL_REPEAT;
     std::array<float, 4> border_color{0, 0, 0, 0};
@@ -1405,6 +1407,128 @@ bool get_state(GLenum pname, Put put) {
 // 255, rounded to nearest.
 std::uint32_t level(float c) { return std::uint32_t(std::lround(double(clamp01(c)) * 255.0)); }
 
+// A value read back as an integer: colours (and depths) by GL's mapping of
+// -1..1 onto GLint's range, ((2^32 - 1) c - 1) / 2 truncated (the inverse
+// of the one the integer forms of glColor and glMaterial take), others
+// rounded to the nearest; clamped to GLint's range.
+GLint to_int(double v, bool colour) {
+    const double x = colour ? std::trunc((4294967295.0 * v - 1.0) / 2.0) : std::round(v);
+    return x != x               ? 0
+           : x >= 2147483647.0  ? 2147483647
+           : x <= -2147483648.0 ? (-2147483647 - 1)
+                                : GLint(x);
+}
+
+// The colour buffer's pixels (x, y) to (x + width, y + height), window
+// coordinates from the bottom, as RGBA bytes, the bottom row first; pixels
+// outside the window are 0. Empty when memory runs out.
+std::vector<unsigned char> colour_rect(GLint x, GLint y, GLsizei width, GLsizei height) {
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    } catch (const std::bad_alloc &) {
+        set_error(GL_OUT_OF_MEMORY);
+        return bytes;
+    }
+    const std::uint32_t *src = tq_get_pixel_data();
+    if (!src) return bytes;
+    const int W = g->ctx->width, H = g->ctx->height;
+    for (int j = 0; j < height; ++j) {
+        const long wy = long(y) + j;
+        if (wy < 0 || wy >= H) continue;
+        const std::uint32_t *line = src + std::size_t(H - 1 - wy) * std::size_t(W);
+        for (int i = 0; i < width; ++i) {
+            const long wx = long(x) + i;
+            if (wx < 0 || wx >= W) continue;
+            const std::uint32_t p = line[wx];
+            unsigned char *o = bytes.data() + (std::size_t(j) * std::size_t(width) + std::size_t(i)) * 4;
+            o[0] = static_cast<unsigned char>(p >> 16);
+            o[1] = static_cast<unsigned char>(p >> 8);
+            o[2] = static_cast<unsigned char>(p);
+            o[3] = static_cast<unsigned char>(p >> 24);
+        }
+    }
+    return bytes;
+}
+
+// The texture state read back through put(i, value, colour): n values, or
+// false (GL_INVALID_ENUM) for an unknown name.
+template <typename Put>
+bool texture_parameter(GLenum pname, Put put) {
+    const gl_texture &t = bound();
+    switch (pname) {
+    case GL_TEXTURE_MIN_FILTER: put(0, t.min_filter, false); return true;
+    case GL_TEXTURE_MAG_FILTER: put(0, t.mag_filter, false); return true;
+    case GL_TEXTURE_WRAP_S: put(0, t.wrap_s, false); return true;
+    case GL_TEXTURE_WRAP_T: put(0, t.wrap_t, false); return true;
+    case GL_TEXTURE_BORDER_COLOR:
+        for (int k = 0; k < 4; ++k) put(k, double(t.border_color[k]), true);
+        return true;
+    case GL_TEXTURE_PRIORITY: put(0, double(t.priority), true); return true;
+    case GL_TEXTURE_RESIDENT: put(0, GL_TRUE, false); return true;  // tarq's textures are always in memory
+    default: return false;
+    }
+}
+
+// One level's sizes and format: GL_TEXTURE_WIDTH and GL_TEXTURE_HEIGHT
+// with the border, 8 bits for each channel the base format has (every
+// internal format is kept at 8 bits a channel), 0 for the others; a level
+// without an image reads 0 with one component.
+bool level_parameter(GLint level, GLenum pname, GLint &v) {
+    const gl_texture &t = bound();
+    const std::array<int, 2> size = t.levels[std::size_t(level)];
+    const bool image = size[0] != 0;
+    const int border = image ? t.borders[std::size_t(level)] : 0;
+    const GLenum base = image ? base_format(t.formats[std::size_t(level)]) : 0;
+    const bool rgb = base == GL_RGB || base == GL_RGBA;
+    const bool alpha = base == GL_ALPHA || base == GL_LUMINANCE_ALPHA || base == GL_RGBA;
+    const bool luminance = base == GL_LUMINANCE || base == GL_LUMINANCE_ALPHA;
+    switch (pname) {
+    case GL_TEXTURE_WIDTH: v = image ? size[0] + 2 * border : 0; return true;
+    case GL_TEXTURE_HEIGHT: v = image ? size[1] + 2 * border : 0; return true;
+    case GL_TEXTURE_BORDER: v = border; return true;
+    case GL_TEXTURE_INTERNAL_FORMAT: v = image ? t.formats[std::size_t(level)] : 1; return true;
+    case GL_TEXTURE_RED_SIZE:
+    case GL_TEXTURE_GREEN_SIZE:
+    case GL_TEXTURE_BLUE_SIZE: v = rgb ? 8 : 0; return true;
+    case GL_TEXTURE_ALPHA_SIZE: v = alpha ? 8 : 0; return true;
+    case GL_TEXTURE_LUMINANCE_SIZE: v = luminance ? 8 : 0; return true;
+    case GL_TEXTURE_INTENSITY_SIZE: v = base == GL_INTENSITY ? 8 : 0; return true;
+    default: return false;
+    }
+}
+
+// A light's or a material's values for pname into v (n of them), false
+// for a name that is not one of them.
+bool light_values(const light &l, GLenum pname, std::array<float, 4> &v, int &n) {
+    n = 1;
+    switch (pname) {
+    case GL_AMBIENT: v = l.ambient, n = 4; return true;
+    case GL_DIFFUSE: v = l.diffuse, n = 4; return true;
+    case GL_SPECULAR: v = l.specular, n = 4; return true;
+    case GL_POSITION: v = l.position, n = 4; return true;
+    case GL_SPOT_DIRECTION: v = {l.spot_direction[0], l.spot_direction[1], l.spot_direction[2], 0}, n = 3; return true;
+    case GL_SPOT_EXPONENT: v[0] = l.spot_exponent; return true;
+    case GL_SPOT_CUTOFF: v[0] = l.spot_cutoff; return true;
+    case GL_CONSTANT_ATTENUATION: v[0] = l.constant; return true;
+    case GL_LINEAR_ATTENUATION: v[0] = l.linear; return true;
+    case GL_QUADRATIC_ATTENUATION: v[0] = l.quadratic; return true;
+    default: return false;
+    }
+}
+
+bool material_values(const material &m, GLenum pname, std::array<float, 4> &v, int &n) {
+    n = 4;
+    switch (pname) {
+    case GL_EMISSION: v = m.emission; return true;
+    case GL_AMBIENT: v = m.ambient; return true;
+    case GL_DIFFUSE: v = m.diffuse; return true;
+    case GL_SPECULAR: v = m.specular; return true;
+    case GL_SHININESS: v[0] = m.shininess, n = 1; return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 }  // namespace tq::gl
 
@@ -1545,14 +1669,7 @@ void glGetIntegerv(GLenum pname, GLint *params) {
     const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE || pname == GL_FOG_COLOR ||
                          pname == GL_ALPHA_TEST_REF ||
                          pname == GL_LIGHT_MODEL_AMBIENT || pname == GL_DEPTH_RANGE || pname == GL_DEPTH_CLEAR_VALUE;
-    auto put = [params, colours](int i, double v) {
-        // Colours and depths map 0..1 linearly onto 0..2^31 - 1; others round.
-        const double x = colours ? std::round(v * 2147483647.0) : std::round(v);
-        params[i] = x != x               ? 0
-                    : x >= 2147483647.0  ? 2147483647
-                    : x <= -2147483648.0 ? (-2147483647 - 1)
-                                         : GLint(x);
-    };
+    auto put = [params, colours](int i, double v) { params[i] = to_int(v, colours); };
     if (!get_state(pname, put)) set_error(GL_INVALID_ENUM);
 }
 void glGetFloatv(GLenum pname, GLfloat *params) {
@@ -1929,22 +2046,22 @@ void glLightiv(GLenum light, GLenum pname, const GLint *params) {
 }
 void glGetLightfv(GLenum which, GLenum pname, GLfloat *params) {
     if (!ready() || !params) return;
-    int i = 0;
+    int i = 0, n = 0;
     if (!light_index(which, i)) return;
-    const light &l = g->lights[i];
-    switch (pname) {
-    case GL_AMBIENT: std::memcpy(params, l.ambient.data(), sizeof l.ambient); break;
-    case GL_DIFFUSE: std::memcpy(params, l.diffuse.data(), sizeof l.diffuse); break;
-    case GL_SPECULAR: std::memcpy(params, l.specular.data(), sizeof l.specular); break;
-    case GL_POSITION: std::memcpy(params, l.position.data(), sizeof l.position); break;
-    case GL_SPOT_DIRECTION: std::memcpy(params, l.spot_direction.data(), sizeof l.spot_direction); break;
-    case GL_SPOT_EXPONENT: params[0] = l.spot_exponent; break;
-    case GL_SPOT_CUTOFF: params[0] = l.spot_cutoff; break;
-    case GL_CONSTANT_ATTENUATION: params[0] = l.constant; break;
-    case GL_LINEAR_ATTENUATION: params[0] = l.linear; break;
-    case GL_QUADRATIC_ATTENUATION: params[0] = l.quadratic; break;
-    default: set_error(GL_INVALID_ENUM); break;
-    }
+    std::array<float, 4> v{};
+    if (!light_values(g->lights[i], pname, v, n)) return set_error(GL_INVALID_ENUM);
+    for (int k = 0; k < n; ++k) params[k] = v[std::size_t(k)];
+}
+// The integer form: colours mapped as glGetIntegerv maps them, the other
+// values rounded.
+void glGetLightiv(GLenum which, GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    int i = 0, n = 0;
+    if (!light_index(which, i)) return;
+    std::array<float, 4> v{};
+    if (!light_values(g->lights[i], pname, v, n)) return set_error(GL_INVALID_ENUM);
+    const bool colour = pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR;
+    for (int k = 0; k < n; ++k) params[k] = to_int(double(v[std::size_t(k)]), colour);
 }
 
 void glLightModelf(GLenum pname, GLfloat param) {
@@ -1981,15 +2098,18 @@ void glMaterialiv(GLenum face, GLenum pname, const GLint *params) {
 void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params) {
     if (!ready() || !params) return;
     if (face != GL_FRONT && face != GL_BACK) return set_error(GL_INVALID_ENUM);
-    const material &m = g->materials[face == GL_FRONT ? 0 : 1];
-    switch (pname) {
-    case GL_EMISSION: std::memcpy(params, m.emission.data(), sizeof m.emission); break;
-    case GL_AMBIENT: std::memcpy(params, m.ambient.data(), sizeof m.ambient); break;
-    case GL_DIFFUSE: std::memcpy(params, m.diffuse.data(), sizeof m.diffuse); break;
-    case GL_SPECULAR: std::memcpy(params, m.specular.data(), sizeof m.specular); break;
-    case GL_SHININESS: params[0] = m.shininess; break;
-    default: set_error(GL_INVALID_ENUM); break;
-    }
+    std::array<float, 4> v{};
+    int n = 0;
+    if (!material_values(g->materials[face == GL_FRONT ? 0 : 1], pname, v, n)) return set_error(GL_INVALID_ENUM);
+    for (int k = 0; k < n; ++k) params[k] = v[std::size_t(k)];
+}
+void glGetMaterialiv(GLenum face, GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    if (face != GL_FRONT && face != GL_BACK) return set_error(GL_INVALID_ENUM);
+    std::array<float, 4> v{};
+    int n = 0;
+    if (!material_values(g->materials[face == GL_FRONT ? 0 : 1], pname, v, n)) return set_error(GL_INVALID_ENUM);
+    for (int k = 0; k < n; ++k) params[k] = to_int(double(v[std::size_t(k)]), pname != GL_SHININESS);
 }
 
 void glColorMaterial(GLenum face, GLenum mode) {
@@ -2191,6 +2311,8 @@ void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei widt
         return set_error(GL_INVALID_VALUE);
     gl_texture &t = bound();
     t.levels[level] = {w, h};
+    t.formats[level] = internalformat;
+    t.borders[level] = border;
     if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
     std::vector<std::uint32_t> image;
     try {
@@ -2291,6 +2413,172 @@ void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
     if (pname == GL_TEXTURE_ENV_COLOR)
         for (int k = 0; k < 4; ++k) p[k] = params[k];
     tex_env(target, pname, p);
+}
+
+// The copies take the colour buffer's rectangle as an RGBA image of bytes
+// given to glTexImage2D or glTexSubImage2D, which check the rest.
+void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                      GLsizei height, GLint border) {
+    if (!ready()) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    constexpr GLsizei most = max_texture_size + 2;
+    if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
+    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
+    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
+    const int alignment = g->unpack_alignment;
+    g->unpack_alignment = 1;
+    glTexImage2D(target, level, GLint(internalformat), width, height, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    g->unpack_alignment = alignment;
+}
+
+void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+                         GLsizei height) {
+    if (!ready()) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    constexpr GLsizei most = max_texture_size + 2;
+    if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
+    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
+    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
+    const int alignment = g->unpack_alignment;
+    g->unpack_alignment = 1;
+    glTexSubImage2D(target, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    g->unpack_alignment = alignment;
+}
+
+void glGetTexParameteriv(GLenum target, GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (!texture_parameter(pname, [params](int i, double v, bool colour) { params[i] = to_int(v, colour); }))
+        set_error(GL_INVALID_ENUM);
+}
+void glGetTexParameterfv(GLenum target, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (!texture_parameter(pname, [params](int i, double v, bool) { params[i] = GLfloat(v); }))
+        set_error(GL_INVALID_ENUM);
+}
+
+void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
+    GLint v = 0;
+    if (!level_parameter(level, pname, v)) return set_error(GL_INVALID_ENUM);
+    params[0] = v;
+}
+void glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
+    GLint v = 0;
+    if (!level_parameter(level, pname, v)) return set_error(GL_INVALID_ENUM);
+    params[0] = GLfloat(v);
+}
+
+void glGetTexEnviv(GLenum target, GLenum pname, GLint *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_ENV) return set_error(GL_INVALID_ENUM);
+    if (pname == GL_TEXTURE_ENV_MODE) {
+        params[0] = GLint(g->env_mode);
+    } else if (pname == GL_TEXTURE_ENV_COLOR) {
+        for (int k = 0; k < 4; ++k) params[k] = to_int(double(g->env_color[k]), true);
+    } else {
+        set_error(GL_INVALID_ENUM);
+    }
+}
+void glGetTexEnvfv(GLenum target, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (target != GL_TEXTURE_ENV) return set_error(GL_INVALID_ENUM);
+    if (pname == GL_TEXTURE_ENV_MODE) {
+        params[0] = GLfloat(g->env_mode);
+    } else if (pname == GL_TEXTURE_ENV_COLOR) {
+        for (int k = 0; k < 4; ++k) params[k] = g->env_color[k];
+    } else {
+        set_error(GL_INVALID_ENUM);
+    }
+}
+
+// Level 0's image in `format` and `type`, rows from the first given, each
+// row padded to the pack alignment. Its texels become R, G, B, A as GL
+// assigns a base format's channels (luminance and intensity to R; 0 for a
+// colour channel and 1 for alpha where the format has none), then the
+// format's components, luminance being R (as Mesa returns it, and later
+// GL versions specify; glReadPixels's would be R + G + B). A level
+// above 0 has no image kept (tarq draws level 0 alone): nothing is written.
+void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoid *pixels) {
+    if (!ready()) return;
+    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
+    const int n = format_components(format);
+    if (n == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) return set_error(GL_INVALID_ENUM);
+    const gl_texture &t = bound();
+    if (!pixels || level > 0 || t.base == 0) return;
+    const std::size_t size = type == GL_FLOAT ? 4 : 1;
+    const std::size_t a = std::max<std::size_t>(size, std::size_t(g->pack_alignment));
+    const std::size_t row = (std::size_t(t.width) * std::size_t(n) * size + a - 1) / a * a;
+    auto *out = static_cast<unsigned char *>(pixels);
+    for (int j = 0; j < t.height; ++j)
+        for (int i = 0; i < t.width; ++i) {
+            const std::uint32_t w = t.image[std::size_t(j) * std::size_t(t.width) + std::size_t(i)];
+            const unsigned r = w >> 16 & 255u, gr = w >> 8 & 255u, b = w & 255u, al = w >> 24;
+            std::array<unsigned, 4> c{0, 0, 0, 255};
+            switch (t.base) {
+            case GL_ALPHA: c[3] = al; break;
+            case GL_LUMINANCE:
+            case GL_INTENSITY: c[0] = r; break;
+            case GL_LUMINANCE_ALPHA: c = {r, 0, 0, al}; break;
+            case GL_RGB: c = {r, gr, b, 255}; break;
+            default: c = {r, gr, b, al}; break;
+            }
+            const unsigned l = c[0];
+            std::array<unsigned, 4> v{};
+            switch (format) {
+            case GL_RED: v[0] = c[0]; break;
+            case GL_GREEN: v[0] = c[1]; break;
+            case GL_BLUE: v[0] = c[2]; break;
+            case GL_ALPHA: v[0] = c[3]; break;
+            case GL_LUMINANCE: v[0] = l; break;
+            case GL_LUMINANCE_ALPHA: v = {l, c[3], 0, 0}; break;
+            case GL_RGB: v = {c[0], c[1], c[2], 0}; break;
+            default: v = c; break;
+            }
+            unsigned char *o = out + std::size_t(j) * row + std::size_t(i) * std::size_t(n) * size;
+            for (int k = 0; k < n; ++k) {
+                if (size == 1) {
+                    o[k] = static_cast<unsigned char>(v[std::size_t(k)]);
+                } else {
+                    const float f = float(v[std::size_t(k)]) / 255.0f;
+                    std::memcpy(o + std::size_t(k) * 4, &f, sizeof f);
+                }
+            }
+        }
+}
+
+void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
+    // Between glBegin and glEnd a rectangle is an error, not four more
+    // vertices of the primitive begun.
+    if (g && g->current && g->inside) return set_error(GL_INVALID_OPERATION);
+    glBegin(GL_POLYGON);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y1);
+    glVertex2f(x2, y2);
+    glVertex2f(x1, y2);
+    glEnd();
+}
+void glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2) { glRectf(float(x1), float(y1), float(x2), float(y2)); }
+void glRecti(GLint x1, GLint y1, GLint x2, GLint y2) { glRectf(float(x1), float(y1), float(x2), float(y2)); }
+void glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2) { glRectf(x1, y1, x2, y2); }
+void glRectfv(const GLfloat *v1, const GLfloat *v2) {
+    if (v1 && v2) glRectf(v1[0], v1[1], v2[0], v2[1]);
+}
+void glRectdv(const GLdouble *v1, const GLdouble *v2) {
+    if (v1 && v2) glRectd(v1[0], v1[1], v2[0], v2[1]);
+}
+void glRectiv(const GLint *v1, const GLint *v2) {
+    if (v1 && v2) glRecti(v1[0], v1[1], v2[0], v2[1]);
+}
+void glRectsv(const GLshort *v1, const GLshort *v2) {
+    if (v1 && v2) glRects(v1[0], v1[1], v2[0], v2[1]);
 }
 
 void glPointSize(GLfloat size) {

@@ -286,6 +286,18 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_TEXTURE_BORDER_COLOR        0x1004
 #define GL_TEXTURE_PRIORITY            0x8066
 #define GL_TEXTURE_BINDING_2D          0x8069
+#define GL_TEXTURE_WIDTH               0x1000
+#define GL_TEXTURE_HEIGHT              0x1001
+#define GL_TEXTURE_COMPONENTS          0x1003
+#define GL_TEXTURE_INTERNAL_FORMAT     0x1003
+#define GL_TEXTURE_BORDER              0x1005
+#define GL_TEXTURE_RED_SIZE            0x805C
+#define GL_TEXTURE_GREEN_SIZE          0x805D
+#define GL_TEXTURE_BLUE_SIZE           0x805E
+#define GL_TEXTURE_ALPHA_SIZE          0x805F
+#define GL_TEXTURE_LUMINANCE_SIZE      0x8060
+#define GL_TEXTURE_INTENSITY_SIZE      0x8061
+#define GL_TEXTURE_RESIDENT            0x8067
 #define GL_CLAMP                       0x2900
 #define GL_REPEAT                      0x2901
 #define GL_CLAMP_TO_EDGE               0x812F /* GL 1.2's, accepted as well */
@@ -453,6 +465,7 @@ TQGL_API void glLighti(GLenum light, GLenum pname, GLint param);
 TQGL_API void glLightfv(GLenum light, GLenum pname, const GLfloat *params);
 TQGL_API void glLightiv(GLenum light, GLenum pname, const GLint *params);
 TQGL_API void glGetLightfv(GLenum light, GLenum pname, GLfloat *params);
+TQGL_API void glGetLightiv(GLenum light, GLenum pname, GLint *params);
 TQGL_API void glLightModelf(GLenum pname, GLfloat param);
 TQGL_API void glLightModeli(GLenum pname, GLint param);
 TQGL_API void glLightModelfv(GLenum pname, const GLfloat *params);
@@ -462,6 +475,7 @@ TQGL_API void glMateriali(GLenum face, GLenum pname, GLint param);
 TQGL_API void glMaterialfv(GLenum face, GLenum pname, const GLfloat *params);
 TQGL_API void glMaterialiv(GLenum face, GLenum pname, const GLint *params);
 TQGL_API void glGetMaterialfv(GLenum face, GLenum pname, GLfloat *params);
+TQGL_API void glGetMaterialiv(GLenum face, GLenum pname, GLint *params);
 TQGL_API void glColorMaterial(GLenum face, GLenum mode);
 
 /* Vertex arrays: client memory read at the call that draws. */
@@ -503,8 +517,33 @@ TQGL_API void glTexEnvi(GLenum target, GLenum pname, GLint param);
 TQGL_API void glTexEnvf(GLenum target, GLenum pname, GLfloat param);
 TQGL_API void glTexEnviv(GLenum target, GLenum pname, const GLint *params);
 TQGL_API void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params);
+/* Copies from the colour buffer (window coordinates, y from the bottom). */
+TQGL_API void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                               GLsizei height, GLint border);
+TQGL_API void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                                  GLsizei width, GLsizei height);
+/* Read-back of the texture state; the image of level 0 only. */
+TQGL_API void glGetTexParameteriv(GLenum target, GLenum pname, GLint *params);
+TQGL_API void glGetTexParameterfv(GLenum target, GLenum pname, GLfloat *params);
+TQGL_API void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint *params);
+TQGL_API void glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat *params);
+TQGL_API void glGetTexEnviv(GLenum target, GLenum pname, GLint *params);
+TQGL_API void glGetTexEnvfv(GLenum target, GLenum pname, GLfloat *params);
+TQGL_API void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoid *pixels);
 
-/* Accepted, validated and read back, not drawn yet (docs/gl.md says why). */
+/* Rectangles: glBegin(GL_POLYGON) with (x1, y1), (x2, y1), (x2, y2),
+ * (x1, y2), then glEnd. */
+TQGL_API void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2);
+TQGL_API void glRectd(GLdouble x1, GLdouble y1, GLdouble x2, GLdouble y2);
+TQGL_API void glRecti(GLint x1, GLint y1, GLint x2, GLint y2);
+TQGL_API void glRects(GLshort x1, GLshort y1, GLshort x2, GLshort y2);
+TQGL_API void glRectfv(const GLfloat *v1, const GLfloat *v2);
+TQGL_API void glRectdv(const GLdouble *v1, const GLdouble *v2);
+TQGL_API void glRectiv(const GLint *v1, const GLint *v2);
+TQGL_API void glRectsv(const GLshort *v1, const GLshort *v2);
+
+/* Points, lines, polygon modes, the pixel tests and fog (docs/gl.md says
+ * what is drawn of each). */
 TQGL_API void glPointSize(GLfloat size);
 TQGL_API void glLineWidth(GLfloat width);
 TQGL_API void glLineStipple(GLint factor, GLushort pattern);

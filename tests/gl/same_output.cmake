@@ -1,7 +1,6 @@
-# cmake -P script: the enumerants of <tarq/gl.h> printed by a program built
-# against it and by the same program built against Mesa's <GL/gl.h> must
-# be the same values.
-#   -DTARQ= -DMESA=
+# cmake -P script: a program built against <tarq/gl.h> and the same
+# program built against Mesa's <GL/gl.h> must print the same lines.
+#   -DTARQ= -DMESA= (the two programs) -DWHAT= (what the lines are)
 execute_process(COMMAND ${TARQ} OUTPUT_VARIABLE ours RESULT_VARIABLE rc1)
 execute_process(COMMAND ${MESA} OUTPUT_VARIABLE theirs RESULT_VARIABLE rc2)
 if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
@@ -19,7 +18,8 @@ if(NOT ours STREQUAL theirs)
       message("tarq: ${x}   Mesa: ${y}")
     endif()
   endforeach()
-  message(FATAL_ERROR "enumerant values differ from GL's")
+  message(FATAL_ERROR "${WHAT} differ from Mesa's")
 endif()
-list(LENGTH ours n)
-message(STATUS "the enumerants agree")
+string(REGEX MATCHALL "\n" lines "${ours}")
+list(LENGTH lines n)
+message(STATUS "${WHAT}: ${n} lines agree")

@@ -1,0 +1,314 @@
+/*
+ * Texture, light and material read-back, rectangles and copies from the
+ * colour buffer, printed as text. The same source builds against Mesa's
+ * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
+ * same, line for line.
+ */
+#ifdef USE_OSMESA
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+#else
+#include <tarq/gl.h>
+#endif
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { side = 16 };
+
+static void error(const char *what) { printf("%s: error 0x%04x\n", what, (unsigned)glGetError()); }
+
+static void level_parameters(const char *what, GLint level) {
+    static const GLenum names[] = {GL_TEXTURE_WIDTH, GL_TEXTURE_HEIGHT, GL_TEXTURE_BORDER,
+                                   GL_TEXTURE_INTERNAL_FORMAT, GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE,
+                                   GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE, GL_TEXTURE_LUMINANCE_SIZE,
+                                   GL_TEXTURE_INTENSITY_SIZE};
+    printf("%s level %d:", what, level);
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        GLint v = -7;
+        GLfloat f = -7;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, names[i], &v);
+        glGetTexLevelParameterfv(GL_TEXTURE_2D, level, names[i], &f);
+        /* A level without an image: GL 1.1 reads its internal format as
+         * 1, Mesa as GL_RGBA. */
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        if (names[i] == GL_TEXTURE_INTERNAL_FORMAT && width == 0) continue;
+        printf(" %d/%g", v, f);
+    }
+    printf("\n");
+    error(what);
+}
+
+/* The image of level 0 in format and type, every byte of the buffer
+ * (those the rows' padding leaves unwritten too). */
+static void image(const char *what, GLenum format, GLenum type, size_t bytes) {
+    unsigned char buffer[256];
+    memset(buffer, 0xEE, sizeof buffer);
+    glGetTexImage(GL_TEXTURE_2D, 0, format, type, buffer);
+    printf("%s:", what);
+    if (type == GL_FLOAT) {
+        for (size_t i = 0; i + 4 <= bytes; i += 4) {
+            float f;
+            memcpy(&f, buffer + i, 4);
+            printf(" %.6f", f);
+        }
+    } else {
+        for (size_t i = 0; i < bytes; ++i) printf(" %u", buffer[i]);
+    }
+    printf("\n");
+    error(what);
+}
+
+static void textures(void) {
+    static const unsigned char rgb[2 * 2 * 3] = {255, 0, 0, 0, 200, 40, 10, 20, 30, 250, 250, 250};
+    static const unsigned char la[2 * 2 * 2] = {10, 20, 100, 200, 0, 255, 255, 0};
+    static const unsigned char one[2 * 2] = {5, 60, 128, 255};
+    GLuint names[2];
+    glGenTextures(2, names);
+    glBindTexture(GL_TEXTURE_2D, names[0]);
+    level_parameters("no image", 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    level_parameters("rgb", 0);
+    level_parameters("rgb", 1);
+    image("rgb as rgba", GL_RGBA, GL_UNSIGNED_BYTE, 16);
+    image("rgb as rgb, rows of 8", GL_RGB, GL_UNSIGNED_BYTE, 16);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    image("rgb as rgb, rows of 6", GL_RGB, GL_UNSIGNED_BYTE, 14);
+    image("rgb as luminance", GL_LUMINANCE, GL_UNSIGNED_BYTE, 6);
+    image("rgb as green", GL_GREEN, GL_UNSIGNED_BYTE, 6);
+    image("rgb as float rgba", GL_RGBA, GL_FLOAT, 64);
+
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, 2, 2, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la);
+    level_parameters("luminance alpha", 0);
+    image("luminance alpha as rgba", GL_RGBA, GL_UNSIGNED_BYTE, 16);
+    image("luminance alpha as itself", GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 8);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 2, 2, 0, GL_ALPHA, GL_UNSIGNED_BYTE, one);
+    level_parameters("alpha", 0);
+    image("alpha as rgba", GL_RGBA, GL_UNSIGNED_BYTE, 16);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 2, 2, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, one);
+    level_parameters("luminance", 0);
+    image("luminance as rgba", GL_RGBA, GL_UNSIGNED_BYTE, 16);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_INTENSITY, 2, 2, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, one);
+    level_parameters("intensity", 0);
+    image("intensity as luminance alpha", GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 8);
+    glGetTexImage(GL_TEXTURE_2D, -1, GL_RGBA, GL_UNSIGNED_BYTE, NULL);
+    error("image of level -1");
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT + 0x100, NULL);
+    error("image of an unknown type");
+
+    GLint iv[4] = {-7, -7, -7, -7};
+    GLfloat fv[4] = {-7, -7, -7, -7};
+    static const GLenum parameters[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                        GL_TEXTURE_WRAP_T, GL_TEXTURE_PRIORITY, GL_TEXTURE_RESIDENT};
+    glBindTexture(GL_TEXTURE_2D, names[1]);
+    for (int pass = 0; pass < 2; ++pass) {
+        printf("parameters, %s:", pass == 0 ? "initial" : "set");
+        for (size_t i = 0; i < sizeof parameters / sizeof parameters[0]; ++i) {
+            glGetTexParameteriv(GL_TEXTURE_2D, parameters[i], iv);
+            glGetTexParameterfv(GL_TEXTURE_2D, parameters[i], fv);
+            printf(" %d/%g", iv[0], fv[0]);
+        }
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, iv);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, fv);
+        printf(" border %d %d %d %d / %g %g %g %g\n", iv[0], iv[1], iv[2], iv[3], fv[0], fv[1], fv[2], fv[3]);
+        error("parameters");
+        static const GLfloat border[4] = {0.5f, 0.25f, 1.0f, 0.0f};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_PRIORITY, 0.75f);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WIDTH, iv);
+    error("a level's name as a parameter");
+
+    static const GLfloat env[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, iv);
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, fv);
+    printf("environment mode %d/%g", iv[0], fv[0]);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, iv);
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, fv);
+    printf(" colour %d %d %d %d / %g %g %g %g\n", iv[0], iv[1], iv[2], iv[3], fv[0], fv[1], fv[2], fv[3]);
+    glGetTexEnviv(GL_TEXTURE_2D, GL_TEXTURE_ENV_MODE, iv);
+    error("environment");
+    glDeleteTextures(2, names);
+}
+
+/* State that glGetIntegerv maps as colours. */
+static void state_as_integers(void) {
+    static const GLenum names[] = {GL_CURRENT_COLOR, GL_COLOR_CLEAR_VALUE, GL_FOG_COLOR, GL_LIGHT_MODEL_AMBIENT,
+                                   GL_DEPTH_RANGE, GL_DEPTH_CLEAR_VALUE, GL_ALPHA_TEST_REF};
+    static const int counts[] = {4, 4, 4, 4, 2, 1, 1};
+    static const GLfloat fog[4] = {0.1f, 0.35f, 0.5f, 1.0f};
+    glColor4f(0.2f, 0.5f, 1.0f, 0.0f);
+    glClearColor(0.75f, 0.3f, 0.05f, 0.9f);
+    glFogfv(GL_FOG_COLOR, fog);
+    glDepthRange(0.25, 0.75); /* exact in single precision, in which Mesa keeps it */
+    glClearDepth(0.6);
+    glAlphaFunc(GL_GREATER, 0.4f);
+    printf("state as integers:");
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        GLint v[4] = {-7, -7, -7, -7};
+        glGetIntegerv(names[i], v);
+        for (int k = 0; k < counts[i]; ++k) printf(" %d", v[k]);
+        printf(" |");
+    }
+    printf("\n");
+    error("state as integers");
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    glDepthRange(0, 1);
+    glClearDepth(1);
+    glAlphaFunc(GL_ALWAYS, 0);
+}
+
+static void lights_and_materials(void) {
+    /* Values whose nearest integer (GL's rule for these) is also their
+     * truncation (Mesa's). */
+    static const GLfloat position[4] = {1.4f, -2.4f, 3.0f, 1.0f};
+    static const GLfloat specular[4] = {0.3f, 0.6f, 0.9f, 1.0f};
+    static const GLenum light_names[] = {GL_AMBIENT,
+                                         GL_DIFFUSE,
+                                         GL_SPECULAR,
+                                         GL_POSITION,
+                                         GL_SPOT_DIRECTION,
+                                         GL_SPOT_EXPONENT,
+                                         GL_SPOT_CUTOFF,
+                                         GL_CONSTANT_ATTENUATION,
+                                         GL_LINEAR_ATTENUATION,
+                                         GL_QUADRATIC_ATTENUATION};
+    static const int light_counts[] = {4, 4, 4, 4, 3, 1, 1, 1, 1, 1};
+    static const GLenum material_names[] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION, GL_SHININESS};
+    static const int material_counts[] = {4, 4, 4, 4, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 32.4f);
+    glMaterialfv(GL_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_BACK, GL_SHININESS, 20.4f);
+    for (int light = 0; light < 2; ++light) {
+        printf("light %d:", light);
+        for (size_t i = 0; i < sizeof light_names / sizeof light_names[0]; ++i) {
+            GLint v[4] = {-7, -7, -7, -7};
+            glGetLightiv(GL_LIGHT0 + light, light_names[i], v);
+            for (int k = 0; k < light_counts[i]; ++k) printf(" %d", v[k]);
+            printf(" |");
+        }
+        printf("\n");
+    }
+    for (int face = 0; face < 2; ++face) {
+        printf("material %s:", face == 0 ? "front" : "back");
+        for (size_t i = 0; i < sizeof material_names / sizeof material_names[0]; ++i) {
+            GLint v[4] = {-7, -7, -7, -7};
+            glGetMaterialiv(face == 0 ? GL_FRONT : GL_BACK, material_names[i], v);
+            for (int k = 0; k < material_counts[i]; ++k) printf(" %d", v[k]);
+            printf(" |");
+        }
+        printf("\n");
+    }
+    error("lights and materials");
+    GLint v[4];
+    glGetLightiv(GL_LIGHT0, GL_SHININESS, v);
+    error("a material's name for a light");
+    glGetMaterialiv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
+    error("both faces read back");
+}
+
+/* Which pixels of the colour buffer are not black, as rows of dots. */
+static void picture(const char *what) {
+    unsigned char rgba[side * side * 4];
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    printf("%s:\n", what);
+    for (int y = side - 1; y >= 0; --y) {
+        for (int x = 0; x < side; ++x) {
+            const unsigned char *p = rgba + (y * side + x) * 4;
+            putchar(p[0] > 127 ? 'R' : p[1] > 127 ? 'G'
+                                   : p[2] > 127   ? 'B'
+                                                  : '.');
+        }
+        putchar('\n');
+    }
+}
+
+static void rectangles_and_copies(void) {
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 0, 0);
+    glRectf(2, 3, 10, 12);
+    static const GLint a[2] = {12, 1}, b[2] = {15, 5};
+    glColor3f(0, 1, 0);
+    glRectiv(b, a); /* the corners either way round */
+    glColor3f(0, 0, 1);
+    glRectd(11.25, 13.25, 14.25, 15.25); /* no pixel centre on an edge, where the two fill rules differ */
+    picture("rectangles");
+    error("rectangles");
+    glBegin(GL_TRIANGLES);
+    glRectf(0, 0, 4, 4);
+    glEnd();
+    error("a rectangle inside glBegin");
+
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
+    level_parameters("copied", 0);
+    unsigned char texels[side * side * 4];
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    unsigned long sum = 0;
+    for (size_t i = 0; i < sizeof texels; ++i) sum = sum * 31 + texels[i];
+    printf("copied texels: %lu; (2, 3) %u %u %u %u; (12, 1) %u %u %u %u\n", sum, texels[(3 * side + 2) * 4],
+           texels[(3 * side + 2) * 4 + 1], texels[(3 * side + 2) * 4 + 2], texels[(3 * side + 2) * 4 + 3],
+           texels[(1 * side + 12) * 4], texels[(1 * side + 12) * 4 + 1], texels[(1 * side + 12) * 4 + 2],
+           texels[(1 * side + 12) * 4 + 3]);
+    error("copy");
+
+    /* A copy into part of a texture: the red rectangle's corner into the
+     * middle of a cleared 4x4 image, then the whole image back. */
+    static const unsigned char zeros[4 * 4 * 3];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, zeros);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 1, 1, 1, 2, 2, 2);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    unsigned char small[4 * 4 * 3];
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, small);
+    printf("sub-copy:");
+    for (size_t i = 0; i < sizeof small; i += 3) printf(" %u", small[i]);
+    printf("\n");
+    error("sub-copy");
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 0, 0, 2, 2);
+    error("a sub-copy past the image");
+    glDeleteTextures(1, &name);
+}
+
+int main(void) {
+#ifdef USE_OSMESA
+    unsigned char *buffer = malloc((size_t)side * side * 4);
+    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, NULL);
+    if (!buffer || !ctx || !OSMesaMakeCurrent(ctx, buffer, GL_UNSIGNED_BYTE, side, side)) {
+        fprintf(stderr, "no OSMesa context\n");
+        return 1;
+    }
+#else
+    tqgl_context *ctx = tqgl_create_context(side, side);
+    if (!ctx || !tqgl_make_current(ctx)) {
+        fprintf(stderr, "no tarq-gl context\n");
+        return 1;
+    }
+#endif
+    textures();
+    state_as_integers();
+    lights_and_materials();
+    rectangles_and_copies();
+#ifdef USE_OSMESA
+    OSMesaDestroyContext(ctx);
+    free(buffer);
+#else
+    tqgl_destroy_context(ctx);
+#endif
+    return 0;
+}
