@@ -296,9 +296,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            if (in.byte() % 2) glRectf(v[0], v[1], v[2], v[3]);
-            else if (in.byte() % 2) glGetLightiv(GL_LIGHT0 + in.byte() % 9, in.pick(light_names, 10), iv);
-            else glGetMaterialiv(in.pick(faces, 3), in.pick(material_names, 6), iv);
+            switch (in.byte() % 6) {
+            case 0: glRectf(v[0], v[1], v[2], v[3]); break;
+            case 1: glGetLightiv(GL_LIGHT0 + in.byte() % 9, in.pick(light_names, 10), iv); break;
+            case 2: glGetMaterialiv(in.pick(faces, 3), in.pick(material_names, 6), iv); break;
+            case 3: glPushAttrib(in.u32()); break;
+            case 4: glPopAttrib(); break;
+            default:
+                if (in.byte() % 2) glPushClientAttrib(in.u32());
+                else glPopClientAttrib();
+                break;
+            }
             break;
         }
         default: break;

@@ -233,6 +233,207 @@ static void picture(const char *what) {
     }
 }
 
+/* A few values of state, as integers, on one line. */
+static void state(const char *what) {
+    /* (Not GL_LIGHT3: Mesa leaves it as it is when GL_ENABLE_BIT is
+     * popped, which test_gl checks as GL has it.) */
+    static const GLenum caps[] = {GL_LIGHTING, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_FOG,
+                                  GL_NORMALIZE, GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_LINE_STIPPLE, GL_ALPHA_TEST};
+    static const GLenum names[] = {GL_SHADE_MODEL, GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK, GL_BLEND_SRC,
+                                   GL_BLEND_DST, GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_MATRIX_MODE,
+                                   GL_FOG_MODE, GL_LINE_STIPPLE_REPEAT, GL_TEXTURE_BINDING_2D,
+                                   GL_ATTRIB_STACK_DEPTH, GL_CLIENT_ATTRIB_STACK_DEPTH, GL_UNPACK_ALIGNMENT,
+                                   GL_ALPHA_TEST_FUNC};
+    printf("%s: caps", what);
+    for (size_t i = 0; i < sizeof caps / sizeof caps[0]; ++i) printf(" %d", glIsEnabled(caps[i]));
+    printf(" | state");
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        GLint v = -7;
+        glGetIntegerv(names[i], &v);
+        printf(" %d", v);
+    }
+    GLint vp[4], box[4], mode[2], env = 0, filter = 0;
+    GLfloat colour[4], clear[4], diffuse[4], fog[4], range[2], width = 0, size = 0;
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    glGetFloatv(GL_FOG_COLOR, fog);
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    glGetFloatv(GL_POINT_SIZE, &size);
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    printf(" | viewport %d %d %d %d box %d %d %d %d modes %d %d env %d filter %d", vp[0], vp[1], vp[2], vp[3], box[0],
+           box[1], box[2], box[3], mode[0], mode[1], env, filter);
+    printf(" | colour %g %g %g %g clear %g %g %g %g range %g %g fog %g %g %g %g width %g size %g diffuse %g %g %g %g\n",
+           colour[0], colour[1], colour[2], colour[3], clear[0], clear[1], clear[2], clear[3], range[0], range[1],
+           fog[0], fog[1], fog[2], fog[3], width, size, diffuse[0], diffuse[1], diffuse[2], diffuse[3]);
+    error(what);
+}
+
+/* Changes nearly every group's state. */
+static void change_everything(void) {
+    static const GLfloat half[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT3);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_FOG);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_LINE_STIPPLE);
+    glEnable(GL_ALPHA_TEST);
+    glShadeModel(GL_FLAT);
+    glDepthFunc(GL_GEQUAL);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_FRONT);
+    glFrontFace(GL_CW);
+    glMatrixMode(GL_TEXTURE);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogfv(GL_FOG_COLOR, half);
+    glLineStipple(3, 0xF0F0);
+    glLineWidth(2.5f);
+    glPointSize(4);
+    glPolygonMode(GL_FRONT, GL_LINE);
+    glAlphaFunc(GL_LESS, 0.5f);
+    glViewport(1, 2, 10, 12);
+    glDepthRange(0.25, 0.5);
+    glScissor(3, 4, 5, 6);
+    glColor4fv(half);
+    glClearColor(0.5f, 0.5f, 0.25f, 1);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, half);
+    glBindTexture(GL_TEXTURE_2D, 7);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+}
+
+static void attribute_stacks(void) {
+    static const GLbitfield groups[] = {GL_CURRENT_BIT, GL_ENABLE_BIT, GL_LIGHTING_BIT, GL_DEPTH_BUFFER_BIT,
+                                        GL_COLOR_BUFFER_BIT, GL_POLYGON_BIT, GL_LINE_BIT, GL_POINT_BIT,
+                                        GL_FOG_BIT, GL_SCISSOR_BIT, GL_TRANSFORM_BIT, GL_VIEWPORT_BIT,
+                                        GL_TEXTURE_BIT, GL_ALL_ATTRIB_BITS};
+    glMatrixMode(GL_MODELVIEW);
+    glBindTexture(GL_TEXTURE_2D, 5);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    state("before");
+    for (size_t i = 0; i < sizeof groups / sizeof groups[0]; ++i) {
+        char what[64];
+        glPushAttrib(groups[i]);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        change_everything();
+        glPopClientAttrib();
+        glPopAttrib();
+        snprintf(what, sizeof what, "group 0x%x given back", (unsigned)groups[i]);
+        state(what);
+        /* Everything back as it was before, for the next group. */
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPopAttrib();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT3);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_FOG);
+        glDisable(GL_NORMALIZE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_LINE_STIPPLE);
+        glDisable(GL_ALPHA_TEST);
+        glShadeModel(GL_SMOOTH);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glMatrixMode(GL_MODELVIEW);
+        glFogi(GL_FOG_MODE, GL_EXP);
+        static const GLfloat black[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 1};
+        glFogfv(GL_FOG_COLOR, black);
+        glLineStipple(1, 0xFFFF);
+        glLineWidth(1);
+        glPointSize(1);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glAlphaFunc(GL_ALWAYS, 0);
+        glViewport(0, 0, side, side);
+        glDepthRange(0, 1);
+        glScissor(0, 0, side, side);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(0, 0, 0, 0);
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, black);
+        (void)white;
+        glBindTexture(GL_TEXTURE_2D, 5);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+
+    /* Nested pushes of different groups, the pops in turn. */
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDisable(GL_BLEND);
+    state("nested, two pushed");
+    glPopAttrib();
+    state("nested, one popped");
+    glPopAttrib();
+    state("nested, both popped");
+
+    /* Compiled into a list: executed where the list is called. */
+    glNewList(9, GL_COMPILE);
+    glPushAttrib(GL_LIGHTING_BIT);
+    glEnable(GL_LIGHTING);
+    glShadeModel(GL_FLAT);
+    glPopAttrib();
+    glPushAttrib(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEndList();
+    state("list compiled");
+    glCallList(9);
+    state("list called");
+    glPopAttrib();
+    state("its push popped");
+
+    for (int i = 0; i < 17; ++i) glPushAttrib(GL_CURRENT_BIT);
+    error("seventeen pushes");
+    for (int i = 0; i < 17; ++i) glPopAttrib();
+    error("seventeen pops");
+    for (int i = 0; i < 17; ++i) glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    error("seventeen client pushes");
+    for (int i = 0; i < 17; ++i) glPopClientAttrib();
+    error("seventeen client pops");
+    glBegin(GL_POINTS);
+    glPushAttrib(GL_CURRENT_BIT);
+    glEnd();
+    error("a push inside glBegin");
+
+    /* The vertex arrays' switches. */
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glPopClientAttrib();
+    printf("arrays given back: %d %d\n", glIsEnabled(GL_VERTEX_ARRAY), glIsEnabled(GL_COLOR_ARRAY));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    error("arrays");
+
+    /* Drawing after a pop: the blending pushed away does not draw. */
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    glPopAttrib();
+    glColor3f(0, 1, 0);
+    glRectf(4, 4, 12, 12);
+    picture("after the pop");
+}
+
 static void rectangles_and_copies(void) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, side, 0, side, -1, 1);
@@ -304,6 +505,7 @@ int main(void) {
     state_as_integers();
     lights_and_materials();
     rectangles_and_copies();
+    attribute_stacks();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -792,6 +792,26 @@ TEST_F(GlContext, ReadBackRoundsAndRefusesAsGlSays) {
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
 }
 
+// GL_ENABLE_BIT keeps every capability, the lights' switches included
+// (Mesa leaves those as they are: tests/gl/read_back.c compares the rest of
+// the attribute stacks with Mesa). Clip planes' switches come back, their
+// equations stay as they are.
+TEST_F(GlContext, PopAttribGivesBackEveryEnableOfTheGroup) {
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_LIGHT3);
+    glEnable(GL_CLIP_PLANE2);
+    glDisable(GL_DITHER);
+    glPopAttrib();
+    EXPECT_EQ(glIsEnabled(GL_LIGHT3), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_CLIP_PLANE2), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_DITHER), GL_TRUE);
+    glPushAttrib(GL_LIGHTING_BIT);
+    glEnable(GL_LIGHT3);
+    glPopAttrib();
+    EXPECT_EQ(glIsEnabled(GL_LIGHT3), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // tarq draws no lines or points: a face whose polygon mode is GL_LINE is
 // left out, the other face still filled. The accepted state reads back.
 // In window pixels (glOrtho over the window), so that a vertex at a pixel

@@ -104,7 +104,9 @@ enum class op {
     point_size,
     line_width,
     line_stipple,
-    polygon_mode
+    polygon_mode,
+    push_attrib,
+    pop_attrib
 };
 struct command {
     op what;
@@ -131,6 +133,51 @@ struct gl_texture {
     std::array<float, 4> border_color{0, 0, 0, 0};
     float priority = 1;
 };
+
+// What glPushAttrib keeps: the groups' state as the front end holds it,
+// and the mask saying which groups to give back. The texture group keeps
+// the parameters of the texture bound at the push.
+struct attributes {
+    GLbitfield mask = 0;
+    std::array<float, 4> color{}, texcoord{};
+    std::array<float, 3> normal{};
+    // Every capability glEnable takes, in all_caps's order.
+    std::array<bool, 31> enables{};
+    std::array<light, max_lights> lights{};
+    std::array<material, 2> materials{};
+    light_model model{};
+    GLenum color_material_face = 0, color_material_mode = 0, shade_model = 0;
+    GLenum depth_func = 0, blend_src = 0, blend_dst = 0, alpha_func = 0;
+    bool depth_mask = true;
+    double clear_depth = 1;
+    float alpha_ref = 0;
+    std::array<float, 4> clear_color{};
+    std::array<bool, 4> color_mask{};
+    GLenum cull_face = 0, front_face = 0;
+    std::array<GLenum, 2> polygon_mode{};
+    float line_width = 1, point_size = 1;
+    int stipple_factor = 1;
+    GLushort stipple_pattern = 0;
+    GLenum fog_mode = 0;
+    float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
+    std::array<float, 4> fog_color{};
+    std::array<int, 4> scissor_box{}, viewport{};
+    std::array<double, 2> depth_range{};
+    GLenum matrix_mode = 0;
+    GLuint bound_texture = 0, list_base = 0;
+    GLenum env_mode = 0;
+    std::array<float, 4> env_color{};
+    GLenum min_filter = 0, mag_filter = 0, wrap_s = 0, wrap_t = 0;
+    std::array<float, 4> border_color{};
+    float priority = 1;
+};
+// What glPushClientAttrib keeps.
+struct client_attributes {
+    GLbitfield mask = 0;
+    int pack_alignment = 4, unpack_alignment = 4;
+    std::array<client_array, 4> arrays{};
+};
+constexpr int attrib_depth = 16;
 
 struct state_t {
     tqgl_context *ctx = nullptr;  // the context that exists
@@ -199,6 +246,11 @@ struct state_t {
 
     // Vertex arrays: vertex, colour, normal, texture coordinate.
     std::array<client_array, 4> arrays{};
+
+    // The attribute stacks (glPushAttrib, glPushClientAttrib).
+    std::array<attributes, attrib_depth> attrib_stack{};
+    std::array<client_attributes, attrib_depth> client_stack{};
+    int attrib_top = 0, client_top = 0;  // entries in use
 
     // Display lists: the one being compiled, and those that exist.
     bool compiling = false, replaying = false;
@@ -1174,14 +1226,11 @@ bool *cap_flag(GLenum cap) {
     }
 }
 
-void enable(GLenum cap, bool on) {
-    if (recorded(on ? op::enable : op::disable, {cap})) return;
-    if (!ready()) return;
+// A capability's flag set, and tarq's switch of it where tarq draws it;
+// false for a name that is not a capability.
+bool apply_cap(GLenum cap, bool on) {
     bool *flag = cap_flag(cap);
-    if (!flag) {
-        set_error(GL_INVALID_ENUM);
-        return;
-    }
+    if (!flag) return false;
     *flag = on;
     if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) set_cap(TQ_CLIP_PLANE0 + int(cap - GL_CLIP_PLANE0), on);
     switch (cap) {
@@ -1192,10 +1241,57 @@ void enable(GLenum cap, bool on) {
     case GL_FOG: set_cap(TQ_FOG, on); break;
     case GL_LINE_STIPPLE: set_cap(TQ_LINE_STIPPLE, on); break;
     case GL_SCISSOR_TEST: update_scissor(); break;
-    case GL_COLOR_MATERIAL: apply_color_material(); break;
     default: break;
     }
+    return true;
 }
+
+void enable(GLenum cap, bool on) {
+    if (recorded(on ? op::enable : op::disable, {cap})) return;
+    if (!ready()) return;
+    if (!apply_cap(cap, on)) return set_error(GL_INVALID_ENUM);
+    if (cap == GL_COLOR_MATERIAL) apply_color_material();
+}
+
+// Every capability, and the attribute group (besides GL_ENABLE_BIT) that
+// keeps it.
+struct cap_group {
+    GLenum cap;
+    GLbitfield group;
+};
+constexpr std::array<cap_group, 31> all_caps{{
+    {GL_LIGHT0, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 1, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 2, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 3, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 4, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 5, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 6, GL_LIGHTING_BIT},
+    {GL_LIGHT0 + 7, GL_LIGHTING_BIT},
+    {GL_CLIP_PLANE0, GL_TRANSFORM_BIT},
+    {GL_CLIP_PLANE0 + 1, GL_TRANSFORM_BIT},
+    {GL_CLIP_PLANE0 + 2, GL_TRANSFORM_BIT},
+    {GL_CLIP_PLANE0 + 3, GL_TRANSFORM_BIT},
+    {GL_CLIP_PLANE0 + 4, GL_TRANSFORM_BIT},
+    {GL_CLIP_PLANE0 + 5, GL_TRANSFORM_BIT},
+    {GL_LIGHTING, GL_LIGHTING_BIT},
+    {GL_COLOR_MATERIAL, GL_LIGHTING_BIT},
+    {GL_NORMALIZE, GL_TRANSFORM_BIT},
+    {GL_TEXTURE_2D, GL_TEXTURE_BIT},
+    {GL_CULL_FACE, GL_POLYGON_BIT},
+    {GL_DEPTH_TEST, GL_DEPTH_BUFFER_BIT},
+    {GL_BLEND, GL_COLOR_BUFFER_BIT},
+    {GL_DITHER, GL_COLOR_BUFFER_BIT},
+    {GL_ALPHA_TEST, GL_COLOR_BUFFER_BIT},
+    {GL_SCISSOR_TEST, GL_SCISSOR_BIT},
+    {GL_FOG, GL_FOG_BIT},
+    {GL_LINE_STIPPLE, GL_LINE_BIT},
+    {GL_STENCIL_TEST, GL_STENCIL_BUFFER_BIT},
+    {GL_POLYGON_OFFSET_FILL, GL_POLYGON_BIT},
+    {GL_LINE_SMOOTH, GL_LINE_BIT},
+    {GL_POINT_SMOOTH, GL_POINT_BIT},
+    {GL_POLYGON_SMOOTH, GL_POLYGON_BIT},
+}};
 
 bool light_index(GLenum light, int &i) {
     if (light < GL_LIGHT0 || light > GL_LIGHT7) {
@@ -1325,6 +1421,10 @@ bool get_state(GLenum pname, Put put) {
         put(0, *flag ? 1 : 0);
         return true;
     }
+    if (const int k = client_index(pname); k >= 0) {
+        put(0, g->arrays[std::size_t(k)].enabled ? 1 : 0);
+        return true;
+    }
     switch (pname) {
     case GL_MODELVIEW_MATRIX: matrix(g->modelview[g->modelview_top]); return true;
     case GL_PROJECTION_MATRIX: matrix(g->projection[g->projection_top]); return true;
@@ -1348,6 +1448,10 @@ bool get_state(GLenum pname, Put put) {
         put(1, TQ_MAX_SIZE);
         return true;
     case GL_MAX_LIGHTS: put(0, max_lights); return true;
+    case GL_ATTRIB_STACK_DEPTH: put(0, g->attrib_top); return true;
+    case GL_CLIENT_ATTRIB_STACK_DEPTH: put(0, g->client_top); return true;
+    case GL_MAX_ATTRIB_STACK_DEPTH:
+    case GL_MAX_CLIENT_ATTRIB_STACK_DEPTH: put(0, attrib_depth); return true;
     case GL_MAX_CLIP_PLANES: put(0, TQ_MAX_CLIP_PLANES); return true;
     case GL_MAX_TEXTURE_SIZE: put(0, max_texture_size); return true;
     case GL_RED_BITS:
@@ -1651,6 +1755,7 @@ void glEnable(GLenum cap) { enable(cap, true); }
 void glDisable(GLenum cap) { enable(cap, false); }
 GLboolean glIsEnabled(GLenum cap) {
     if (!ready()) return GL_FALSE;
+    if (const int k = client_index(cap); k >= 0) return g->arrays[std::size_t(k)].enabled ? GL_TRUE : GL_FALSE;
     bool *flag = cap_flag(cap);
     if (!flag) {
         set_error(GL_INVALID_ENUM);
@@ -2676,6 +2781,163 @@ void glFogiv(GLenum pname, const GLint *params) {
     glFogfv(pname, p);
 }
 
+// The whole state of every group is kept; glPopAttrib gives back the
+// groups of the mask pushed, through the calls that set them (so tarq's
+// copy follows), while a list being compiled records none of them.
+void glPushAttrib(GLbitfield mask) {
+    if (recorded(op::push_attrib, {mask})) return;
+    if (!ready()) return;
+    if (g->attrib_top == attrib_depth) return set_error(GL_STACK_OVERFLOW);
+    attributes &a = g->attrib_stack[std::size_t(g->attrib_top++)];
+    a.mask = mask;
+    a.color = g->color;
+    a.normal = g->normal;
+    a.texcoord = g->texcoord;
+    for (std::size_t i = 0; i < all_caps.size(); ++i) a.enables[i] = *cap_flag(all_caps[i].cap);
+    a.lights = g->lights;
+    a.materials = g->materials;
+    a.model = g->model;
+    a.color_material_face = g->color_material_face;
+    a.color_material_mode = g->color_material_mode;
+    a.shade_model = g->shade_model;
+    a.depth_func = g->depth_func;
+    a.depth_mask = g->depth_mask;
+    a.clear_depth = g->clear_depth;
+    a.alpha_func = g->alpha_func;
+    a.alpha_ref = g->alpha_ref;
+    a.blend_src = g->blend_src;
+    a.blend_dst = g->blend_dst;
+    a.clear_color = g->clear_color;
+    a.color_mask = g->color_mask;
+    a.cull_face = g->cull_face;
+    a.front_face = g->front_face;
+    a.polygon_mode = g->polygon_mode;
+    a.line_width = g->line_width;
+    a.stipple_factor = g->stipple_factor;
+    a.stipple_pattern = g->stipple_pattern;
+    a.point_size = g->point_size;
+    a.fog_mode = g->fog_mode;
+    a.fog_density = g->fog_density;
+    a.fog_start = g->fog_start;
+    a.fog_end = g->fog_end;
+    a.fog_index = g->fog_index;
+    a.fog_color = g->fog_color;
+    a.scissor_box = g->scissor_box;
+    a.viewport = g->viewport;
+    a.depth_range = g->depth_range;
+    a.matrix_mode = g->matrix_mode;
+    a.list_base = g->list_base;
+    a.bound_texture = g->bound_texture;
+    a.env_mode = g->env_mode;
+    a.env_color = g->env_color;
+    const gl_texture &t = bound();
+    a.min_filter = t.min_filter;
+    a.mag_filter = t.mag_filter;
+    a.wrap_s = t.wrap_s;
+    a.wrap_t = t.wrap_t;
+    a.border_color = t.border_color;
+    a.priority = t.priority;
+}
+
+void glPopAttrib(void) {
+    if (recorded(op::pop_attrib)) return;
+    if (!ready()) return;
+    if (g->attrib_top == 0) return set_error(GL_STACK_UNDERFLOW);
+    const attributes a = g->attrib_stack[std::size_t(--g->attrib_top)];
+    const GLbitfield m = a.mask;
+    const bool replaying = g->replaying;
+    g->replaying = true;  // the calls below are executed, never recorded
+    if (m & GL_CURRENT_BIT) {
+        g->color = a.color;
+        g->normal = a.normal;
+        g->texcoord = a.texcoord;
+    }
+    if (m & GL_LIGHTING_BIT) {
+        g->lights = a.lights;
+        g->materials = a.materials;
+        g->material_changed = true;
+        g->model = a.model;
+        g->color_material_face = a.color_material_face;
+        g->color_material_mode = a.color_material_mode;
+        glShadeModel(a.shade_model);
+    }
+    if (m & GL_DEPTH_BUFFER_BIT) {
+        glDepthFunc(a.depth_func);
+        glDepthMask(a.depth_mask ? GL_TRUE : GL_FALSE);
+        glClearDepth(a.clear_depth);
+    }
+    if (m & GL_COLOR_BUFFER_BIT) {
+        glAlphaFunc(a.alpha_func, a.alpha_ref);
+        glBlendFunc(a.blend_src, a.blend_dst);
+        glClearColor(a.clear_color[0], a.clear_color[1], a.clear_color[2], a.clear_color[3]);
+        glColorMask(a.color_mask[0], a.color_mask[1], a.color_mask[2], a.color_mask[3]);
+    }
+    if (m & GL_POLYGON_BIT) {
+        glCullFace(a.cull_face);
+        glFrontFace(a.front_face);
+        g->polygon_mode = a.polygon_mode;
+    }
+    if (m & GL_LINE_BIT) {
+        g->line_width = a.line_width;
+        g->stipple_factor = a.stipple_factor;
+        g->stipple_pattern = a.stipple_pattern;
+    }
+    if (m & GL_POINT_BIT) g->point_size = a.point_size;
+    if (m & GL_FOG_BIT) {
+        glFogi(GL_FOG_MODE, GLint(a.fog_mode));
+        glFogf(GL_FOG_DENSITY, a.fog_density);
+        glFogf(GL_FOG_START, a.fog_start);
+        glFogf(GL_FOG_END, a.fog_end);
+        glFogf(GL_FOG_INDEX, a.fog_index);
+        glFogfv(GL_FOG_COLOR, a.fog_color.data());
+    }
+    if (m & GL_SCISSOR_BIT) g->scissor_box = a.scissor_box;
+    if (m & GL_TRANSFORM_BIT) glMatrixMode(a.matrix_mode);
+    if (m & GL_VIEWPORT_BIT) {
+        glViewport(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+        glDepthRange(a.depth_range[0], a.depth_range[1]);
+    }
+    if (m & GL_TEXTURE_BIT) {
+        glBindTexture(GL_TEXTURE_2D, a.bound_texture);
+        gl_texture &t = bound();
+        t.min_filter = a.min_filter;
+        t.mag_filter = a.mag_filter;
+        t.wrap_s = a.wrap_s;
+        t.wrap_t = a.wrap_t;
+        t.border_color = a.border_color;
+        t.priority = a.priority;
+        g->env_mode = a.env_mode;
+        g->env_color = a.env_color;
+    }
+    if (m & GL_LIST_BIT) g->list_base = a.list_base;
+    for (std::size_t i = 0; i < all_caps.size(); ++i)
+        if ((m & GL_ENABLE_BIT) || (m & all_caps[i].group)) apply_cap(all_caps[i].cap, a.enables[i]);
+    if (m & (GL_SCISSOR_BIT | GL_ENABLE_BIT)) update_scissor();
+    g->replaying = replaying;
+}
+
+// Client state is never compiled into a list.
+void glPushClientAttrib(GLbitfield mask) {
+    if (!ready()) return;
+    if (g->client_top == attrib_depth) return set_error(GL_STACK_OVERFLOW);
+    client_attributes &a = g->client_stack[std::size_t(g->client_top++)];
+    a.mask = mask;
+    a.pack_alignment = g->pack_alignment;
+    a.unpack_alignment = g->unpack_alignment;
+    a.arrays = g->arrays;
+}
+
+void glPopClientAttrib(void) {
+    if (!ready()) return;
+    if (g->client_top == 0) return set_error(GL_STACK_UNDERFLOW);
+    const client_attributes &a = g->client_stack[std::size_t(--g->client_top)];
+    if (a.mask & GL_CLIENT_PIXEL_STORE_BIT) {
+        g->pack_alignment = a.pack_alignment;
+        g->unpack_alignment = a.unpack_alignment;
+    }
+    if (a.mask & GL_CLIENT_VERTEX_ARRAY_BIT) g->arrays = a.arrays;
+}
+
 }  // extern "C"
 
 namespace tq::gl {
@@ -2718,6 +2980,8 @@ void execute(const command &c) {
     case op::line_width: glLineWidth(f[0]); break;
     case op::line_stipple: glLineStipple(GLint(c.d[0]), GLushort(c.e[0])); break;
     case op::polygon_mode: glPolygonMode(c.e[0], c.e[1]); break;
+    case op::push_attrib: glPushAttrib(c.e[0]); break;
+    case op::pop_attrib: glPopAttrib(); break;
     }
 }
 }  // namespace

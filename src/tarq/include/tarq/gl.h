@@ -86,6 +86,29 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_ACCUM_BUFFER_BIT            0x00000200
 #define GL_STENCIL_BUFFER_BIT          0x00000400
 #define GL_COLOR_BUFFER_BIT            0x00004000
+#define GL_CURRENT_BIT                 0x00000001
+#define GL_POINT_BIT                   0x00000002
+#define GL_LINE_BIT                    0x00000004
+#define GL_POLYGON_BIT                 0x00000008
+#define GL_POLYGON_STIPPLE_BIT         0x00000010
+#define GL_PIXEL_MODE_BIT              0x00000020
+#define GL_LIGHTING_BIT                0x00000040
+#define GL_FOG_BIT                     0x00000080
+#define GL_VIEWPORT_BIT                0x00000800
+#define GL_TRANSFORM_BIT               0x00001000
+#define GL_ENABLE_BIT                  0x00002000
+#define GL_HINT_BIT                    0x00008000
+#define GL_EVAL_BIT                    0x00010000
+#define GL_LIST_BIT                    0x00020000
+#define GL_TEXTURE_BIT                 0x00040000
+#define GL_SCISSOR_BIT                 0x00080000
+#define GL_ALL_ATTRIB_BITS             0xFFFFFFFF
+#define GL_CLIENT_PIXEL_STORE_BIT      0x00000001
+#define GL_CLIENT_VERTEX_ARRAY_BIT     0x00000002
+#define GL_CLIENT_ALL_ATTRIB_BITS      0xFFFFFFFF
+#define GL_ATTRIB_STACK_DEPTH          0x0BB0
+#define GL_CLIENT_ATTRIB_STACK_DEPTH   0x0BB1
+#define GL_MAX_ATTRIB_STACK_DEPTH      0x0D35
 
 #define GL_ZERO                        0
 #define GL_ONE                         1
@@ -389,6 +412,13 @@ TQGL_API void glLoadMatrixd(const GLdouble *m);
 TQGL_API void glMultMatrixf(const GLfloat *m);
 TQGL_API void glMultMatrixd(const GLdouble *m);
 TQGL_API void glPushMatrix(void);
+/* The attribute stacks, 16 deep each: the groups of GL 1.1's table, the
+ * state this front end keeps of each (docs/gl.md). */
+TQGL_API void glPushAttrib(GLbitfield mask);
+TQGL_API void glPopAttrib(void);
+TQGL_API void glPushClientAttrib(GLbitfield mask);
+TQGL_API void glPopClientAttrib(void);
+#define GL_MAX_CLIENT_ATTRIB_STACK_DEPTH 0x0D3B
 TQGL_API void glPopMatrix(void);
 TQGL_API void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
 TQGL_API void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z);
