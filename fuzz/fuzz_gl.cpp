@@ -272,10 +272,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const int level = in.integer(-1, 3);
             const int x = in.integer(-20, 50), y = in.integer(-20, 50);
             const int w = in.integer(-1, 18), h = in.integer(-1, 18);
-            if (in.byte() % 2)
-                glCopyTexImage2D(target, level, GLenum(internal_formats[in.byte() % 10]), x, y, w, h, in.integer(0, 1));
-            else
-                glCopyTexSubImage2D(target, level, in.integer(-2, 16), in.integer(-2, 16), x, y, w, h);
+            if (in.byte() % 2) {
+                const auto internal = GLenum(internal_formats[in.byte() % 10]);
+                const int border = in.integer(0, 1);
+                glCopyTexImage2D(target, level, internal, x, y, w, h, border);
+            } else {
+                const int xoffset = in.integer(-2, 16), yoffset = in.integer(-2, 16);
+                glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, w, h);
+            }
             break;
         }
         case 52: {
@@ -286,7 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             GLint iv[4];
             GLfloat fv[4];
             switch (in.byte() % 4) {
-            case 0: glGetTexImage(target, level, in.pick(pixel_formats, 7), in.pick(pixel_types, 3), pixels.data()); break;
+            case 0: {
+                const GLenum format = in.pick(pixel_formats, 7);
+                const GLenum type = in.pick(pixel_types, 3);
+                glGetTexImage(target, level, format, type, pixels.data());
+                break;
+            }
             case 1: glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH + in.byte() % 6, iv); break;
             case 2: glGetTexParameterfv(target, in.byte() % 2 ? GL_TEXTURE_BORDER_COLOR : in.pick(texture_names, 5), fv); break;
             default: glGetTexEnviv(GL_TEXTURE_ENV, in.byte() % 2 ? GL_TEXTURE_ENV_COLOR : GL_TEXTURE_ENV_MODE, iv); break;
@@ -296,16 +305,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            switch (in.byte() % 6) {
+            switch (in.byte() % 7) {
             case 0: glRectf(v[0], v[1], v[2], v[3]); break;
-            case 1: glGetLightiv(GL_LIGHT0 + in.byte() % 9, in.pick(light_names, 10), iv); break;
-            case 2: glGetMaterialiv(in.pick(faces, 3), in.pick(material_names, 6), iv); break;
+            case 1: {
+                const GLenum light = GL_LIGHT0 + in.byte() % 9;
+                glGetLightiv(light, in.pick(light_names, 10), iv);
+                break;
+            }
+            case 2: {
+                const GLenum face = in.pick(faces, 3);
+                glGetMaterialiv(face, in.pick(material_names, 6), iv);
+                break;
+            }
             case 3: glPushAttrib(in.u32()); break;
             case 4: glPopAttrib(); break;
-            default:
+            case 5:
                 if (in.byte() % 2) glPushClientAttrib(in.u32());
                 else glPopClientAttrib();
                 break;
+            default: {
+                // Any layout, or none, its arrays in `arrays`: a stride up
+                // to 64 bytes over at most 8 vertices stays inside (so not
+                // integer(), which may give any value).
+                const GLenum format = GL_V2F - 1 + in.byte() % 16;
+                const int stride = in.byte() % 8 == 0 ? -1 : in.byte() % 65;
+                glInterleavedArrays(format, stride, arrays.data());
+                break;
+            }
             }
             break;
         }

@@ -217,7 +217,8 @@ static void lights_and_materials(void) {
     error("both faces read back");
 }
 
-/* Which pixels of the colour buffer are not black, as rows of dots. */
+/* The colour buffer as rows of letters: white, red, green, blue, or a dot
+ * for black. */
 static void picture(const char *what) {
     unsigned char rgba[side * side * 4];
     glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -225,9 +226,10 @@ static void picture(const char *what) {
     for (int y = side - 1; y >= 0; --y) {
         for (int x = 0; x < side; ++x) {
             const unsigned char *p = rgba + (y * side + x) * 4;
-            putchar(p[0] > 127 ? 'R' : p[1] > 127 ? 'G'
-                                   : p[2] > 127   ? 'B'
-                                                  : '.');
+            putchar(p[0] > 127 && p[1] > 127 && p[2] > 127 ? 'W' : p[0] > 127 ? 'R'
+                                                               : p[1] > 127   ? 'G'
+                                                               : p[2] > 127   ? 'B'
+                                                                              : '.');
         }
         putchar('\n');
     }
@@ -434,6 +436,63 @@ static void attribute_stacks(void) {
     picture("after the pop");
 }
 
+/* Every interleaved layout: the arrays' switches, sizes, types, strides
+ * and offsets, then a square drawn from the last layout with colours. */
+static void interleaved_arrays(void) {
+    static const GLenum arrays[] = {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY};
+    static const GLenum names[] = {GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
+                                   GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
+                                   GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_SIZE,
+                                   GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE};
+    static const GLenum pointers[] = {GL_VERTEX_ARRAY_POINTER, GL_COLOR_ARRAY_POINTER, GL_NORMAL_ARRAY_POINTER,
+                                      GL_TEXTURE_COORD_ARRAY_POINTER};
+    static float data[64];
+    for (GLenum format = GL_V2F; format <= GL_T4F_C4F_N3F_V4F; ++format) {
+        glInterleavedArrays(format, format % 3 == 0 ? 0 : 72, data);
+        printf("layout 0x%x:", (unsigned)format);
+        for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; ++i) printf(" %d", glIsEnabled(arrays[i]));
+        printf(" |");
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+            GLint v = -7;
+            glGetIntegerv(names[i], &v);
+            printf(" %d", v);
+        }
+        printf(" | offsets");
+        for (size_t i = 0; i < sizeof pointers / sizeof pointers[0]; ++i) {
+            GLvoid *p = NULL;
+            glGetPointerv(pointers[i], &p);
+            if (p == NULL) printf(" none");
+            else printf(" %ld", (long)((const char *)p - (const char *)data));
+        }
+        printf("\n");
+    }
+    error("layouts");
+    glInterleavedArrays(GL_V2F + 14, 0, data);
+    error("an unknown layout");
+    glInterleavedArrays(GL_V3F, -4, data);
+    error("a negative stride");
+
+    /* Texture coordinate, colour, vertex: a square of four colours. */
+    static const struct {
+        GLfloat st[2];
+        GLubyte rgba[4];
+        GLfloat xyz[3];
+    } square[4] = {{{0, 0}, {255, 0, 0, 255}, {2, 2, 0}},
+                   {{1, 0}, {0, 255, 0, 255}, {14, 2, 0}},
+                   {{1, 1}, {0, 0, 255, 255}, {14, 14, 0}},
+                   {{0, 1}, {255, 255, 255, 255}, {2, 14, 0}}};
+    glShadeModel(GL_FLAT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glInterleavedArrays(GL_T2F_C4UB_V3F, sizeof square[0], square);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glShadeModel(GL_SMOOTH);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    picture("interleaved square, flat: the last vertex's colour");
+    error("interleaved square");
+}
+
 static void rectangles_and_copies(void) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, side, 0, side, -1, 1);
@@ -506,6 +565,7 @@ int main(void) {
     lights_and_materials();
     rectangles_and_copies();
     attribute_stacks();
+    interleaved_arrays();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

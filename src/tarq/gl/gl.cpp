@@ -1425,6 +1425,27 @@ bool get_state(GLenum pname, Put put) {
         put(0, g->arrays[std::size_t(k)].enabled ? 1 : 0);
         return true;
     }
+    // Each array's size, type and stride (as given).
+    struct array_names {
+        int array;
+        GLenum size, type, stride;
+    };
+    static constexpr array_names arrays[] = {
+        {vertex_array, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE},
+        {color_array, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE},
+        {normal_array, 0, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE},
+        {texcoord_array, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE},
+    };
+    for (const array_names &n : arrays) {
+        const client_array &a = g->arrays[std::size_t(n.array)];
+        const int v = n.size != 0 && pname == n.size ? a.size
+                      : pname == n.type              ? int(a.type)
+                      : pname == n.stride            ? a.stride
+                                                     : -1;
+        if (v < 0) continue;
+        put(0, v);
+        return true;
+    }
     switch (pname) {
     case GL_MODELVIEW_MATRIX: matrix(g->modelview[g->modelview_top]); return true;
     case GL_PROJECTION_MATRIX: matrix(g->projection[g->projection_top]); return true;
@@ -2253,6 +2274,66 @@ void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer) {
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
     set_pointer(texcoord_array, size, type, stride, pointer);
 }
+// GL's table of interleaved layouts: which arrays each has, the colour's
+// size and type, and the offsets in bytes (a float is 4 bytes, four
+// unsigned bytes of colour take one float's room).
+void glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid *pointer) {
+    if (!ready()) return;
+    struct layout {
+        int st, sc, sv;  // texture coordinate, colour, vertex sizes (0: none)
+        GLenum tc;       // colour type
+        bool normal;
+        int pc, pn, pv, s;  // offsets of colour, normal, vertex; the whole, in bytes
+    };
+    constexpr int f = 4, c = 4;
+    static constexpr layout layouts[] = {
+        {0, 0, 2, 0, false, 0, 0, 0, 2 * f},                                 // GL_V2F
+        {0, 0, 3, 0, false, 0, 0, 0, 3 * f},                                 // GL_V3F
+        {0, 4, 2, GL_UNSIGNED_BYTE, false, 0, 0, c, c + 2 * f},              // GL_C4UB_V2F
+        {0, 4, 3, GL_UNSIGNED_BYTE, false, 0, 0, c, c + 3 * f},              // GL_C4UB_V3F
+        {0, 3, 3, GL_FLOAT, false, 0, 0, 3 * f, 6 * f},                      // GL_C3F_V3F
+        {0, 0, 3, 0, true, 0, 0, 3 * f, 6 * f},                              // GL_N3F_V3F
+        {0, 4, 3, GL_FLOAT, true, 0, 4 * f, 7 * f, 10 * f},                  // GL_C4F_N3F_V3F
+        {2, 0, 3, 0, false, 0, 0, 2 * f, 5 * f},                             // GL_T2F_V3F
+        {4, 0, 4, 0, false, 0, 0, 4 * f, 8 * f},                             // GL_T4F_V4F
+        {2, 4, 3, GL_UNSIGNED_BYTE, false, 2 * f, 0, c + 2 * f, c + 5 * f},  // GL_T2F_C4UB_V3F
+        {2, 3, 3, GL_FLOAT, false, 2 * f, 0, 5 * f, 8 * f},                  // GL_T2F_C3F_V3F
+        {2, 0, 3, 0, true, 0, 2 * f, 5 * f, 8 * f},                          // GL_T2F_N3F_V3F
+        {2, 4, 3, GL_FLOAT, true, 2 * f, 6 * f, 9 * f, 12 * f},              // GL_T2F_C4F_N3F_V3F
+        {4, 4, 4, GL_FLOAT, true, 4 * f, 8 * f, 11 * f, 15 * f},             // GL_T4F_C4F_N3F_V4F
+    };
+    if (stride < 0) return set_error(GL_INVALID_VALUE);
+    if (format < GL_V2F || format > GL_T4F_C4F_N3F_V4F) return set_error(GL_INVALID_ENUM);
+    const layout &l = layouts[format - GL_V2F];
+    const GLsizei s = stride == 0 ? l.s : stride;
+    const auto *base = static_cast<const unsigned char *>(pointer);
+    auto set = [s](client_array &a, bool on, int size, GLenum type, const unsigned char *p) {
+        a.enabled = on;
+        if (!on) return;
+        a.size = size;
+        a.type = type;
+        a.stride = s;
+        a.pointer = p;
+    };
+    set(g->arrays[texcoord_array], l.st != 0, l.st, GL_FLOAT, base);
+    set(g->arrays[color_array], l.sc != 0, l.sc, l.tc, base + l.pc);
+    set(g->arrays[normal_array], l.normal, 3, GL_FLOAT, base + l.pn);
+    set(g->arrays[vertex_array], true, l.sv, GL_FLOAT, base + l.pv);
+}
+
+void glGetPointerv(GLenum pname, GLvoid **params) {
+    if (!ready() || !params) return;
+    int k = -1;
+    switch (pname) {
+    case GL_VERTEX_ARRAY_POINTER: k = vertex_array; break;
+    case GL_COLOR_ARRAY_POINTER: k = color_array; break;
+    case GL_NORMAL_ARRAY_POINTER: k = normal_array; break;
+    case GL_TEXTURE_COORD_ARRAY_POINTER: k = texcoord_array; break;
+    default: return set_error(GL_INVALID_ENUM);
+    }
+    params[0] = const_cast<unsigned char *>(g->arrays[std::size_t(k)].pointer);
+}
+
 void glArrayElement(GLint i) {
     if (ready_inside() && i >= 0) array_element(i);
 }

@@ -186,6 +186,35 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_INDEX_ARRAY                 0x8077
 #define GL_TEXTURE_COORD_ARRAY         0x8078
 #define GL_EDGE_FLAG_ARRAY             0x8079
+#define GL_VERTEX_ARRAY_SIZE           0x807A
+#define GL_VERTEX_ARRAY_TYPE           0x807B
+#define GL_VERTEX_ARRAY_STRIDE         0x807C
+#define GL_NORMAL_ARRAY_TYPE           0x807E
+#define GL_NORMAL_ARRAY_STRIDE         0x807F
+#define GL_COLOR_ARRAY_SIZE            0x8081
+#define GL_COLOR_ARRAY_TYPE            0x8082
+#define GL_COLOR_ARRAY_STRIDE          0x8083
+#define GL_TEXTURE_COORD_ARRAY_SIZE    0x8088
+#define GL_TEXTURE_COORD_ARRAY_TYPE    0x8089
+#define GL_TEXTURE_COORD_ARRAY_STRIDE  0x808A
+#define GL_VERTEX_ARRAY_POINTER        0x808E
+#define GL_NORMAL_ARRAY_POINTER        0x808F
+#define GL_COLOR_ARRAY_POINTER         0x8090
+#define GL_TEXTURE_COORD_ARRAY_POINTER 0x8092
+#define GL_V2F                         0x2A20
+#define GL_V3F                         0x2A21
+#define GL_C4UB_V2F                    0x2A22
+#define GL_C4UB_V3F                    0x2A23
+#define GL_C3F_V3F                     0x2A24
+#define GL_N3F_V3F                     0x2A25
+#define GL_C4F_N3F_V3F                 0x2A26
+#define GL_T2F_V3F                     0x2A27
+#define GL_T4F_V4F                     0x2A28
+#define GL_T2F_C4UB_V3F                0x2A29
+#define GL_T2F_C3F_V3F                 0x2A2A
+#define GL_T2F_N3F_V3F                 0x2A2B
+#define GL_T2F_C4F_N3F_V3F             0x2A2C
+#define GL_T4F_C4F_N3F_V4F             0x2A2D
 
 /* State read back */
 #define GL_CURRENT_COLOR               0x0B00
@@ -518,6 +547,10 @@ TQGL_API void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const G
 TQGL_API void glArrayElement(GLint i);
 TQGL_API void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 TQGL_API void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices);
+/* Sets the vertex, colour, normal and texture coordinate arrays of one
+ * interleaved layout of GL's table, and their switches. */
+TQGL_API void glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glGetPointerv(GLenum pname, GLvoid **params);
 
 /* Display lists: the calls docs/gl.md marks "compiled" are kept. */
 TQGL_API void glNewList(GLuint list, GLenum mode);
