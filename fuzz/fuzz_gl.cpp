@@ -305,7 +305,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            switch (in.byte() % 7) {
+            switch (in.byte() % 10) {
+            case 7: glRasterPos4fv(v); break;
+            case 8: {
+                // Up to 16 x 16 bits, 2 bytes a row, read from `image`.
+                const int w = in.integer(-1, 16), h = in.integer(-1, 16);
+                if (w <= 16 && h <= 16) glBitmap(w, h, v[0], v[1], v[2], v[3], image.data());
+                break;
+            }
+            case 9: {
+                // Up to 9 x 9 pixels of 4 floats, rows aligned to 8, as glTexImage2D's.
+                const int w = in.integer(-1, 9), h = in.integer(-1, 9);
+                const GLenum format = in.pick(pixel_formats, 7);
+                const GLenum type = in.pick(pixel_types, 3);
+                if (w <= 9 && h <= 9) glDrawPixels(w, h, format, type, image.data());
+                break;
+            }
             case 0: glRectf(v[0], v[1], v[2], v[3]); break;
             case 1: {
                 const GLenum light = GL_LIGHT0 + in.byte() % 9;

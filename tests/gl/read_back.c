@@ -10,6 +10,7 @@
 #else
 #include <tarq/gl.h>
 #endif
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -493,6 +494,93 @@ static void interleaved_arrays(void) {
     error("interleaved square");
 }
 
+static int valid_now(void) {
+    GLint v = -7;
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &v);
+    return v;
+}
+
+/* The raster position and what is drawn at it: bitmaps (one of them from a
+ * list, as fonts are drawn), an image, and a position outside the view. */
+static void raster_images(void) {
+    static const GLubyte letter[7] = {0x82, 0x82, 0xFE, 0x82, 0x44, 0x28, 0x10}; /* an A, bottom row first */
+    static const GLubyte bar[2] = {0xFF, 0xC0};                                  /* 10 bits wide, 1 row */
+    static const GLubyte image[3 * 4 * 3] = {255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255,
+                                             0, 255, 0, 0, 255, 0, 255, 255, 255, 255, 255, 255,
+                                             0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255};
+    GLfloat v[4];
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, v);
+    printf("raster position at first: %g %g %g %g valid %d\n", v[0], v[1], v[2], v[3],
+           valid_now());
+    error("raster position at first");
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 0, 0);
+    glRasterPos2i(1, 8);
+    glColor3f(0, 1, 0); /* the raster colour was taken at glRasterPos */
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBitmap(7, 7, 0, 0, 8, 0, letter);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, v);
+    printf("after a bitmap: %g %g %g\n", v[0], v[1], v[2]);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    printf("raster colour: %g %g %g %g\n", colour[0], colour[1], colour[2], colour[3]);
+    glNewList(20, GL_COMPILE);
+    glBitmap(7, 7, 1, 2, 7, 0, letter);
+    glEndList();
+    glCallList(20); /* at x 9, moved 1 left and 2 down */
+    glRasterPos2f(2.5f, 1.5f);
+    glBitmap(10, 1, 0, 0, 0, 0, bar);
+    glRasterPos2i(12, 12);
+    glDrawPixels(4, 3, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glRasterPos2f(12.5f, 3.5f);
+    glDrawPixels(1, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, image + 3);
+    picture("bitmaps and images");
+    error("bitmaps and images");
+
+    /* A lit raster colour, as levels; then bitmaps behind and in front of
+     * a square under the depth test. */
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glNormal3f(0, 0, 1);
+    glRasterPos2i(3, 3);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    printf("lit raster colour: %ld %ld %ld %ld\n", lround(colour[0] * 255.0), lround(colour[1] * 255.0),
+           lround(colour[2] * 255.0), lround(colour[3] * 255.0));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(0, 0, 1);
+    glRectf(0, 0, 8, 16); /* at window depth 0.5 */
+    glColor3f(1, 0, 0);
+    glRasterPos3f(1, 4, -0.5f); /* window depth 0.75: behind */
+    glBitmap(7, 7, 0, 0, 0, 0, letter);
+    glColor3f(0, 1, 0);
+    glRasterPos3f(9, 4, -0.5f);
+    glBitmap(7, 7, 0, 0, 0, 0, letter);
+    glRasterPos3f(4, 10, 0.5f); /* window depth 0.25: in front */
+    glBitmap(7, 7, 0, 0, 0, 0, letter);
+    glDisable(GL_DEPTH_TEST);
+    picture("bitmaps under the depth test");
+
+    glRasterPos3f(4, 4, 5); /* outside the view volume: nothing drawn */
+    printf("a position outside: valid %d\n", valid_now());
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBitmap(7, 7, 0, 0, 8, 0, letter);
+    glDrawPixels(4, 3, GL_RGB, GL_UNSIGNED_BYTE, image);
+    picture("drawn at a position outside");
+    glRasterPos2i(0, 0);
+    glDrawPixels(-1, 3, GL_RGB, GL_UNSIGNED_BYTE, image);
+    error("a negative width");
+    glDrawPixels(1, 1, GL_RGB, GL_UNSIGNED_SHORT + 0x100, image);
+    error("an unknown type");
+}
+
 static void rectangles_and_copies(void) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, side, 0, side, -1, 1);
@@ -566,6 +654,7 @@ int main(void) {
     rectangles_and_copies();
     attribute_stacks();
     interleaved_arrays();
+    raster_images();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

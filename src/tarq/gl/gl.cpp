@@ -106,13 +106,17 @@ enum class op {
     line_stipple,
     polygon_mode,
     push_attrib,
-    pop_attrib
+    pop_attrib,
+    raster_pos,
+    bitmap,
+    draw_pixels
 };
 struct command {
     op what;
     std::array<GLenum, 2> e;
     std::array<float, 16> f;
     std::array<double, 4> d;
+    std::vector<unsigned char> bytes{};  // a bitmap's or an image's, rows packed to 1 byte
 };
 constexpr int max_list_nesting = 64;
 
@@ -206,6 +210,13 @@ struct state_t {
     std::array<float, 4> color{1, 1, 1, 1};
     std::array<float, 3> normal{0, 0, 1};
     std::array<float, 4> texcoord{0, 0, 0, 1};
+
+    // The raster position: window x, y, z and clip w, whether it is
+    // valid, and the colour and texture coordinate it took.
+    std::array<float, 4> raster{0, 0, 0, 1};
+    bool raster_valid = true;
+    std::array<float, 4> raster_color{1, 1, 1, 1};
+    std::array<float, 4> raster_texcoord{0, 0, 0, 1};
 
     std::array<light, max_lights> lights{};
     lights_terms light_terms{};  // of `lights`, prepared by glBegin under lighting
@@ -1485,6 +1496,11 @@ bool get_state(GLenum pname, Put put) {
         for (int i = 0; i < 3; ++i) put(i, double(g->normal[i]));
         return true;
     case GL_CURRENT_TEXTURE_COORDS: four(g->texcoord); return true;
+    case GL_CURRENT_RASTER_POSITION: four(g->raster); return true;
+    case GL_CURRENT_RASTER_POSITION_VALID: put(0, g->raster_valid ? 1 : 0); return true;
+    case GL_CURRENT_RASTER_COLOR: four(g->raster_color); return true;
+    case GL_CURRENT_RASTER_TEXTURE_COORDS: four(g->raster_texcoord); return true;
+    case GL_CURRENT_RASTER_DISTANCE: put(0, g->raster[3]); return true;
     case GL_COLOR_CLEAR_VALUE: four(g->clear_color); return true;
     case GL_DEPTH_CLEAR_VALUE: put(0, g->clear_depth); return true;
     case GL_LIGHT_MODEL_AMBIENT: four(g->model.ambient); return true;
@@ -1654,6 +1670,130 @@ bool material_values(const material &m, GLenum pname, std::array<float, 4> &v, i
     }
 }
 
+// Fragments at window pixels: tarq draws them as points of one pixel at
+// the pixels' centres, with the raster position's colour or the image's,
+// its texture coordinate and depth, so they go through texturing, fog and
+// the pixel tests as any point does. tarq's projection maps window
+// coordinates straight to its own, scaled by the raster position's clip w
+// (tarq's fog distance); the viewport does not clip them, GL's scissor box
+// does. begin_fragments sets this up, end_fragments gives the matrices and
+// the scissor back.
+void begin_fragments() {
+    setup_texturing();
+    const float w = g->raster[3] > 0 ? g->raster[3] : 1.0f;
+    const float W = float(g->ctx->width), H = float(g->ctx->height);
+    // Row-major for tarq: x' = w (2x / W - 1), y' = w (2y / H - 1),
+    // z' = w (2z - 1), w' = w.
+    const float p[16] = {2 * w / W, 0, 0, -w, 0, 2 * w / H, 0, -w, 0, 0, 2 * w, -w, 0, 0, 0, w};
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_matrix(p);
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+    g->matrices_dirty = true;
+    bool scissor = g->scissor;
+    if (scissor) {
+        const std::array<int, 4> &b = g->scissor_box;
+        const rect r = window_rect(b[0], b[1], b[2], b[3]);
+        tq_scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    set_cap(TQ_SCISSOR_TEST, scissor);
+    tq_point_size(1);
+    tq_begin(TQ_POINTS);
+}
+
+void fragment(long x, long y, std::uint32_t argb) {
+    if (x < 0 || y < 0 || x >= g->ctx->width || y >= g->ctx->height) return;
+    // Levels as tarq takes them (see send): half a level up.
+    constexpr float half = 0.5f / 255.0f;
+    auto c = [](std::uint32_t v) { return float(v & 255u) / 255.0f + half; };
+    tq_color4(c(argb >> 16), c(argb >> 8), c(argb), c(argb >> 24));
+    const std::array<float, 4> &t = g->raster_texcoord;
+    const float q = t[3] != 0 ? t[3] : 1.0f;
+    tq_tex_coord(t[0] / q, t[1] / q);
+    tq_vertex(float(x) + 0.5f, float(y) + 0.5f, g->raster[2]);
+}
+
+void end_fragments() {
+    tq_end();
+    update_scissor();
+}
+
+// v rounded down to a window coordinate, false when it is not a number or
+// lies far outside any window (nothing is drawn there).
+bool window_coordinate(double v, long &out) {
+    if (!(v > -1e9 && v < 1e9)) return false;
+    out = long(std::floor(v));
+    return true;
+}
+
+// The columns (or rows) [first, last) of n starting at window coordinate
+// x0 that fall inside the window's size.
+void inside(long x0, long n, long size, long &first, long &last) {
+    first = x0 < 0 ? -x0 : 0;
+    last = x0 + n > size ? size - x0 : n;
+}
+
+std::uint32_t raster_word() {
+    const std::array<float, 4> &c = g->raster_color;
+    return level(c[3]) << 24 | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
+}
+
+// A bitmap's rows, bottom first, each ceil(width / 8) bytes padded to
+// `alignment`, most significant bit first: a fragment of the raster colour
+// for each 1, the bitmap's origin at the raster position less
+// (xorig, yorig); then the raster position moves by (xmove, ymove).
+// f holds xorig, yorig, xmove, ymove.
+void draw_bitmap(GLsizei width, GLsizei height, const float *f, const unsigned char *bits, int alignment = 1) {
+    if (!g->raster_valid) return;
+    if (bits && width > 0 && height > 0) {
+        const std::size_t a = std::size_t(alignment);
+        const std::size_t row = (std::size_t(width + 7) / 8 + a - 1) / a * a;
+        long x0 = 0, y0 = 0, i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+        if (window_coordinate(double(g->raster[0]) - double(f[0]), x0) &&
+            window_coordinate(double(g->raster[1]) - double(f[1]), y0)) {
+            inside(x0, width, g->ctx->width, i0, i1);
+            inside(y0, height, g->ctx->height, j0, j1);
+            const std::uint32_t word = raster_word();
+            begin_fragments();
+            for (long j = j0; j < j1; ++j)
+                for (long i = i0; i < i1; ++i)
+                    if (bits[std::size_t(j) * row + std::size_t(i) / 8] >> (7 - i % 8) & 1) fragment(x0 + i, y0 + j, word);
+            end_fragments();
+        }
+    }
+    g->raster[0] = g->raster[0] + f[2];
+    g->raster[1] = g->raster[1] + f[3];
+}
+
+// An image's pixels, bottom row first, as glTexImage2D reads them: a
+// fragment of each pixel's colour, the image's lower-left corner at the
+// raster position (the first column and row those whose centres are past
+// it; a centre on it is left out, as Mesa leaves it).
+void draw_image(GLsizei width, GLsizei height, GLenum format, GLenum type, const unsigned char *pixels, int alignment) {
+    if (!g->raster_valid || !pixels || width <= 0 || height <= 0) return;
+    const image_reader in(pixels, width, format, type, alignment);
+    long x0 = 0, y0 = 0, i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (!window_coordinate(double(g->raster[0]) + 0.5, x0) || !window_coordinate(double(g->raster[1]) + 0.5, y0)) return;
+    inside(x0, width, g->ctx->width, i0, i1);
+    inside(y0, height, g->ctx->height, j0, j1);
+    begin_fragments();
+    for (long j = j0; j < j1; ++j)
+        for (long i = i0; i < i1; ++i) fragment(x0 + i, y0 + j, in.texel(int(i), int(j), GL_RGBA));
+    end_fragments();
+}
+
+// The bytes of a client image (rows of `row` bytes padded to the unpack
+// alignment), repacked with rows padded to 1, for a display list.
+std::vector<unsigned char> repack(const unsigned char *p, std::size_t row, GLsizei height) {
+    std::vector<unsigned char> out;
+    if (!p || row == 0 || height <= 0) return out;
+    const std::size_t a = std::size_t(g->unpack_alignment);
+    const std::size_t stride = (row + a - 1) / a * a;
+    out.resize(row * std::size_t(height));
+    for (GLsizei j = 0; j < height; ++j) std::memcpy(out.data() + std::size_t(j) * row, p + std::size_t(j) * stride, row);
+    return out;
+}
+
 }  // namespace
 }  // namespace tq::gl
 
@@ -1792,7 +1932,7 @@ void glGetBooleanv(GLenum pname, GLboolean *params) {
 }
 void glGetIntegerv(GLenum pname, GLint *params) {
     if (!ready() || !params) return;
-    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_COLOR_CLEAR_VALUE || pname == GL_FOG_COLOR ||
+    const bool colours = pname == GL_CURRENT_COLOR || pname == GL_CURRENT_RASTER_COLOR || pname == GL_COLOR_CLEAR_VALUE || pname == GL_FOG_COLOR ||
                          pname == GL_ALPHA_TEST_REF ||
                          pname == GL_LIGHT_MODEL_AMBIENT || pname == GL_DEPTH_RANGE || pname == GL_DEPTH_CLEAR_VALUE;
     auto put = [params, colours](int i, double v) { params[i] = to_int(v, colours); };
@@ -2862,6 +3002,135 @@ void glFogiv(GLenum pname, const GLint *params) {
     glFogfv(pname, p);
 }
 
+// The raster position: the point transformed as a vertex is, valid when
+// it is inside the view volume (user clip planes are not applied to it),
+// with the current colour (lit by GL's equation under GL_LIGHTING, with
+// the front material) and texture coordinate.
+void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (recorded(op::raster_pos, {}, {x, y, z, w})) return;
+    if (!ready()) return;
+    sync_matrices();
+    const std::array<float, 4> clip = transform(g->mvp, x, y, z, w);
+    const float cw = clip[3];
+    g->raster_valid = cw > 0 && -cw <= clip[0] && clip[0] <= cw && -cw <= clip[1] && clip[1] <= cw &&
+                      -cw <= clip[2] && clip[2] <= cw;
+    if (!g->raster_valid) return;
+    const std::array<int, 4> &v = g->viewport;
+    const double n = g->depth_range[0], f = g->depth_range[1];
+    const double nx = double(clip[0]) / cw, ny = double(clip[1]) / cw, nz = double(clip[2]) / cw;
+    g->raster = {float((nx + 1) * v[2] / 2 + v[0]), float((ny + 1) * v[3] / 2 + v[1]), float(nz * (f - n) / 2 + (n + f) / 2),
+                 cw};
+    if (g->lighting) {
+        const std::array<float, 4> eye = transform(g->mv, x, y, z, w);
+        const std::array<float, 9> &m = g->nm;
+        const std::array<float, 3> &nrm = g->normal;
+        std::array<float, 3> e{};
+        for (int r = 0; r < 3; ++r) e[r] = (m[r] * nrm[0] + m[3 + r] * nrm[1]) + m[6 + r] * nrm[2];
+        if (g->normalize) {
+            const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
+            if (len != 0) {
+                const float inv = 1 / len;
+                e = {e[0] * inv, e[1] * inv, e[2] * inv};
+            }
+        }
+        g->raster_color = shade(eye, e, g->materials[0], g->lights, g->model);
+    } else {
+        g->raster_color = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
+    }
+    const std::array<float, 4> &t = g->texcoord;
+    g->raster_texcoord = g->texture_identity ? t : transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
+}
+void glRasterPos2i(GLint x, GLint y) { glRasterPos4f(float(x), float(y), 0, 1); }
+void glRasterPos2s(GLshort x, GLshort y) { glRasterPos4f(x, y, 0, 1); }
+void glRasterPos2f(GLfloat x, GLfloat y) { glRasterPos4f(x, y, 0, 1); }
+void glRasterPos2d(GLdouble x, GLdouble y) { glRasterPos4f(float(x), float(y), 0, 1); }
+void glRasterPos2iv(const GLint *v) {
+    if (v) glRasterPos2i(v[0], v[1]);
+}
+void glRasterPos2sv(const GLshort *v) {
+    if (v) glRasterPos2s(v[0], v[1]);
+}
+void glRasterPos2fv(const GLfloat *v) {
+    if (v) glRasterPos2f(v[0], v[1]);
+}
+void glRasterPos2dv(const GLdouble *v) {
+    if (v) glRasterPos2d(v[0], v[1]);
+}
+void glRasterPos3i(GLint x, GLint y, GLint z) { glRasterPos4f(float(x), float(y), float(z), 1); }
+void glRasterPos3s(GLshort x, GLshort y, GLshort z) { glRasterPos4f(x, y, z, 1); }
+void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z) { glRasterPos4f(x, y, z, 1); }
+void glRasterPos3d(GLdouble x, GLdouble y, GLdouble z) { glRasterPos4f(float(x), float(y), float(z), 1); }
+void glRasterPos3iv(const GLint *v) {
+    if (v) glRasterPos3i(v[0], v[1], v[2]);
+}
+void glRasterPos3sv(const GLshort *v) {
+    if (v) glRasterPos3s(v[0], v[1], v[2]);
+}
+void glRasterPos3fv(const GLfloat *v) {
+    if (v) glRasterPos3f(v[0], v[1], v[2]);
+}
+void glRasterPos3dv(const GLdouble *v) {
+    if (v) glRasterPos3d(v[0], v[1], v[2]);
+}
+void glRasterPos4i(GLint x, GLint y, GLint z, GLint w) { glRasterPos4f(float(x), float(y), float(z), float(w)); }
+void glRasterPos4s(GLshort x, GLshort y, GLshort z, GLshort w) { glRasterPos4f(x, y, z, w); }
+void glRasterPos4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w) {
+    glRasterPos4f(float(x), float(y), float(z), float(w));
+}
+void glRasterPos4iv(const GLint *v) {
+    if (v) glRasterPos4i(v[0], v[1], v[2], v[3]);
+}
+void glRasterPos4sv(const GLshort *v) {
+    if (v) glRasterPos4s(v[0], v[1], v[2], v[3]);
+}
+void glRasterPos4fv(const GLfloat *v) {
+    if (v) glRasterPos4f(v[0], v[1], v[2], v[3]);
+}
+void glRasterPos4dv(const GLdouble *v) {
+    if (v) glRasterPos4d(v[0], v[1], v[2], v[3]);
+}
+
+// Compiled into a list with a copy of the bitmap (which the list then
+// owns), as GL compiles it.
+void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+              const GLubyte *bitmap) {
+    if (!g || !g->current) return;
+    if (width < 0 || height < 0) {
+        if (!g->compiling || g->replaying) set_error(GL_INVALID_VALUE);
+        return;
+    }
+    const float f[4] = {xorig, yorig, xmove, ymove};
+    if (listing()) {
+        command c{op::bitmap, {}, {xorig, yorig, xmove, ymove}, {double(width), double(height)}};
+        c.bytes = repack(bitmap, std::size_t(width + 7) / 8, height);
+        g->list.push_back(std::move(c));
+        if (g->list_mode == GL_COMPILE) return;
+    }
+    if (!ready()) return;
+    draw_bitmap(width, height, f, bitmap, g->unpack_alignment);
+}
+
+// The formats and types glTexImage2D reads; a list keeps a copy.
+void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!g || !g->current) return;
+    const int n = format_components(format);
+    const bool known = n != 0 && (type == GL_UNSIGNED_BYTE || type == GL_FLOAT);
+    if (listing()) {
+        if (known && width >= 0 && height >= 0) {
+            command c{op::draw_pixels, {format, type}, {}, {double(width), double(height)}};
+            const std::size_t row = std::size_t(width) * std::size_t(n) * (type == GL_FLOAT ? 4u : 1u);
+            c.bytes = repack(static_cast<const unsigned char *>(pixels), row, height);
+            g->list.push_back(std::move(c));
+        }
+        if (g->list_mode == GL_COMPILE) return;
+    }
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    if (!known) return set_error(GL_INVALID_ENUM);
+    // Rows of floats are aligned to 4 at least, as glTexImage2D reads them.
+    draw_image(width, height, format, type, static_cast<const unsigned char *>(pixels), g->unpack_alignment);
+}
+
 // The whole state of every group is kept; glPopAttrib gives back the
 // groups of the mask pushed, through the calls that set them (so tarq's
 // copy follows), while a list being compiled records none of them.
@@ -3063,6 +3332,13 @@ void execute(const command &c) {
     case op::polygon_mode: glPolygonMode(c.e[0], c.e[1]); break;
     case op::push_attrib: glPushAttrib(c.e[0]); break;
     case op::pop_attrib: glPopAttrib(); break;
+    case op::raster_pos: glRasterPos4f(f[0], f[1], f[2], f[3]); break;
+    case op::bitmap:
+        if (ready()) draw_bitmap(GLsizei(c.d[0]), GLsizei(c.d[1]), f.data(), c.bytes.data());
+        break;
+    case op::draw_pixels:
+        if (ready()) draw_image(GLsizei(c.d[0]), GLsizei(c.d[1]), c.e[0], c.e[1], c.bytes.data(), 1);
+        break;
     }
 }
 }  // namespace

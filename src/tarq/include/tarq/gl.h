@@ -186,6 +186,9 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_INDEX_ARRAY                 0x8077
 #define GL_TEXTURE_COORD_ARRAY         0x8078
 #define GL_EDGE_FLAG_ARRAY             0x8079
+#define GL_CURRENT_RASTER_COLOR        0x0B04
+#define GL_CURRENT_RASTER_POSITION     0x0B07
+#define GL_CURRENT_RASTER_DISTANCE     0x0B09
 #define GL_VERTEX_ARRAY_SIZE           0x807A
 #define GL_VERTEX_ARRAY_TYPE           0x807B
 #define GL_VERTEX_ARRAY_STRIDE         0x807C
@@ -618,6 +621,39 @@ TQGL_API void glFogf(GLenum pname, GLfloat param);
 TQGL_API void glFogi(GLenum pname, GLint param);
 TQGL_API void glFogfv(GLenum pname, const GLfloat *params);
 TQGL_API void glFogiv(GLenum pname, const GLint *params);
+
+/* The raster position and the images drawn at it: glBitmap's and
+ * glDrawPixels's fragments go through texturing, fog and the pixel tests
+ * as a point's do (docs/gl.md). */
+TQGL_API void glRasterPos2i(GLint x, GLint y);
+TQGL_API void glRasterPos2s(GLshort x, GLshort y);
+TQGL_API void glRasterPos2f(GLfloat x, GLfloat y);
+TQGL_API void glRasterPos2d(GLdouble x, GLdouble y);
+TQGL_API void glRasterPos2iv(const GLint *v);
+TQGL_API void glRasterPos2sv(const GLshort *v);
+TQGL_API void glRasterPos2fv(const GLfloat *v);
+TQGL_API void glRasterPos2dv(const GLdouble *v);
+TQGL_API void glRasterPos3i(GLint x, GLint y, GLint z);
+TQGL_API void glRasterPos3s(GLshort x, GLshort y, GLshort z);
+TQGL_API void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z);
+TQGL_API void glRasterPos3d(GLdouble x, GLdouble y, GLdouble z);
+TQGL_API void glRasterPos3iv(const GLint *v);
+TQGL_API void glRasterPos3sv(const GLshort *v);
+TQGL_API void glRasterPos3fv(const GLfloat *v);
+TQGL_API void glRasterPos3dv(const GLdouble *v);
+TQGL_API void glRasterPos4i(GLint x, GLint y, GLint z, GLint w);
+TQGL_API void glRasterPos4s(GLshort x, GLshort y, GLshort z, GLshort w);
+TQGL_API void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+TQGL_API void glRasterPos4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w);
+TQGL_API void glRasterPos4iv(const GLint *v);
+TQGL_API void glRasterPos4sv(const GLshort *v);
+TQGL_API void glRasterPos4fv(const GLfloat *v);
+TQGL_API void glRasterPos4dv(const GLdouble *v);
+TQGL_API void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                       const GLubyte *bitmap);
+TQGL_API void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
+#define GL_CURRENT_RASTER_TEXTURE_COORDS 0x0B06
+#define GL_CURRENT_RASTER_POSITION_VALID 0x0B08
 
 #ifdef __cplusplus
 }
