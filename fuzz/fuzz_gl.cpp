@@ -305,7 +305,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            switch (in.byte() % 10) {
+            switch (in.byte() % 12) {
+            case 10: {
+                const int x = in.integer(-8, 48), y = in.integer(-8, 48);
+                const int w = in.integer(-1, 64), h = in.integer(-1, 64);
+                glCopyPixels(x, y, w, h, in.byte() % 4 ? GL_COLOR : GL_DEPTH);
+                break;
+            }
+            case 11: {
+                const GLshort s3[3] = {GLshort(in.u32()), GLshort(in.u32()), GLshort(in.u32())};
+                glColor3sv(s3);
+                glNormal3sv(s3);
+                glTexCoord3sv(s3);
+                glVertex3sv(s3);
+                break;
+            }
             case 7: glRasterPos4fv(v); break;
             case 8: {
                 // Up to 16 x 16 bits, 2 bytes a row, read from `image`.

@@ -581,6 +581,88 @@ static void raster_images(void) {
     error("an unknown type");
 }
 
+/* n floats of state, on one line. */
+static void show(const char *what, GLenum name, int n) {
+    GLfloat c[4];
+    glGetFloatv(name, c);
+    printf("%s:", what);
+    for (int k = 0; k < n; ++k) printf(" %.5f", c[k]);
+    printf("\n");
+}
+
+/* The integer forms of the current colour, normal and texture
+ * coordinate, read back as floats; vertices given as shorts; a copy of the
+ * colour buffer at the raster position. */
+static void vertex_forms(void) {
+    static const GLbyte b[4] = {-128, -1, 0, 127};
+    static const GLshort sh[4] = {-32768, 1000, 0, 32767};
+    static const GLushort us[4] = {0, 1000, 40000, 65535};
+    static const GLuint ui[4] = {0, 1000000, 3000000000u, 4294967295u};
+    static const GLint in[4] = {-2147483647 - 1, -5, 300000000, 2147483647};
+    glColor3b(b[0], b[1], b[3]);
+    show("glColor3b", GL_CURRENT_COLOR, 4);
+    glColor4bv(b);
+    show("glColor4bv", GL_CURRENT_COLOR, 4);
+    glColor3s(sh[0], sh[1], sh[3]);
+    show("glColor3s", GL_CURRENT_COLOR, 4);
+    glColor4sv(sh);
+    show("glColor4sv", GL_CURRENT_COLOR, 4);
+    glColor4us(us[0], us[1], us[2], us[3]);
+    show("glColor4us", GL_CURRENT_COLOR, 4);
+    glColor3usv(us + 1);
+    show("glColor3usv", GL_CURRENT_COLOR, 4);
+    glColor4ui(ui[0], ui[1], ui[2], ui[3]);
+    show("glColor4ui", GL_CURRENT_COLOR, 4);
+    glColor3uiv(ui + 1);
+    show("glColor3uiv", GL_CURRENT_COLOR, 4);
+    glColor4iv(in);
+    show("glColor4iv", GL_CURRENT_COLOR, 4);
+    glColor3iv(in + 1);
+    show("glColor3iv", GL_CURRENT_COLOR, 4);
+    glNormal3b(b[0], b[1], b[3]);
+    show("glNormal3b", GL_CURRENT_NORMAL, 3);
+    glNormal3sv(sh + 1);
+    show("glNormal3sv", GL_CURRENT_NORMAL, 3);
+    glNormal3iv(in + 1);
+    show("glNormal3iv", GL_CURRENT_NORMAL, 3);
+    glTexCoord1s(7);
+    show("glTexCoord1s", GL_CURRENT_TEXTURE_COORDS, 4);
+    glTexCoord2sv(sh + 1);
+    show("glTexCoord2sv", GL_CURRENT_TEXTURE_COORDS, 4);
+    glTexCoord3i(1, -2, 3);
+    show("glTexCoord3i", GL_CURRENT_TEXTURE_COORDS, 4);
+    glTexCoord4dv((const GLdouble[4]){0.5, 0.25, 2, 4});
+    show("glTexCoord4dv", GL_CURRENT_TEXTURE_COORDS, 4);
+    glTexCoord3fv((const GLfloat[3]){1.5f, 2.5f, 3.5f});
+    show("glTexCoord3fv", GL_CURRENT_TEXTURE_COORDS, 4);
+    error("vertex forms");
+    glColor4f(1, 1, 1, 1);
+    glTexCoord4f(0, 0, 0, 1);
+    glNormal3f(0, 0, 1);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    static const GLshort corner[2] = {1, 1};
+    glBegin(GL_QUADS);
+    glColor3ub(255, 0, 0);
+    glVertex2sv(corner);
+    glVertex3s(6, 1, 0);
+    glVertex4s(6, 5, 0, 1);
+    glVertex2s(1, 5);
+    glEnd();
+    glRasterPos2i(8, 9);
+    glCopyPixels(0, 0, 7, 6, GL_COLOR);
+    glRasterPos2i(3, 3); /* overlapping its own source */
+    glCopyPixels(0, 0, 7, 6, GL_COLOR);
+    picture("a quad of shorts, copied twice");
+    glCopyPixels(0, 0, 2, 2, GL_COLOR + 7);
+    error("a copy of an unknown type");
+}
+
 static void rectangles_and_copies(void) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, side, 0, side, -1, 1);
@@ -655,6 +737,7 @@ int main(void) {
     attribute_stacks();
     interleaved_arrays();
     raster_images();
+    vertex_forms();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -1080,6 +1080,10 @@ void texcoord4(float s, float t, float r, float q) {
 float ub(GLubyte v) { return float(v) / 255.0f; }
 // GL maps the integer range onto -1..1: 2^31 - 1 to 1.0.
 float si(GLint v) { return float((2.0 * v + 1) / 4294967295.0); }
+float sb(GLbyte v) { return float((2.0 * v + 1) / 255.0); }
+float ss(GLshort v) { return float((2.0 * v + 1) / 65535.0); }
+float us(GLushort v) { return float(v / 65535.0); }
+float ui(GLuint v) { return float(v / 4294967295.0); }
 
 // --- vertex arrays -------------------------------------------------------
 
@@ -3090,6 +3094,21 @@ void glRasterPos4dv(const GLdouble *v) {
     if (v) glRasterPos4d(v[0], v[1], v[2], v[3]);
 }
 
+// The colour buffer's rectangle drawn at the raster position as
+// glDrawPixels draws an image (read before anything is drawn, so an
+// overlap copies the old pixels). Not compiled into lists (a departure).
+void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    if (!ready()) return;
+    if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    if (type != GL_COLOR) return set_error(GL_INVALID_ENUM);  // GL_DEPTH and GL_STENCIL too: a departure
+    if (!g->raster_valid) return;
+    // Only the part inside the window can be read and drawn.
+    const long w = std::min<long>(width, g->ctx->width), h = std::min<long>(height, g->ctx->height);
+    const std::vector<unsigned char> bytes = colour_rect(x, y, GLsizei(w), GLsizei(h));
+    if (bytes.size() != std::size_t(w) * std::size_t(h) * 4) return;
+    draw_image(GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data(), 1);
+}
+
 // Compiled into a list with a copy of the bitmap (which the list then
 // owns), as GL compiles it.
 void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
@@ -3286,6 +3305,120 @@ void glPopClientAttrib(void) {
         g->unpack_alignment = a.unpack_alignment;
     }
     if (a.mask & GL_CLIENT_VERTEX_ARRAY_BIT) g->arrays = a.arrays;
+}
+
+void glVertex2s(GLshort x, GLshort y) { vertex4(float(x), float(y), 0, 1); }
+void glVertex2sv(const GLshort *v) {
+    if (v) vertex4(float(v[0]), float(v[1]), 0, 1);
+}
+void glVertex3s(GLshort x, GLshort y, GLshort z) { vertex4(float(x), float(y), float(z), 1); }
+void glVertex3sv(const GLshort *v) {
+    if (v) vertex4(float(v[0]), float(v[1]), float(v[2]), 1);
+}
+void glVertex4s(GLshort x, GLshort y, GLshort z, GLshort w) { vertex4(float(x), float(y), float(z), float(w)); }
+void glVertex4sv(const GLshort *v) {
+    if (v) vertex4(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+}
+void glColor3b(GLbyte r, GLbyte g_, GLbyte b) { color4(sb(r), sb(g_), sb(b), 1.0f); }
+void glColor3bv(const GLbyte *v) {
+    if (v) color4(sb(v[0]), sb(v[1]), sb(v[2]), 1.0f);
+}
+void glColor3s(GLshort r, GLshort g_, GLshort b) { color4(ss(r), ss(g_), ss(b), 1.0f); }
+void glColor3sv(const GLshort *v) {
+    if (v) color4(ss(v[0]), ss(v[1]), ss(v[2]), 1.0f);
+}
+void glColor3ui(GLuint r, GLuint g_, GLuint b) { color4(ui(r), ui(g_), ui(b), 1.0f); }
+void glColor3uiv(const GLuint *v) {
+    if (v) color4(ui(v[0]), ui(v[1]), ui(v[2]), 1.0f);
+}
+void glColor3us(GLushort r, GLushort g_, GLushort b) { color4(us(r), us(g_), us(b), 1.0f); }
+void glColor3usv(const GLushort *v) {
+    if (v) color4(us(v[0]), us(v[1]), us(v[2]), 1.0f);
+}
+void glColor3iv(const GLint *v) {
+    if (v) color4(si(v[0]), si(v[1]), si(v[2]), 1.0f);
+}
+void glColor4b(GLbyte r, GLbyte g_, GLbyte b, GLbyte a) { color4(sb(r), sb(g_), sb(b), sb(a)); }
+void glColor4bv(const GLbyte *v) {
+    if (v) color4(sb(v[0]), sb(v[1]), sb(v[2]), sb(v[3]));
+}
+void glColor4s(GLshort r, GLshort g_, GLshort b, GLshort a) { color4(ss(r), ss(g_), ss(b), ss(a)); }
+void glColor4sv(const GLshort *v) {
+    if (v) color4(ss(v[0]), ss(v[1]), ss(v[2]), ss(v[3]));
+}
+void glColor4ui(GLuint r, GLuint g_, GLuint b, GLuint a) { color4(ui(r), ui(g_), ui(b), ui(a)); }
+void glColor4uiv(const GLuint *v) {
+    if (v) color4(ui(v[0]), ui(v[1]), ui(v[2]), ui(v[3]));
+}
+void glColor4us(GLushort r, GLushort g_, GLushort b, GLushort a) { color4(us(r), us(g_), us(b), us(a)); }
+void glColor4usv(const GLushort *v) {
+    if (v) color4(us(v[0]), us(v[1]), us(v[2]), us(v[3]));
+}
+void glColor4iv(const GLint *v) {
+    if (v) color4(si(v[0]), si(v[1]), si(v[2]), si(v[3]));
+}
+void glNormal3b(GLbyte x, GLbyte y, GLbyte z) { normal3(sb(x), sb(y), sb(z)); }
+void glNormal3bv(const GLbyte *v) {
+    if (v) normal3(sb(v[0]), sb(v[1]), sb(v[2]));
+}
+void glNormal3s(GLshort x, GLshort y, GLshort z) { normal3(ss(x), ss(y), ss(z)); }
+void glNormal3sv(const GLshort *v) {
+    if (v) normal3(ss(v[0]), ss(v[1]), ss(v[2]));
+}
+void glNormal3iv(const GLint *v) {
+    if (v) normal3(si(v[0]), si(v[1]), si(v[2]));
+}
+void glTexCoord1s(GLshort x) { texcoord4(float(x), 0, 0, 1); }
+void glTexCoord1sv(const GLshort *v) {
+    if (v) texcoord4(float(v[0]), 0, 0, 1);
+}
+void glTexCoord1i(GLint x) { texcoord4(float(x), 0, 0, 1); }
+void glTexCoord1iv(const GLint *v) {
+    if (v) texcoord4(float(v[0]), 0, 0, 1);
+}
+void glTexCoord1fv(const GLfloat *v) {
+    if (v) texcoord4(v[0], 0, 0, 1);
+}
+void glTexCoord1d(GLdouble x) { texcoord4(float(x), 0, 0, 1); }
+void glTexCoord1dv(const GLdouble *v) {
+    if (v) texcoord4(float(v[0]), 0, 0, 1);
+}
+void glTexCoord2s(GLshort x, GLshort y) { texcoord4(float(x), float(y), 0, 1); }
+void glTexCoord2sv(const GLshort *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), 0, 1);
+}
+void glTexCoord2iv(const GLint *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), 0, 1);
+}
+void glTexCoord3s(GLshort x, GLshort y, GLshort z) { texcoord4(float(x), float(y), float(z), 1); }
+void glTexCoord3sv(const GLshort *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), 1);
+}
+void glTexCoord3i(GLint x, GLint y, GLint z) { texcoord4(float(x), float(y), float(z), 1); }
+void glTexCoord3iv(const GLint *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), 1);
+}
+void glTexCoord3fv(const GLfloat *v) {
+    if (v) texcoord4(v[0], v[1], v[2], 1);
+}
+void glTexCoord3d(GLdouble x, GLdouble y, GLdouble z) { texcoord4(float(x), float(y), float(z), 1); }
+void glTexCoord3dv(const GLdouble *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), 1);
+}
+void glTexCoord4s(GLshort x, GLshort y, GLshort z, GLshort w) { texcoord4(float(x), float(y), float(z), float(w)); }
+void glTexCoord4sv(const GLshort *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+}
+void glTexCoord4i(GLint x, GLint y, GLint z, GLint w) { texcoord4(float(x), float(y), float(z), float(w)); }
+void glTexCoord4iv(const GLint *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+}
+void glTexCoord4fv(const GLfloat *v) {
+    if (v) texcoord4(v[0], v[1], v[2], v[3]);
+}
+void glTexCoord4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w) { texcoord4(float(x), float(y), float(z), float(w)); }
+void glTexCoord4dv(const GLdouble *v) {
+    if (v) texcoord4(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
 }
 
 }  // extern "C"

@@ -187,6 +187,9 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_TEXTURE_COORD_ARRAY         0x8078
 #define GL_EDGE_FLAG_ARRAY             0x8079
 #define GL_CURRENT_RASTER_COLOR        0x0B04
+#define GL_COLOR                       0x1800
+#define GL_DEPTH                       0x1801
+#define GL_STENCIL                     0x1802
 #define GL_CURRENT_RASTER_POSITION     0x0B07
 #define GL_CURRENT_RASTER_DISTANCE     0x0B09
 #define GL_VERTEX_ARRAY_SIZE           0x807A
@@ -514,6 +517,61 @@ TQGL_API void glTexCoord2fv(const GLfloat *v);
 TQGL_API void glTexCoord2dv(const GLdouble *v);
 TQGL_API void glTexCoord3f(GLfloat s, GLfloat t, GLfloat r);
 TQGL_API void glTexCoord4f(GLfloat s, GLfloat t, GLfloat r, GLfloat q);
+/* The other integer and vector forms: integers as GL converts them (colours
+ * and normals onto -1..1 or 0..1, coordinates as they are). */
+TQGL_API void glVertex2s(GLshort x, GLshort y);
+TQGL_API void glVertex2sv(const GLshort *v);
+TQGL_API void glVertex3s(GLshort x, GLshort y, GLshort z);
+TQGL_API void glVertex3sv(const GLshort *v);
+TQGL_API void glVertex4s(GLshort x, GLshort y, GLshort z, GLshort w);
+TQGL_API void glVertex4sv(const GLshort *v);
+TQGL_API void glColor3b(GLbyte r, GLbyte g_, GLbyte b);
+TQGL_API void glColor3bv(const GLbyte *v);
+TQGL_API void glColor3s(GLshort r, GLshort g_, GLshort b);
+TQGL_API void glColor3sv(const GLshort *v);
+TQGL_API void glColor3ui(GLuint r, GLuint g_, GLuint b);
+TQGL_API void glColor3uiv(const GLuint *v);
+TQGL_API void glColor3us(GLushort r, GLushort g_, GLushort b);
+TQGL_API void glColor3usv(const GLushort *v);
+TQGL_API void glColor3iv(const GLint *v);
+TQGL_API void glColor4b(GLbyte r, GLbyte g_, GLbyte b, GLbyte a);
+TQGL_API void glColor4bv(const GLbyte *v);
+TQGL_API void glColor4s(GLshort r, GLshort g_, GLshort b, GLshort a);
+TQGL_API void glColor4sv(const GLshort *v);
+TQGL_API void glColor4ui(GLuint r, GLuint g_, GLuint b, GLuint a);
+TQGL_API void glColor4uiv(const GLuint *v);
+TQGL_API void glColor4us(GLushort r, GLushort g_, GLushort b, GLushort a);
+TQGL_API void glColor4usv(const GLushort *v);
+TQGL_API void glColor4iv(const GLint *v);
+TQGL_API void glNormal3b(GLbyte x, GLbyte y, GLbyte z);
+TQGL_API void glNormal3bv(const GLbyte *v);
+TQGL_API void glNormal3s(GLshort x, GLshort y, GLshort z);
+TQGL_API void glNormal3sv(const GLshort *v);
+TQGL_API void glNormal3iv(const GLint *v);
+TQGL_API void glTexCoord1s(GLshort x);
+TQGL_API void glTexCoord1sv(const GLshort *v);
+TQGL_API void glTexCoord1i(GLint x);
+TQGL_API void glTexCoord1iv(const GLint *v);
+TQGL_API void glTexCoord1fv(const GLfloat *v);
+TQGL_API void glTexCoord1d(GLdouble x);
+TQGL_API void glTexCoord1dv(const GLdouble *v);
+TQGL_API void glTexCoord2s(GLshort x, GLshort y);
+TQGL_API void glTexCoord2sv(const GLshort *v);
+TQGL_API void glTexCoord2iv(const GLint *v);
+TQGL_API void glTexCoord3s(GLshort x, GLshort y, GLshort z);
+TQGL_API void glTexCoord3sv(const GLshort *v);
+TQGL_API void glTexCoord3i(GLint x, GLint y, GLint z);
+TQGL_API void glTexCoord3iv(const GLint *v);
+TQGL_API void glTexCoord3fv(const GLfloat *v);
+TQGL_API void glTexCoord3d(GLdouble x, GLdouble y, GLdouble z);
+TQGL_API void glTexCoord3dv(const GLdouble *v);
+TQGL_API void glTexCoord4s(GLshort x, GLshort y, GLshort z, GLshort w);
+TQGL_API void glTexCoord4sv(const GLshort *v);
+TQGL_API void glTexCoord4i(GLint x, GLint y, GLint z, GLint w);
+TQGL_API void glTexCoord4iv(const GLint *v);
+TQGL_API void glTexCoord4fv(const GLfloat *v);
+TQGL_API void glTexCoord4d(GLdouble x, GLdouble y, GLdouble z, GLdouble w);
+TQGL_API void glTexCoord4dv(const GLdouble *v);
 
 TQGL_API void glShadeModel(GLenum mode);
 TQGL_API void glFrontFace(GLenum mode);
@@ -652,6 +710,7 @@ TQGL_API void glRasterPos4dv(const GLdouble *v);
 TQGL_API void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
                        const GLubyte *bitmap);
 TQGL_API void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
 #define GL_CURRENT_RASTER_TEXTURE_COORDS 0x0B06
 #define GL_CURRENT_RASTER_POSITION_VALID 0x0B08
 
