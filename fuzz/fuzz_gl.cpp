@@ -305,7 +305,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            switch (in.byte() % 12) {
+            switch (in.byte() % 14) {
+            case 12: {
+                const GLenum coord = GL_S - 1 + in.byte() % 6;
+                const GLenum name = GL_TEXTURE_GEN_MODE + in.byte() % 4;
+                if (in.byte() % 2) glTexGenfv(coord, name, v);
+                else glTexGeni(coord, GL_TEXTURE_GEN_MODE, GLint(GL_EYE_LINEAR + in.byte() % 4));
+                break;
+            }
+            case 13: {
+                const GLenum cap = GL_TEXTURE_GEN_S + in.byte() % 4;
+                if (in.byte() % 2) glEnable(cap);
+                else glDisable(cap);
+                break;
+            }
             case 10: {
                 const int x = in.integer(-8, 48), y = in.integer(-8, 48);
                 const int w = in.integer(-1, 64), h = in.integer(-1, 64);

@@ -663,6 +663,79 @@ static void vertex_forms(void) {
     error("a copy of an unknown type");
 }
 
+/* Texture coordinate generation: the planes read back (the eye plane in
+ * eye space), then squares textured by object-linear and eye-linear
+ * coordinates from a 4 x 4 texture of four colours, sampled away from its
+ * texels' edges. */
+static void texture_generation(void) {
+    static const GLubyte quarters[4 * 4 * 3] = {
+        255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0,
+        0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255};
+    static const GLfloat s_plane[4] = {1.0f / 16, 0, 0, 0}, t_plane[4] = {0, 1.0f / 16, 0, 0};
+    GLfloat f[4];
+    GLint mode = 0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glGetTexGenfv(GL_T, GL_EYE_PLANE, f);
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &mode);
+    printf("initial: t eye plane %g %g %g %g, s mode 0x%x\n", f[0], f[1], f[2], f[3], (unsigned)mode);
+    glTranslatef(2, 0, 0);
+    glScalef(2, 1, 1);
+    glTexGenfv(GL_S, GL_EYE_PLANE, s_plane); /* through the inverse: (1/32, 0, 0, -1/16) */
+    glLoadIdentity();
+    glGetTexGenfv(GL_S, GL_EYE_PLANE, f);
+    printf("s eye plane: %.6f %.6f %.6f %.6f\n", f[0], f[1], f[2], f[3]);
+    glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    error("sphere map for r");
+    glTexGenfv(GL_S, GL_TEXTURE_GEN_MODE + 7, s_plane);
+    error("an unknown name");
+
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, quarters);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, s_plane);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, t_plane);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glRectf(0, 0, 16, 16);
+    picture("object linear");
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGenfv(GL_S, GL_EYE_PLANE, s_plane);
+    glTexGenfv(GL_T, GL_EYE_PLANE, t_plane);
+    glTranslatef(4, 0, 0); /* the square moves, its eye coordinates with it */
+    glClear(GL_COLOR_BUFFER_BIT);
+    glRectf(0, 0, 8, 16);
+    glLoadIdentity();
+    picture("eye linear, moved");
+    GLboolean on[2] = {glIsEnabled(GL_TEXTURE_GEN_S), glIsEnabled(GL_TEXTURE_GEN_T)};
+    glPushAttrib(GL_TEXTURE_BIT);
+    glDisable(GL_TEXTURE_GEN_S);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glPopAttrib();
+    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &mode);
+    printf("given back: %d %d -> %d %d, t mode 0x%x\n", on[0], on[1], glIsEnabled(GL_TEXTURE_GEN_S),
+           glIsEnabled(GL_TEXTURE_GEN_T), (unsigned)mode);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDeleteTextures(1, &name);
+    error("texture generation");
+}
+
 static void rectangles_and_copies(void) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(0, side, 0, side, -1, 1);
@@ -738,6 +811,7 @@ int main(void) {
     interleaved_arrays();
     raster_images();
     vertex_forms();
+    texture_generation();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -109,7 +109,8 @@ enum class op {
     pop_attrib,
     raster_pos,
     bitmap,
-    draw_pixels
+    draw_pixels,
+    tex_gen
 };
 struct command {
     op what;
@@ -138,6 +139,20 @@ struct gl_texture {
     float priority = 1;
 };
 
+// One texture coordinate's generation: its switch, its mode and its two
+// planes (the eye plane in eye space, as glTexGen transformed it).
+struct tex_gen {
+    bool enabled = false;
+    GLenum mode = GL_EYE_LINEAR;
+    std::array<float, 4> object{}, eye{};
+};
+using tex_gens = std::array<tex_gen, 4>;
+// GL's initial planes: s = x, t = y, r = q = 0.
+constexpr tex_gens initial_gens{{{false, GL_EYE_LINEAR, {1, 0, 0, 0}, {1, 0, 0, 0}},
+                                 {false, GL_EYE_LINEAR, {0, 1, 0, 0}, {0, 1, 0, 0}},
+                                 {false, GL_EYE_LINEAR, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                                 {false, GL_EYE_LINEAR, {0, 0, 0, 0}, {0, 0, 0, 0}}}};
+
 // What glPushAttrib keeps: the groups' state as the front end holds it,
 // and the mask saying which groups to give back. The texture group keeps
 // the parameters of the texture bound at the push.
@@ -146,7 +161,8 @@ struct attributes {
     std::array<float, 4> color{}, texcoord{};
     std::array<float, 3> normal{};
     // Every capability glEnable takes, in all_caps's order.
-    std::array<bool, 31> enables{};
+    std::array<bool, 35> enables{};
+    tex_gens gens = initial_gens;
     std::array<light, max_lights> lights{};
     std::array<material, 2> materials{};
     light_model model{};
@@ -217,6 +233,8 @@ struct state_t {
     bool raster_valid = true;
     std::array<float, 4> raster_color{1, 1, 1, 1};
     std::array<float, 4> raster_texcoord{0, 0, 0, 1};
+
+    tex_gens gens = initial_gens;  // texture coordinate generation of s, t, r and q
 
     std::array<light, max_lights> lights{};
     lights_terms light_terms{};  // of `lights`, prepared by glBegin under lighting
@@ -896,6 +914,57 @@ void begin_batch() {
     tq_begin(g->batch);
 }
 
+// The texture coordinates that generation replaces, for the vertex
+// (x, y, z, w) as given, with the current normal: a plane's value in
+// object or eye coordinates, or the sphere map's s and t from the
+// reflection of the eye's direction about the eye-space normal.
+void generate(std::array<float, 4> &tc, float x, float y, float z, float w) {
+    std::array<float, 4> eye{};
+    bool have_eye = false;
+    auto eye_position = [&]() {
+        if (!have_eye) eye = transform(g->mv, x, y, z, w);
+        have_eye = true;
+    };
+    std::array<float, 2> sphere{};
+    bool have_sphere = false;
+    for (int k = 0; k < 4; ++k) {
+        const tex_gen &t = g->gens[std::size_t(k)];
+        if (!t.enabled) continue;
+        if (t.mode == GL_OBJECT_LINEAR) {
+            const std::array<float, 4> &p = t.object;
+            tc[std::size_t(k)] = ((p[0] * x + p[1] * y) + p[2] * z) + p[3] * w;
+        } else if (t.mode == GL_EYE_LINEAR) {
+            eye_position();
+            const std::array<float, 4> &p = t.eye;
+            tc[std::size_t(k)] = ((p[0] * eye[0] + p[1] * eye[1]) + p[2] * eye[2]) + p[3] * eye[3];
+        } else if (k < 2) {
+            if (!have_sphere) {
+                eye_position();
+                const float len = float(std::sqrt(double((eye[0] * eye[0] + eye[1] * eye[1]) + eye[2] * eye[2])));
+                const float inv = len != 0 ? 1 / len : 0;
+                const std::array<float, 3> u{eye[0] * inv, eye[1] * inv, eye[2] * inv};
+                const std::array<float, 9> &m = g->nm;
+                const std::array<float, 3> &nrm = g->normal;
+                std::array<float, 3> n{};
+                for (int r = 0; r < 3; ++r) n[r] = (m[r] * nrm[0] + m[3 + r] * nrm[1]) + m[6 + r] * nrm[2];
+                if (g->normalize) {
+                    const float nl = float(std::sqrt(double((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2])));
+                    if (nl != 0) n = {n[0] / nl, n[1] / nl, n[2] / nl};
+                }
+                const float d = (n[0] * u[0] + n[1] * u[1]) + n[2] * u[2];
+                const std::array<float, 3> r{u[0] - 2 * n[0] * d, u[1] - 2 * n[1] * d, u[2] - 2 * n[2] * d};
+                const float mm =
+                    2 * float(std::sqrt(double((r[0] * r[0] + r[1] * r[1]) + (r[2] + 1) * (r[2] + 1))));
+                sphere = mm != 0 ? std::array<float, 2>{r[0] / mm + 0.5f, r[1] / mm + 0.5f}
+                                 : std::array<float, 2>{0.5f, 0.5f};
+                have_sphere = true;
+            }
+            tc[std::size_t(k)] = sphere[std::size_t(k)];
+        }
+    }
+}
+bool generating() { return g->gens[0].enabled || g->gens[1].enabled || g->gens[2].enabled || g->gens[3].enabled; }
+
 // glVertex: the vertex with what its colours are computed from, held back
 // with its batch; flush_vertices lights it and hands it to tarq in order.
 // A full store is flushed first (mid-batch too: the batch goes on).
@@ -905,6 +974,8 @@ void vertex4(float x, float y, float z, float w) {
     if (g->pending.size() == g->pending.capacity()) flush_vertices();
     held_vertex &p = g->pending.emplace_back();  // within the capacity reserved
     vertex &v = p.v;
+    std::array<float, 4> tc = g->texcoord;
+    if (generating()) generate(tc, x, y, z, w);
     if (w != 1) {
         const float inv = 1 / w;
         x = x * inv;
@@ -913,9 +984,9 @@ void vertex4(float x, float y, float z, float w) {
     }
     v.obj = {x, y, z};
     if (g->texture_identity) {
-        v.tex = {g->texcoord[0], g->texcoord[1]};
+        v.tex = {tc[0], tc[1]};
     } else {
-        const std::array<float, 4> &t = g->texcoord;
+        const std::array<float, 4> &t = tc;
         const std::array<float, 4> m = transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
         v.tex = m[3] == 1 ? std::array<float, 2>{m[0], m[1]} : std::array<float, 2>{m[0] / m[3], m[1] / m[3]};
     }
@@ -1219,6 +1290,7 @@ int tarq_blend(GLenum f) {
 bool *cap_flag(GLenum cap) {
     if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &g->lights[cap - GL_LIGHT0].enabled;
     if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) return &g->clip_enabled[cap - GL_CLIP_PLANE0];
+    if (cap >= GL_TEXTURE_GEN_S && cap <= GL_TEXTURE_GEN_Q) return &g->gens[cap - GL_TEXTURE_GEN_S].enabled;
     switch (cap) {
     case GL_LIGHTING: return &g->lighting;
     case GL_COLOR_MATERIAL: return &g->color_material;
@@ -1274,7 +1346,7 @@ struct cap_group {
     GLenum cap;
     GLbitfield group;
 };
-constexpr std::array<cap_group, 31> all_caps{{
+constexpr std::array<cap_group, 35> all_caps{{
     {GL_LIGHT0, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 1, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 2, GL_LIGHTING_BIT},
@@ -1306,6 +1378,10 @@ constexpr std::array<cap_group, 31> all_caps{{
     {GL_LINE_SMOOTH, GL_LINE_BIT},
     {GL_POINT_SMOOTH, GL_POINT_BIT},
     {GL_POLYGON_SMOOTH, GL_POLYGON_BIT},
+    {GL_TEXTURE_GEN_S, GL_TEXTURE_BIT},
+    {GL_TEXTURE_GEN_T, GL_TEXTURE_BIT},
+    {GL_TEXTURE_GEN_R, GL_TEXTURE_BIT},
+    {GL_TEXTURE_GEN_Q, GL_TEXTURE_BIT},
 }};
 
 bool light_index(GLenum light, int &i) {
@@ -2911,6 +2987,94 @@ void glRectsv(const GLshort *v1, const GLshort *v2) {
     if (v1 && v2) glRects(v1[0], v1[1], v2[0], v2[1]);
 }
 
+// A coordinate's mode or plane; the eye plane is taken into eye space by
+// the inverse of the modelview current now, as GL has it.
+void glTexGenfv(GLenum coord, GLenum pname, const GLfloat *params) {
+    if (!params) return;
+    if (recorded(op::tex_gen, {coord, pname}, {params[0], pname == GL_TEXTURE_GEN_MODE ? 0 : params[1], pname == GL_TEXTURE_GEN_MODE ? 0 : params[2], pname == GL_TEXTURE_GEN_MODE ? 0 : params[3]}))
+        return;
+    if (!ready()) return;
+    if (coord < GL_S || coord > GL_Q) return set_error(GL_INVALID_ENUM);
+    tex_gen &t = g->gens[coord - GL_S];
+    switch (pname) {
+    case GL_TEXTURE_GEN_MODE: {
+        const GLenum e = as_enum(params[0]);
+        if (e != GL_OBJECT_LINEAR && e != GL_EYE_LINEAR && (e != GL_SPHERE_MAP || coord > GL_T))
+            return set_error(GL_INVALID_ENUM);
+        t.mode = e;
+        break;
+    }
+    case GL_OBJECT_PLANE: t.object = {params[0], params[1], params[2], params[3]}; break;
+    case GL_EYE_PLANE: {
+        sync_matrices();
+        const mat4 inv = inverse(g->mv);
+        for (int c = 0; c < 4; ++c)
+            t.eye[std::size_t(c)] = ((params[0] * inv[std::size_t(4 * c)] + params[1] * inv[std::size_t(4 * c + 1)]) +
+                                     params[2] * inv[std::size_t(4 * c + 2)]) +
+                                    params[3] * inv[std::size_t(4 * c + 3)];
+        break;
+    }
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+void glTexGendv(GLenum coord, GLenum pname, const GLdouble *params) {
+    if (!params) return;
+    const bool plane = pname == GL_OBJECT_PLANE || pname == GL_EYE_PLANE;
+    const GLfloat p[4] = {float(params[0]), plane ? float(params[1]) : 0, plane ? float(params[2]) : 0,
+                          plane ? float(params[3]) : 0};
+    glTexGenfv(coord, pname, p);
+}
+void glTexGeniv(GLenum coord, GLenum pname, const GLint *params) {
+    if (!params) return;
+    const bool plane = pname == GL_OBJECT_PLANE || pname == GL_EYE_PLANE;
+    const GLfloat p[4] = {float(params[0]), plane ? float(params[1]) : 0, plane ? float(params[2]) : 0,
+                          plane ? float(params[3]) : 0};
+    glTexGenfv(coord, pname, p);
+}
+// The scalar forms set the mode only.
+void glTexGenf(GLenum coord, GLenum pname, GLfloat param) {
+    if (pname != GL_TEXTURE_GEN_MODE) {
+        if (ready()) set_error(GL_INVALID_ENUM);
+        return;
+    }
+    const GLfloat p[4] = {param, 0, 0, 0};
+    glTexGenfv(coord, pname, p);
+}
+void glTexGeni(GLenum coord, GLenum pname, GLint param) { glTexGenf(coord, pname, float(param)); }
+void glTexGend(GLenum coord, GLenum pname, GLdouble param) { glTexGenf(coord, pname, float(param)); }
+
+void glGetTexGenfv(GLenum coord, GLenum pname, GLfloat *params) {
+    if (!ready() || !params) return;
+    if (coord < GL_S || coord > GL_Q) return set_error(GL_INVALID_ENUM);
+    const tex_gen &t = g->gens[coord - GL_S];
+    switch (pname) {
+    case GL_TEXTURE_GEN_MODE: params[0] = float(t.mode); break;
+    case GL_OBJECT_PLANE: std::memcpy(params, t.object.data(), sizeof t.object); break;
+    case GL_EYE_PLANE: std::memcpy(params, t.eye.data(), sizeof t.eye); break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+void glGetTexGendv(GLenum coord, GLenum pname, GLdouble *params) {
+    if (!params) return;
+    GLfloat f[4] = {};
+    const int n = pname == GL_TEXTURE_GEN_MODE ? 1 : 4;
+    if (!ready()) return;
+    if (coord < GL_S || coord > GL_Q || (n == 4 && pname != GL_OBJECT_PLANE && pname != GL_EYE_PLANE))
+        return set_error(GL_INVALID_ENUM);
+    glGetTexGenfv(coord, pname, f);
+    for (int k = 0; k < n; ++k) params[k] = double(f[k]);
+}
+void glGetTexGeniv(GLenum coord, GLenum pname, GLint *params) {
+    if (!params) return;
+    GLfloat f[4] = {};
+    const int n = pname == GL_TEXTURE_GEN_MODE ? 1 : 4;
+    if (!ready()) return;
+    if (coord < GL_S || coord > GL_Q || (n == 4 && pname != GL_OBJECT_PLANE && pname != GL_EYE_PLANE))
+        return set_error(GL_INVALID_ENUM);
+    glGetTexGenfv(coord, pname, f);
+    for (int k = 0; k < n; ++k) params[k] = to_int(double(f[k]), false);
+}
+
 void glPointSize(GLfloat size) {
     if (recorded(op::point_size, {}, {size})) return;
     if (!ready()) return;
@@ -3041,7 +3205,8 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     } else {
         g->raster_color = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
     }
-    const std::array<float, 4> &t = g->texcoord;
+    std::array<float, 4> t = g->texcoord;
+    if (generating()) generate(t, x, y, z, w);
     g->raster_texcoord = g->texture_identity ? t : transform(g->texture[g->texture_top], t[0], t[1], t[2], t[3]);
 }
 void glRasterPos2i(GLint x, GLint y) { glRasterPos4f(float(x), float(y), 0, 1); }
@@ -3206,6 +3371,7 @@ void glPushAttrib(GLbitfield mask) {
     a.wrap_t = t.wrap_t;
     a.border_color = t.border_color;
     a.priority = t.priority;
+    a.gens = g->gens;
 }
 
 void glPopAttrib(void) {
@@ -3277,6 +3443,11 @@ void glPopAttrib(void) {
         t.priority = a.priority;
         g->env_mode = a.env_mode;
         g->env_color = a.env_color;
+        for (int k = 0; k < 4; ++k) {  // modes and planes; the switches below
+            g->gens[std::size_t(k)].mode = a.gens[std::size_t(k)].mode;
+            g->gens[std::size_t(k)].object = a.gens[std::size_t(k)].object;
+            g->gens[std::size_t(k)].eye = a.gens[std::size_t(k)].eye;
+        }
     }
     if (m & GL_LIST_BIT) g->list_base = a.list_base;
     for (std::size_t i = 0; i < all_caps.size(); ++i)
@@ -3466,6 +3637,7 @@ void execute(const command &c) {
     case op::push_attrib: glPushAttrib(c.e[0]); break;
     case op::pop_attrib: glPopAttrib(); break;
     case op::raster_pos: glRasterPos4f(f[0], f[1], f[2], f[3]); break;
+    case op::tex_gen: glTexGenfv(c.e[0], c.e[1], f.data()); break;
     case op::bitmap:
         if (ready()) draw_bitmap(GLsizei(c.d[0]), GLsizei(c.d[1]), f.data(), c.bytes.data());
         break;

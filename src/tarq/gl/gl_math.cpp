@@ -1,6 +1,7 @@
 // Matrices and the lighting equation of the GL front end (gl_state.h).
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "gl_state.h"
 
@@ -69,6 +70,34 @@ mat4 ortho(double l, double r, double b, double t, double n, double f) {
     m[14] = float(-(f + n) / (f - n));
     m[15] = 1;
     return m;
+}
+
+mat4 inverse(const mat4 &m) {
+    // a | b, rows of the matrix (element (r, c) = m[4 * c + r]) beside the
+    // identity, reduced to the identity | the inverse.
+    std::array<std::array<double, 8>, 4> a{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) a[r][c] = double(m[4 * c + r]);
+        a[r][4 + r] = 1;
+    }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        if (!(std::fabs(a[pivot][c]) > 0)) return mat4{};
+        std::swap(a[c], a[pivot]);
+        const double inv = 1 / a[c][c];
+        for (double &v : a[c]) v *= inv;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            const double f = a[r][c];
+            for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+        }
+    }
+    mat4 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[4 * c + r] = float(a[r][4 + c]);
+    return out;
 }
 
 std::array<float, 9> normal_matrix(const mat4 &m) {

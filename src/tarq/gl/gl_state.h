@@ -24,6 +24,10 @@ mat4 rotation(float angle, float x, float y, float z);
 // Elements formed in double from the double arguments, rounded to float.
 mat4 frustum(double l, double r, double b, double t, double n, double f);
 mat4 ortho(double l, double r, double b, double t, double n, double f);
+// The inverse of m, worked out in double (Gauss-Jordan elimination with
+// partial pivoting, in a fixed order) and rounded to float; zeros when m
+// is singular.
+mat4 inverse(const mat4 &m);
 // The transpose of the inverse of m's upper-left 3 x 3 (cofactors over the
 // determinant, single precision), column-major 3 x 3; zeros when singular.
 std::array<float, 9> normal_matrix(const mat4 &m);

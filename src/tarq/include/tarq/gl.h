@@ -160,6 +160,16 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_TEXTURE_GEN_T               0x0C61
 #define GL_TEXTURE_GEN_R               0x0C62
 #define GL_TEXTURE_GEN_Q               0x0C63
+#define GL_S                           0x2000
+#define GL_T                           0x2001
+#define GL_R                           0x2002
+#define GL_Q                           0x2003
+#define GL_TEXTURE_GEN_MODE            0x2500
+#define GL_OBJECT_PLANE                0x2501
+#define GL_EYE_PLANE                   0x2502
+#define GL_EYE_LINEAR                  0x2400
+#define GL_OBJECT_LINEAR               0x2401
+#define GL_SPHERE_MAP                  0x2402
 #define GL_AUTO_NORMAL                 0x0D80
 #define GL_TEXTURE_1D                  0x0DE0
 #define GL_TEXTURE_2D                  0x0DE1
@@ -641,6 +651,16 @@ TQGL_API void glTexEnvi(GLenum target, GLenum pname, GLint param);
 TQGL_API void glTexEnvf(GLenum target, GLenum pname, GLfloat param);
 TQGL_API void glTexEnviv(GLenum target, GLenum pname, const GLint *params);
 TQGL_API void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params);
+/* Texture coordinate generation, per coordinate, as GL 1.1 has it. */
+TQGL_API void glTexGeni(GLenum coord, GLenum pname, GLint param);
+TQGL_API void glTexGenf(GLenum coord, GLenum pname, GLfloat param);
+TQGL_API void glTexGend(GLenum coord, GLenum pname, GLdouble param);
+TQGL_API void glTexGeniv(GLenum coord, GLenum pname, const GLint *params);
+TQGL_API void glTexGenfv(GLenum coord, GLenum pname, const GLfloat *params);
+TQGL_API void glTexGendv(GLenum coord, GLenum pname, const GLdouble *params);
+TQGL_API void glGetTexGeniv(GLenum coord, GLenum pname, GLint *params);
+TQGL_API void glGetTexGenfv(GLenum coord, GLenum pname, GLfloat *params);
+TQGL_API void glGetTexGendv(GLenum coord, GLenum pname, GLdouble *params);
 /* Copies from the colour buffer (window coordinates, y from the bottom). */
 TQGL_API void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                                GLsizei height, GLint border);
