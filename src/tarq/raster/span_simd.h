@@ -41,9 +41,12 @@ inline __m128i mul_lo32(__m128i a, __m128i b) {
 // counts here are all in that range, where WebAssembly's shifts and SSE2's
 // agree). emscripten's header takes the count as a vector, which the
 // compiler turns into four scalar shifts; WebAssembly's own shift takes it
-// as a number.
+// as a number. The empty asm keeps that number beside the shift: a count
+// that the compiler hoists out of a loop reaches the shift as a vector of
+// another block, which it shifts lane by lane again.
 inline __m128i shift_left(__m128i x, int n) {
 #if defined(__wasm_simd128__)
+    __asm__ volatile("" : "+r"(n));
     return wasm_i32x4_shl(x, n);
 #else
     return _mm_sll_epi32(x, _mm_cvtsi32_si128(n));
@@ -51,6 +54,7 @@ inline __m128i shift_left(__m128i x, int n) {
 }
 inline __m128i shift_right(__m128i x, int n) {
 #if defined(__wasm_simd128__)
+    __asm__ volatile("" : "+r"(n));
     return wasm_i32x4_shr(x, n);
 #else
     return _mm_sra_epi32(x, _mm_cvtsi32_si128(n));
