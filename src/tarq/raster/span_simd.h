@@ -46,7 +46,8 @@ inline __m128i mul_lo32(__m128i a, __m128i b) {
 // another block, which it shifts lane by lane again.
 inline __m128i shift_left(__m128i x, int n) {
 #if defined(__wasm_simd128__)
-    __asm__ volatile("" : "+r"(n));
+    __asm__ volatile(""
+                     : "+r"(n));
     return wasm_i32x4_shl(x, n);
 #else
     return _mm_sll_epi32(x, _mm_cvtsi32_si128(n));
@@ -54,7 +55,8 @@ inline __m128i shift_left(__m128i x, int n) {
 }
 inline __m128i shift_right(__m128i x, int n) {
 #if defined(__wasm_simd128__)
-    __asm__ volatile("" : "+r"(n));
+    __asm__ volatile(""
+                     : "+r"(n));
     return wasm_i32x4_shr(x, n);
 #else
     return _mm_sra_epi32(x, _mm_cvtsi32_si128(n));
