@@ -100,7 +100,14 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
         // by k + 8, the same wrapping result without a multiplication.
         const int ushift = power_of_two_shift(t.w8), vshift = power_of_two_shift(t.h8), row_shift = t.width_shift;
         const auto scale = [](__m128i x, __m128i m, int sh) {
+#if defined(__wasm_simd128__)
+            // One i32x4.mul: the choice compiles to a select, which would
+            // compute the shift and the product both.
+            (void)sh;
+            return mul_lo32(x, m);
+#else
             return sh >= 0 ? shift_left(x, sh) : mul_lo32(x, m);
+#endif
         };
         const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
         const color_bytes c = cache.colour();
