@@ -115,11 +115,14 @@ void check_frames(const std::vector<unsigned> &frames, unsigned start) {
 // The whole frame as the page draws it, over frames 0 to n - 1 and then
 // over frames n to 2n - 1, once the engine has compiled the module's hot
 // code with its optimising compiler (a page starts with its baseline code
-// and swaps it in during the first hundreds of frames); then the frame's
-// last step on its own, the copy into the canvas.
+// and swaps it in during the first hundred frames or so); then the frame's
+// last step on its own, the copy into the canvas. Frame 0 is also given
+// alone: it is the first call of most of the module's functions, which the
+// engine compiles then, and it copies the title.
 void bench(unsigned n) {
-    double t0 = emscripten_get_now(), t1 = t0;
+    double t0 = emscripten_get_now(), t1 = t0, first = t0;
     redraw_frames(0, 2 * n - 1, [&](unsigned k, unsigned) {
+        if (k == 0) first = emscripten_get_now();
         if (k == n - 1) t1 = emscripten_get_now();
         return 0;
     });
@@ -129,9 +132,9 @@ void bench(unsigned n) {
     const int threads = tq_get_thread_count();
     std::printf(
         "%u frames at %dx%d on %d thread%s: %.3f ms per frame, then %.3f ms over frames %u to %u, of which "
-        "%.3f ms putting it into the canvas\n",
+        "%.3f ms putting it into the canvas; frame 0 alone %.3f ms\n",
         n, xres, yres, threads, threads == 1 ? "" : "s", (t1 - t0) / n, (t2 - t1) / n, n, 2 * n - 1,
-        (t3 - t2) / n);
+        (t3 - t2) / n, first - t0);
 }
 
 }  // namespace

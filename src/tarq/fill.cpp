@@ -2,6 +2,8 @@
 
 #include "numeric.h"
 
+#include <cstring>
+
 #if TQ_HAVE_SSE2
 #include <emmintrin.h>
 #endif
@@ -20,6 +22,15 @@ bool tq::streaming_size(std::size_t n) { return n * sizeof(std::uint32_t) >= str
 void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v) { fill_words(p, n, v, streaming_size(n)); }
 
 void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v, [[maybe_unused]] bool streaming) {
+#if defined(__wasm_bulk_memory__)
+    // A word of four equal bytes (the cleared 0 of a colour buffer) is the
+    // engine's own fill, memory.fill, which runs as the host's memset: about
+    // twice as fast as the vector stores below on a large buffer.
+    if ((v & 0xff) * 0x01010101u == v) {
+        std::memset(p, static_cast<int>(v & 0xff), n * sizeof(std::uint32_t));
+        return;
+    }
+#endif
     std::size_t i = 0;
 #if TQ_HAVE_SSE2
     while (i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0) p[i++] = v;

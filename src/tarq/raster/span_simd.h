@@ -41,9 +41,13 @@ inline __m128i mul_lo32(__m128i a, __m128i b) {
 // counts here are all in that range, where WebAssembly's shifts and SSE2's
 // agree). emscripten's header takes the count as a vector, which the
 // compiler turns into four scalar shifts; WebAssembly's own shift takes it
-// as a number.
+// as a number. The empty asm keeps that number beside the shift: a count
+// that the compiler hoists out of a loop reaches the shift as a vector of
+// another block, which it shifts lane by lane again.
 inline __m128i shift_left(__m128i x, int n) {
 #if defined(__wasm_simd128__)
+    __asm__ volatile(""
+                     : "+r"(n));
     return wasm_i32x4_shl(x, n);
 #else
     return _mm_sll_epi32(x, _mm_cvtsi32_si128(n));
@@ -51,6 +55,8 @@ inline __m128i shift_left(__m128i x, int n) {
 }
 inline __m128i shift_right(__m128i x, int n) {
 #if defined(__wasm_simd128__)
+    __asm__ volatile(""
+                     : "+r"(n));
     return wasm_i32x4_shr(x, n);
 #else
     return _mm_sra_epi32(x, _mm_cvtsi32_si128(n));
@@ -94,7 +100,14 @@ void flat_textured_span(uint32_t *pixel, fixed *depth, int32_t n, ramp &u, ramp 
         // by k + 8, the same wrapping result without a multiplication.
         const int ushift = power_of_two_shift(t.w8), vshift = power_of_two_shift(t.h8), row_shift = t.width_shift;
         const auto scale = [](__m128i x, __m128i m, int sh) {
+#if defined(__wasm_simd128__)
+            // One i32x4.mul: the choice compiles to a select, which would
+            // compute the shift and the product both.
+            (void)sh;
+            return mul_lo32(x, m);
+#else
             return sh >= 0 ? shift_left(x, sh) : mul_lo32(x, m);
+#endif
         };
         const auto lane16 = [](int32_t b) { return static_cast<short>(static_cast<uint16_t>(b)); };
         const color_bytes c = cache.colour();
