@@ -9,6 +9,10 @@
 // that wakes late, after its job has ended, claims nothing and the caller
 // never waits for it: it waits only for the bands claimed.
 //
+// A job may also be started for the workers alone (start_rows): the
+// caller returns at once, keeps `control_` and does other work, and at
+// join_rows takes whatever bands are still unclaimed, then waits as above.
+//
 // One job runs at a time. A program that breaks the one-thread rule and
 // calls in from a second thread while a job is open does not wait for the
 // pool: it runs its whole range itself, in place, which gives the same

@@ -118,7 +118,9 @@ void join_handed() {
 void prepare_lines(const void *p, std::size_t bytes) {
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     const char *c = static_cast<const char *>(p);
-    for (std::size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0" : : "m"(c[k]));
+    for (std::size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0"
+                                                             :
+                                                             : "m"(c[k]));
 #elif defined(__GNUC__) || defined(__clang__)
     const char *c = static_cast<const char *>(p);
     for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k, 1, 3);

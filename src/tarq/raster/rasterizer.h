@@ -22,7 +22,7 @@ struct item_rows {
 };
 
 // Fixed capacities, allocated once: items, and vertices of all of them
-// (about 3.6 MiB in all). A full queue is drawn before the next item; a
+// (about 3.6 MiB in all, twice that with workers: see draw_queue::spare). A full queue is drawn before the next item; a
 // polygon of more vertices than the arena holds is drawn at once, after the
 // queue. Room for a frame of a few thousand small triangles, or of fewer
 // polygons of many vertices, so that such a frame is drawn by one or two
