@@ -609,23 +609,33 @@ handed_frame draw_past_a_full_queue(int threads) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<double>(seed >> 8) / (1 << 24) * range;
     };
+    // The texture a few times over each triangle, so that every texel shows.
+    auto corner = [&](double x, double y) {
+        raster_vertex v = coloured(x, y, 0.5, next(1), next(1), next(1), 0.5);
+        v.u = static_cast<fixed>(x / 3 * 65536);
+        v.v = static_cast<fixed>(y / 3 * 65536);
+        return v;
+    };
     auto triangles = [&](int n) {
         for (int i = 0; i < n; ++i) {
             const double x = next(70) - 3, y = next(54) - 3;
-            draw_list({coloured(x, y, 0.5, next(1), next(1), next(1), 0.5),
-                       coloured(x + 1 + next(8), y + next(3), 0.5, next(1), next(1), next(1), 0.5),
-                       coloured(x + next(4), y + 1 + next(8), 0.5, next(1), next(1), next(1), 0.5)});
+            draw_list({corner(x, y), corner(x + 1 + next(8), y + next(3)), corner(x + next(4), y + 1 + next(8))});
         }
     };
-    triangles(tq::raster::queue_items + 600);  // some fall outside the buffer
+    // Textured up to a full queue (some fall outside the buffer and are
+    // not queued), then untextured, the first of which hands it over.
+    for (int i = 0; i < 3 * tq::raster::queue_items && tq::raster::queued_items() < tq::raster::queue_items; ++i)
+        triangles(1);
+    tq_disable(TQ_TEXTURE_2D);
+    triangles(1);
     f.handed = tq::raster::rs.queue.handed.size > 0;
     std::vector<int> rows(100, 0);
     tq_parallel_rows(0, 100, 1, &count_each_row, &rows);
     for (int r : rows) f.rows_once = f.rows_once && r == 1;
-    tq_disable(TQ_TEXTURE_2D);
     triangles(300);
-    const unsigned char texel[3] = {250, 20, 30};  // the handed polygons sample it, the queued ones do not
-    tq_tex_sub_image(1, 0, 1, 1, TQ_RGB, texel);
+    // The handed polygons sample it, the queued ones do not.
+    const unsigned char texels[12] = {250, 20, 30, 10, 240, 60, 90, 90, 200, 30, 30, 30};
+    tq_tex_sub_image(0, 0, 2, 2, TQ_RGB, texels);
     triangles(tq::raster::queue_items);
     tq_clear_depth(0.3f);
     tq_clear(1);  // depth only, queued behind the handed polygons
