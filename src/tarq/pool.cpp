@@ -9,6 +9,10 @@
 // that wakes late, after its job has ended, claims nothing and the caller
 // never waits for it: it waits only for the bands claimed.
 //
+// A job may also be started for the workers alone (start_rows): the
+// caller returns at once, keeps `control_` and does other work, and at
+// join_rows takes whatever bands are still unclaimed, then waits as above.
+//
 // One job runs at a time. A program that breaks the one-thread rule and
 // calls in from a second thread while a job is open does not wait for the
 // pool: it runs its whole range itself, in place, which gives the same
@@ -53,6 +57,10 @@ constexpr int max_threads = 256;
 // True on the workers and on a caller while it runs bands: a run_rows from
 // inside a task runs inline, and no task can resize the pool.
 thread_local bool in_task = false;
+
+// True on the thread whose started job (start_rows) is not yet joined:
+// its run_rows calls run in place meanwhile, as the pool is taken.
+thread_local bool holds_started = false;
 
 // How long the caller polls for the last bands to finish before it sleeps:
 // the bands of one polygon take microseconds, a sleep and a wake-up about
@@ -124,8 +132,31 @@ public:
     bool try_run(int first, int last, int bands, int threads, row_task task, void *ctx) {
         std::unique_lock<std::mutex> own(control_, std::try_to_lock);
         if (!own.owns_lock() || workers_.empty()) return false;
-        run(first, last, bands, threads, task, ctx);
+        in_task = true;
+        finish(open(first, last, bands, std::min(threads, bands) - 1, task, ctx), bands);
+        in_task = false;
         return true;
+    }
+
+    // Opens the job for the workers alone and returns at once, keeping
+    // `control_` until join; false when another thread's job is open or
+    // there are no workers.
+    bool try_start(int first, int last, int bands, int workers, row_task task, void *ctx) {
+        std::unique_lock<std::mutex> own(control_, std::try_to_lock);
+        if (!own.owns_lock() || workers_.empty()) return false;
+        started_job_ = open(first, last, bands, std::min(workers, bands), task, ctx);
+        started_lock_ = std::move(own);
+        return true;
+    }
+
+    // Takes the started job's bands still unclaimed, then waits for the
+    // rest, and lets the pool go.
+    void join() {
+        if (!started_lock_.owns_lock()) return;
+        in_task = true;
+        finish(started_job_, bands_);
+        in_task = false;
+        started_lock_.unlock();
     }
 
 private:
@@ -137,7 +168,9 @@ private:
         return left > 0;
     }
 
-    void run(int first, int last, int bands, int threads, row_task task, void *ctx) {
+    // Writes the job's fields and wakes the first of at most `wakes`
+    // workers; returns the job's number.
+    uint32_t open(int first, int last, int bands, int wakes, row_task task, void *ctx) {
         uint32_t job;
         {
             std::lock_guard<std::mutex> lk(m_);
@@ -147,15 +180,20 @@ private:
             rows_ = static_cast<int64_t>(last) - first;
             bands_ = bands;
             done_.store(0, std::memory_order_relaxed);
-            wakes_.store(std::min(threads, bands) - 1, std::memory_order_relaxed);
+            wakes_.store(std::max(wakes, 0), std::memory_order_relaxed);
             job = ++job_;
             next_.store(static_cast<uint64_t>(job) << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
         }
         if (take_wake()) wake_.notify_one();
-        in_task = true;
-        int ran = take_bands(job);
-        in_task = false;
+        return job;
+    }
+
+    // The caller's part of job `job`: the bands left, then the wait for
+    // the others (in_task is set around it).
+    void finish(uint32_t job, int bands) {
+        const int ran = take_bands(job);
         if (ran > 0 && done_.fetch_add(ran, std::memory_order_acq_rel) + ran == bands) return;
+        if (done_.load(std::memory_order_acquire) == bands) return;
         const auto give_up = std::chrono::steady_clock::now() + join_poll_time;
         do {
             for (int i = 0; i < 16; ++i) {
@@ -220,6 +258,9 @@ private:
     }
 
     std::mutex control_;  // held by a job's caller until it ends, and by resize
+    // A started job (try_start) holds `control_` here until join.
+    std::unique_lock<std::mutex> started_lock_;
+    uint32_t started_job_ = 0;
     std::atomic<int> size_{1};
     std::mutex m_;
     std::condition_variable wake_;        // a job opened, or stop
@@ -273,7 +314,7 @@ void run_rows(int first, int last, int bands, int threads, row_task task, void *
     if (!task || first >= last) return;
     const int64_t rows = static_cast<int64_t>(last) - first;
     if (bands > rows) bands = static_cast<int>(rows);
-    if (bands <= 1 || threads <= 1 || in_task || workers().size() == 1 ||
+    if (bands <= 1 || threads <= 1 || in_task || holds_started || workers().size() == 1 ||
         !workers().try_run(first, last, bands, threads, task, ctx)) {
         // A run_rows from inside the task runs in place here too.
         const bool outer = in_task;
@@ -283,8 +324,24 @@ void run_rows(int first, int last, int bands, int threads, row_task task, void *
     }
 }
 
+bool start_rows(int first, int last, int bands, int workers_to_wake, row_task task, void *ctx) {
+    if (!task || first >= last || bands < 1 || workers_to_wake < 1 || in_task || holds_started) return false;
+    const int64_t rows = static_cast<int64_t>(last) - first;
+    if (bands > rows) bands = static_cast<int>(rows);
+    if (workers().size() == 1 || !workers().try_start(first, last, bands, workers_to_wake, task, ctx)) return false;
+    holds_started = true;
+    return true;
+}
+
+void join_rows() {
+    if (!holds_started) return;
+    workers().join();
+    holds_started = false;
+}
+
 void resize_workers(int count) {
     if (in_task) return;
+    join_rows();
     workers().resize(std::clamp(count, 1, max_threads));
 }
 

@@ -25,8 +25,21 @@ int default_thread_count();
 // task must write only what its own rows own.
 void run_rows(int first, int last, int bands, int threads, row_task task, void *ctx);
 
+// Opens a job as run_rows does, for at most `workers` workers and none of
+// the calling thread's time, and returns at once: true when it is open,
+// false when nothing was opened (no worker, another job open, called from
+// a task or with a started job not yet joined), and the caller then runs
+// the range itself if it must. Until join_rows the caller may do other
+// work that touches nothing the bands write; its run_rows calls meanwhile
+// run in place.
+bool start_rows(int first, int last, int bands, int workers, row_task task, void *ctx);
+
+// The calling thread's started job, if any: takes its bands still
+// unclaimed, then returns when every band has finished.
+void join_rows();
+
 // Makes the count `count` threads, the caller included (clamped to 1..256):
-// joins every worker and starts count - 1 new ones, fewer if a thread
+// joins a started job, then every worker and starts count - 1 new ones, fewer if a thread
 // cannot be created. Does nothing from inside a task.
 void resize_workers(int count);
 

@@ -585,6 +585,79 @@ TEST_F(Threads, FlushPointsLeaveWhatOneThreadLeaves) {
     }
 }
 
+// More polygons than the queue holds, each blended over the ones before:
+// the full queue goes to the workers while this thread queues the next
+// ones. What comes after must still be drawn after it: the rows a
+// tq_parallel_rows call gets meanwhile, a texture only the handed polygons
+// sample rewritten, a queued clear, and the read-back.
+struct handed_frame {
+    drawn_words words;
+    bool handed = false;  // the first full queue went to the workers
+    bool rows_once = true;
+};
+
+void count_each_row(void *ctx, int lo, int hi) {
+    auto &rows = *static_cast<std::vector<int> *>(ctx);
+    for (int r = lo; r < hi; ++r) ++rows[static_cast<std::size_t>(r)];
+}
+
+handed_frame draw_past_a_full_queue(int threads) {
+    start_case(threads);
+    handed_frame f;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / (1 << 24) * range;
+    };
+    // The texture a few times over each triangle, so that every texel shows.
+    auto corner = [&](double x, double y) {
+        raster_vertex v = coloured(x, y, 0.5, next(1), next(1), next(1), 0.5);
+        v.u = static_cast<fixed>(x / 3 * 65536);
+        v.v = static_cast<fixed>(y / 3 * 65536);
+        return v;
+    };
+    auto triangles = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const double x = next(70) - 3, y = next(54) - 3;
+            draw_list({corner(x, y), corner(x + 1 + next(8), y + next(3)), corner(x + next(4), y + 1 + next(8))});
+        }
+    };
+    // Textured up to a full queue (some fall outside the buffer and are
+    // not queued), then untextured, the first of which hands it over.
+    for (int i = 0; i < 3 * tq::raster::queue_items && tq::raster::queued_items() < tq::raster::queue_items; ++i)
+        triangles(1);
+    tq_disable(TQ_TEXTURE_2D);
+    triangles(1);
+    f.handed = tq::raster::rs.queue.handed.size > 0;
+    std::vector<int> rows(100, 0);
+    tq_parallel_rows(0, 100, 1, &count_each_row, &rows);
+    for (int r : rows) f.rows_once = f.rows_once && r == 1;
+    triangles(300);
+    // The handed polygons sample it, the queued ones do not.
+    const unsigned char texels[12] = {250, 20, 30, 10, 240, 60, 90, 90, 200, 30, 30, 30};
+    tq_tex_sub_image(0, 0, 2, 2, TQ_RGB, texels);
+    triangles(tq::raster::queue_items);
+    tq_clear_depth(0.3f);
+    tq_clear(1);  // depth only, queued behind the handed polygons
+    triangles(200);
+    const uint32_t *p = tq_get_pixel_data();
+    f.words.at_flush.assign(p, p + static_cast<std::size_t>(state.fb.width) * state.fb.height);
+    capture(f.words);
+    return f;
+}
+
+TEST_F(Threads, FullQueueHandedToTheWorkersLeavesWhatOneThreadLeaves) {
+    tq::raster::rs.band_limit = {1, 1};  // every flush worth every thread
+    const handed_frame one = draw_past_a_full_queue(1);
+    EXPECT_FALSE(one.handed) << "one thread has no workers to hand the queue to";
+    for (int threads : {2, 3, 7}) {
+        const handed_frame many = draw_past_a_full_queue(threads);
+        EXPECT_TRUE(many.handed) << threads << " threads";
+        EXPECT_TRUE(many.rows_once) << threads << " threads: tq_parallel_rows while the queue is out";
+        expect_same(many.words, one.words, "past a full queue", threads);
+    }
+}
+
 // ---- Calls that leave the queue alone --------------------------------------
 
 // State changes between queued polygons, which own what they read (their

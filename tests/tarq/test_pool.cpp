@@ -267,4 +267,59 @@ TEST_F(ThreadsMisuse, DefaultCountIsTheProcessorsTheProcessMayUse) {
     }
 }
 
+class StartedJob : public FreshContext {};
+
+// A job started for the workers alone: the calling thread runs none of its
+// bands until it joins, its own tq_parallel_rows calls meanwhile run in
+// place, and the join returns once every row has run exactly once. With
+// one thread nothing is started.
+struct started_job {
+    std::thread::id caller;
+    std::atomic<bool> go{false}, joining{false};
+    std::atomic<int> early_on_caller{0}, on_workers{0};
+    row_counts rows{200};
+};
+
+void started_band(void *ctx, int lo, int hi) {
+    auto &j = *static_cast<started_job *>(ctx);
+    if (std::this_thread::get_id() == j.caller) {
+        if (!j.joining) ++j.early_on_caller;
+    } else {
+        ++j.on_workers;
+        while (!j.go) std::this_thread::yield();  // held until the caller has gone on
+    }
+    count_rows(&j.rows, lo, hi);
+}
+
+TEST_F(StartedJob, WorkersAloneUntilTheJoin) {
+    watchdog dog("a started job", 30);
+    started_job one;
+    one.caller = std::this_thread::get_id();
+    EXPECT_FALSE(tq::start_rows(0, 200, 10, 3, &started_band, &one)) << "no workers";
+    tq::join_rows();  // nothing started: returns at once
+    tq_set_thread_count(4);
+    for (int round = 0; round < 20; ++round) {
+        started_job j;
+        j.caller = std::this_thread::get_id();
+        ASSERT_TRUE(tq::start_rows(0, 200, 10, 3, &started_band, &j)) << "round " << round;
+        std::vector<int> mine(50, 0);
+        tq_parallel_rows(
+            0, 50, 1,
+            [](void *ctx, int lo, int hi) {
+                auto &m = *static_cast<std::vector<int> *>(ctx);
+                for (int r = lo; r < hi; ++r) ++m[static_cast<std::size_t>(r)];
+            },
+            &mine);
+        int once = 0;
+        for (int n : mine) once += n == 1 ? 1 : 0;
+        EXPECT_EQ(once, 50) << "round " << round << ": tq_parallel_rows while the job is out";
+        while (j.on_workers == 0) std::this_thread::yield();  // a worker has taken a band
+        j.go = true;
+        j.joining = true;
+        tq::join_rows();
+        EXPECT_EQ(j.early_on_caller.load(), 0) << "round " << round;
+        for (std::atomic<int> &n : j.rows.count) ASSERT_EQ(n.load(), 1) << "round " << round;
+    }
+}
+
 }  // namespace

@@ -52,28 +52,94 @@ void drawn_at_once(int64_t work) {
     queue.frame_work = std::min(most, queue.frame_work + std::min(most, work));
 }
 
-bool allocate_queue() {
-    if (queue.items) return true;
-    auto *items = static_cast<queued_item *>(std::calloc(queue_items, sizeof(queued_item)));
-    auto *rows = static_cast<item_rows *>(std::calloc(queue_items, sizeof(item_rows)));
-    auto *vertices = static_cast<raster_vertex *>(std::calloc(queue_vertices, sizeof(raster_vertex)));
-    auto *shadings = static_cast<shading_state *>(std::calloc(queue_items, sizeof(shading_state)));
-    if (!items || !rows || !vertices || !shadings) {
-        std::free(items);
-        std::free(rows);
-        std::free(vertices);
-        std::free(shadings);
-        return false;
+// One set of the queue's arrays, all or none.
+queue_arrays allocate_arrays() {
+    queue_arrays a{static_cast<queued_item *>(std::calloc(queue_items, sizeof(queued_item))),
+                   static_cast<item_rows *>(std::calloc(queue_items, sizeof(item_rows))),
+                   static_cast<raster_vertex *>(std::calloc(queue_vertices, sizeof(raster_vertex))),
+                   static_cast<shading_state *>(std::calloc(queue_items, sizeof(shading_state)))};
+    if (!a.items || !a.rows || !a.vertices || !a.shadings) {
+        std::free(a.items);
+        std::free(a.rows);
+        std::free(a.vertices);
+        std::free(a.shadings);
+        return {};
     }
-    queue.items = items;
-    queue.rows = rows;
-    queue.vertices = vertices;
-    queue.shadings = shadings;
-    return true;
+    return a;
 }
+
+void allocate_queue() {
+    if (queue.items) return;
+    const queue_arrays a = allocate_arrays();
+    queue.items = a.items;
+    queue.rows = a.rows;
+    queue.vertices = a.vertices;
+    queue.shadings = a.shadings;
+}
+
+// The arrays filled while a full queue is drawn: only worth having with
+// workers to draw it.
+void allocate_spare() {
+    if (queue.spare.items || !queue.items || thread_count() <= 1) return;
+    queue.spare = allocate_arrays();
+}
+
+void swap_spare() {
+    std::swap(queue.items, queue.spare.items);
+    std::swap(queue.rows, queue.spare.rows);
+    std::swap(queue.vertices, queue.spare.vertices);
+    std::swap(queue.shadings, queue.spare.shadings);
+}
+
+void empty_queue() {
+    queue.size = 0;
+    queue.used_vertices = 0;
+    queue.used_shadings = 0;
+    queue.work = 0;
+    std::fill(std::begin(queue.textures), std::end(queue.textures), 0);
+}
+
+// Waits for the queue handed to the workers, if any, taking its bands
+// still unclaimed: everything drawn from here on comes after it.
+void join_handed() {
+    if (queue.handed.size == 0) return;
+    join_rows();
+    queue.handed.size = 0;
+    std::fill(std::begin(queue.handed_textures), std::end(queue.handed_textures), 0);
+}
+
+// Asks for the lines of `bytes` bytes at `p` to be owned by this core
+// before they are written: the queue's arrays were last read by the
+// workers, and a store that waits for a line to be taken from them holds
+// up every later one (vertex capture and lighting stall behind them).
+// x86's prefetchw (a no-op where a processor lacks it) asks for the line
+// to own; __builtin_prefetch's write hint gives only a read prefetch there
+// without a -m flag for it.
+void prepare_lines(const void *p, std::size_t bytes) {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    const char *c = static_cast<const char *>(p);
+    for (std::size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0"
+                                                             :
+                                                             : "m"(c[k]));
+#elif defined(__GNUC__) || defined(__clang__)
+    const char *c = static_cast<const char *>(p);
+    for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k, 1, 3);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// How far ahead of the queue's end the lines are prepared: a few items.
+constexpr int prepared_items = 4;
+constexpr int prepared_vertices = 16;
 
 // The queue has room for one more item when this is called.
 queued_item &append(item_kind kind, item_rows rows, int64_t work) {
+    if (queue.size + prepared_items < queue_items) {
+        prepare_lines(&queue.items[queue.size + prepared_items], sizeof(queued_item));
+        prepare_lines(&queue.rows[queue.size + prepared_items], sizeof(item_rows));
+    }
     queued_item &it = queue.items[queue.size];
     queue.rows[queue.size] = rows;
     ++queue.size;
@@ -88,6 +154,8 @@ const raster_vertex *keep_vertices(const raster_vertex *v, int count) {
     if (count > queue_vertices) return nullptr;
     if (queue.size == queue_items || queue.used_vertices + count > queue_vertices) flush(flush_reason::room);
     raster_vertex *copy = queue.vertices + queue.used_vertices;
+    if (const int ahead = queue.used_vertices + prepared_vertices; ahead + count <= queue_vertices)
+        prepare_lines(queue.vertices + ahead, static_cast<std::size_t>(count) * sizeof(raster_vertex));
     std::memcpy(copy, v, static_cast<std::size_t>(count) * sizeof(raster_vertex));
     queue.used_vertices += count;
     return copy;
@@ -105,8 +173,8 @@ const shading_state *keep_shading(const shading_state &s) {
 
 void mark_texture(int id) { queue.textures[id / 64] |= uint64_t{1} << (id % 64); }
 
-bool marked_texture(int id) {
-    return id >= 0 && id < TQ_MAX_TEXTURES && (queue.textures[id / 64] >> (id % 64) & 1u) != 0;
+bool marked_texture(const uint64_t *textures, int id) {
+    return id >= 0 && id < TQ_MAX_TEXTURES && (textures[id / 64] >> (id % 64) & 1u) != 0;
 }
 
 // Words [begin, end) of a clear's buffers. Streaming stores skip reading
@@ -118,30 +186,31 @@ void clear_words(const clear_item &c, std::size_t begin, std::size_t end, bool s
     if (c.depth) fill_words(c.depth + begin, end - begin, c.depth_word, streaming);
 }
 
-bool alone_on_rows(int index, int lo, int hi) {
-    for (int i = 0; i < queue.size; ++i)
-        if (i != index && queue.rows[i].hi > lo && queue.rows[i].lo < hi) return false;
+bool alone_on_rows(const queued_batch &b, int index, int lo, int hi) {
+    for (int i = 0; i < b.size; ++i)
+        if (i != index && b.rows[i].hi > lo && b.rows[i].lo < hi) return false;
     return true;
 }
 
-void clear_rows(int index, int lo, int hi) {
-    const clear_item &c = queue.items[index].clear;
+void clear_rows(const queued_batch &b, int index, int lo, int hi) {
+    const clear_item &c = b.items[index].clear;
     const std::size_t begin = static_cast<std::size_t>(rs.scanline_offset[lo]);
     const std::size_t end = hi < rs.yres ? static_cast<std::size_t>(rs.scanline_offset[hi])
                                          : static_cast<std::size_t>(rs.xres) * static_cast<std::size_t>(rs.yres);
-    clear_words(c, begin, end, c.streaming && alone_on_rows(index, lo, hi));
+    clear_words(c, begin, end, c.streaming && alone_on_rows(b, index, lo, hi));
 }
 
-// One band of a flush: every queued item in submission order, the tables
-// stored and the spans filled on rows [lo, hi) only.
-void flush_band(void *, int lo, int hi) {
-    for (int i = 0; i < queue.size; ++i) {
-        const item_rows r = queue.rows[i];
+// One band of a flush of batch `ctx`: every item in submission order, the
+// tables stored and the spans filled on rows [lo, hi) only.
+void flush_band(void *ctx, int lo, int hi) {
+    const queued_batch &b = *static_cast<const queued_batch *>(ctx);
+    for (int i = 0; i < b.size; ++i) {
+        const item_rows r = b.rows[i];
         if (r.hi <= lo || r.lo >= hi) continue;
-        const queued_item &it = queue.items[i];
+        const queued_item &it = b.items[i];
         switch (it.kind) {
         case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
-        case item_kind::clear: clear_rows(i, lo, hi); break;
+        case item_kind::clear: clear_rows(b, i, lo, hi); break;
         case item_kind::line: it.line.fill(it.line, lo, hi); break;
         }
     }
@@ -153,10 +222,30 @@ void draw_band(void *ctx, int lo, int hi) {
 }
 
 void draw_now(const polygon_job &job) {
+    join_handed();
     const int threads = threads_for(job.work);
     const int bands = polygon_bands(job.rows, threads);
     if (bands <= 1) draw_band(const_cast<polygon_job *>(&job), job.rows.first, job.rows.last);
     else run_rows(job.rows.first, job.rows.last, bands, threads, &draw_band, const_cast<polygon_job *>(&job));
+}
+
+// Hands the full queue to at most threads - 1 workers, in `bands` bands,
+// and swaps the spare arrays in, so that the calling thread goes on
+// filling the queue (vertices, lighting, clipping, set-up) while they draw
+// instead of drawing a share of the bands itself; false when there are no
+// spare arrays or no worker takes the job, and the queue is drawn at once.
+bool hand_off(int bands, int threads) {
+    if (!queue.spare.items) return false;
+    join_handed();
+    queue.handed = {queue.items, queue.rows, queue.size};
+    if (!start_rows(0, rs.yres, bands, threads - 1, &flush_band, &queue.handed)) {
+        queue.handed.size = 0;
+        return false;
+    }
+    std::copy(std::begin(queue.textures), std::end(queue.textures), std::begin(queue.handed_textures));
+    swap_spare();
+    empty_queue();
+    return true;
 }
 
 // A clear done at once is cut into blocks of this many words, shared out
@@ -217,6 +306,7 @@ void submit_line(const line_job &job) {
         return;
     }
     drawn_at_once(job.pixels * pipeline_pixel_work + polygon_work);
+    join_handed();
     job.fill(job, job.stored.lo, job.stored.hi);
 }
 
@@ -248,37 +338,44 @@ void flush(flush_reason why) {
         queue.at_once = queue.small_frames >= small_frames_at_once;
         queue.frame_work = 0;
     }
-    if (queue.size == 0) return;
-    if (tables_ready()) {
-        const int threads = threads_for(queue.work);
-        const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
-        const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
-        const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
-        const int64_t by_rows = (rs.yres + band_rows - 1) / band_rows;
-        if (threads > 1) {
-            const int64_t bands = std::min<int64_t>(by_rows, std::max<int64_t>(threads * flush_bands_per_thread, by_setups));
-            run_rows(0, rs.yres, static_cast<int>(bands), threads, &flush_band, nullptr);
-        } else if (bands_pay_alone()) {
+    if (queue.size == 0 || !tables_ready()) {
+        join_handed();
+        empty_queue();
+        return;
+    }
+    const int threads = threads_for(queue.work);
+    const int64_t per_band = std::max<int64_t>(rs.band_limit.pixels, 1);
+    const int band_rows = static_cast<int>(std::min<int64_t>((per_band + rs.xres - 1) / rs.xres, rs.yres));
+    const int64_t by_setups = queue.work / (2 * int64_t{queue.size} * polygon_work);
+    const int64_t by_rows = (rs.yres + band_rows - 1) / band_rows;
+    if (threads > 1) {
+        const int bands = static_cast<int>(
+            std::min<int64_t>(by_rows, std::max<int64_t>(threads * flush_bands_per_thread, by_setups)));
+        if (why == flush_reason::room && hand_off(bands, threads)) return;
+        join_handed();
+        queued_batch now{queue.items, queue.rows, queue.size};
+        run_rows(0, rs.yres, bands, threads, &flush_band, &now);
+    } else {
+        join_handed();
+        queued_batch now{queue.items, queue.rows, queue.size};
+        if (bands_pay_alone()) {
             // One thread: bands one after the other, for the cache.
             const int64_t bands = std::min<int64_t>(by_rows, std::max<int64_t>(by_setups, 1));
             for (int64_t k = 0; k < bands; ++k)
-                flush_band(nullptr, static_cast<int>(rs.yres * k / bands), static_cast<int>(rs.yres * (k + 1) / bands));
+                flush_band(&now, static_cast<int>(rs.yres * k / bands), static_cast<int>(rs.yres * (k + 1) / bands));
         } else {
-            flush_band(nullptr, 0, rs.yres);
+            flush_band(&now, 0, rs.yres);
         }
     }
-    queue.size = 0;
-    queue.used_vertices = 0;
-    queue.used_shadings = 0;
-    queue.work = 0;
-    std::fill(std::begin(queue.textures), std::end(queue.textures), 0);
+    empty_queue();
 }
 
 void release_texels(int id) {
-    if (marked_texture(id)) flush(flush_reason::texels);
+    if (marked_texture(queue.textures, id)) flush(flush_reason::texels);
+    else if (marked_texture(queue.handed_textures, id)) join_handed();
 }
 
-int queued_items() { return queue.size; }
+int queued_items() { return queue.size + queue.handed.size; }
 
 void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t depth_word, std::size_t words) {
     if (!colour && !depth) return;
@@ -315,6 +412,7 @@ void resize_pool(int count, bool queued) {
     // The queue is allocated once, here rather than while drawing; without
     // it polygons are drawn at once.
     if (thread_count() > 1 || queued) allocate_queue();
+    allocate_spare();
 }
 
 }  // namespace tq::raster

@@ -11,7 +11,9 @@
 // walking its edges but storing only the band's own rows of the edge
 // tables, then filling its spans in those rows. Per pixel the order is the
 // submission order, so the buffers and the tables end exactly as one
-// thread leaves them.
+// thread leaves them. A full queue is handed to the workers instead, and
+// the calling thread fills a second one meanwhile; whatever is drawn next
+// waits for it first.
 #ifndef TARQ_RASTER_QUEUE_H
 #define TARQ_RASTER_QUEUE_H
 
@@ -30,7 +32,9 @@ enum class flush_reason {
     texels,     // tq_tex_image, tq_tex_image_format, tq_tex_sub_image,
                 // tq_delete_textures of a texture a queued polygon
                 // samples: its texels are freed or rewritten
-    room,       // a full queue, or a polygon larger than the vertex arena
+    room,       // a full queue (with workers, handed to them and drawn
+                // while the calling thread goes on), or a polygon larger
+                // than the vertex arena
 };
 
 // Draws everything queued, and returns when it is in the buffers.

@@ -22,7 +22,7 @@ struct item_rows {
 };
 
 // Fixed capacities, allocated once: items, and vertices of all of them
-// (about 3.6 MiB in all). A full queue is drawn before the next item; a
+// (about 3.6 MiB in all, twice that with workers: see draw_queue::spare). A full queue is drawn before the next item; a
 // polygon of more vertices than the arena holds is drawn at once, after the
 // queue. Room for a frame of a few thousand small triangles, or of fewer
 // polygons of many vertices, so that such a frame is drawn by one or two
@@ -31,11 +31,35 @@ struct item_rows {
 constexpr int queue_items = 4096;
 constexpr int queue_vertices = 32768;
 
+// The items of one flush, as its bands read them.
+struct queued_batch {
+    const queued_item *items = nullptr;
+    const item_rows *rows = nullptr;
+    int size = 0;
+};
+
+// The arrays one queue fills: items, their rows, their vertices and
+// lighting records.
+struct queue_arrays {
+    queued_item *items = nullptr;
+    item_rows *rows = nullptr;
+    raster_vertex *vertices = nullptr;
+    shading_state *shadings = nullptr;  // at most one per item
+};
+
 struct draw_queue {
     queued_item *items = nullptr;
     item_rows *rows = nullptr;
     raster_vertex *vertices = nullptr;
     shading_state *shadings = nullptr;  // at most one per item
+    // With more than one thread a full queue is handed to the workers, who
+    // draw it while the calling thread fills the spare arrays, swapped in;
+    // `handed` is joined before anything else is drawn, so each band still
+    // takes the items in submission order. Without spare arrays (one
+    // thread, or their allocation failed) a full queue is drawn at once.
+    queue_arrays spare;
+    queued_batch handed;  // size 0: none out
+    uint64_t handed_textures[(TQ_MAX_TEXTURES + 63) / 64] = {};
     int size = 0;
     int used_vertices = 0;
     int used_shadings = 0;
