@@ -37,6 +37,25 @@ struct avx2_lanes {
     }
     static vi load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
     static void store(void *p, vi x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x); }
+    // The first m < 8 words only: a whole half where it holds four, the
+    // rest as the four-lane set loads and stores them.
+    static vi load_first(const void *p, int32_t m) {
+        const auto *w = static_cast<const int32_t *>(p);
+        if (m < 4) return _mm256_zextsi128_si256(load_first4(p, m));
+        const __m128i lo = _mm_loadu_si128(static_cast<const __m128i *>(p));
+        const __m128i hi = m == 4 ? _mm_setzero_si128() : load_first4(w + 4, m - 4);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    static void store_first(void *p, vi x, int32_t m) {
+        auto *w = static_cast<int32_t *>(p);
+        const __m128i lo = _mm256_castsi256_si128(x);
+        if (m < 4) {
+            store_first4(p, lo, m);
+            return;
+        }
+        _mm_storeu_si128(static_cast<__m128i *>(p), lo);
+        if (m > 4) store_first4(w + 4, _mm256_extracti128_si256(x, 1), m - 4);
+    }
     static vi add(vi a, vi b) { return _mm256_add_epi32(a, b); }
     static vi sub(vi a, vi b) { return _mm256_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return _mm256_mullo_epi32(a, b); }  // the low 32 bits: the wrapping product

@@ -72,6 +72,28 @@ namespace tq::raster {
     return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
 }
 
+// The first m words (0 < m < 4) at p in the low lanes, the others 0, and
+// the store of the low m lanes: only those words are read or written, in
+// vector loads and stores where they fit, so that a span's last block
+// needs no copy of its pixels (whose word-by-word stores a wide load of
+// the copy would wait for).
+[[gnu::always_inline]] inline __m128i load_first4(const void *p, int32_t m) {
+    const auto *w = static_cast<const int32_t *>(p);
+    if (m == 1) return _mm_cvtsi32_si128(w[0]);
+    const __m128i lo = _mm_loadl_epi64(static_cast<const __m128i *>(p));
+    if (m == 2) return lo;
+    return _mm_unpacklo_epi64(lo, _mm_cvtsi32_si128(w[2]));
+}
+[[gnu::always_inline]] inline void store_first4(void *p, __m128i x, int32_t m) {
+    auto *w = static_cast<int32_t *>(p);
+    if (m == 1) {
+        w[0] = _mm_cvtsi128_si32(x);
+        return;
+    }
+    _mm_storel_epi64(static_cast<__m128i *>(p), x);
+    if (m == 3) w[2] = _mm_cvtsi128_si32(_mm_unpackhi_epi64(x, x));
+}
+
 // The lane pipeline is written once over a set of lane operations: V::vi
 // holds V::width 32-bit integers, V::vf as many floats, and each operation
 // is the one of its name on every lane. sse_lanes is four lanes of SSE2;
@@ -94,6 +116,10 @@ struct sse_lanes {
     }
     static vi load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
     static void store(void *p, vi x) { _mm_storeu_si128(static_cast<__m128i *>(p), x); }
+    // The first m < width words only (optional: a lane set without them
+    // has its last block go through a copy).
+    static vi load_first(const void *p, int32_t m) { return load_first4(p, m); }
+    static void store_first(void *p, vi x, int32_t m) { store_first4(p, x, m); }
     static vi add(vi a, vi b) { return _mm_add_epi32(a, b); }
     static vi sub(vi a, vi b) { return _mm_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return mul_lo32(a, b); }
@@ -263,10 +289,11 @@ inline void texture_lanes(const texture_stage &st, typename V::vi texels, typena
 // Spans shorter than these are drawn pixel by pixel, where setting the
 // lanes up costs more than it saves (the pixels are the same either way):
 // a pixel of the 16.16 evaluator is a few additions, one of the centre
-// evaluator a division and its conversions, so the latter pays sooner.
-// The centre evaluator's spans of at least wide_lanes_min pixels take
-// eight lanes where the CPU has them (lanes_wide.h).
-constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 4, wide_lanes_min = 8;
+// evaluator a division and its conversions, so the latter pays sooner:
+// with a span's last block loaded and stored in place (load_first), from
+// two pixels on. The centre evaluator's spans of at least wide_lanes_min
+// pixels take eight lanes where the CPU has them (lanes_wide.h).
+constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 2, wide_lanes_min = 5;
 
 // The centre evaluator's lanes: the first values and steps a0 and st
 // (precise_fields each) of a span, from its pixel i0 on.
@@ -365,14 +392,32 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
 
     const vi byte = V::set1(0xff);
     const vi lane = V::index();
-    alignas(sizeof(vi)) uint32_t tail_pixels[W] = {};
-    alignas(sizeof(vi)) fixed tail_depths[W] = {};
+    // A lane set that loads and stores a block's first m words itself
+    // touches those only; with another the last block works on a copy.
+    constexpr bool partial = requires(uint32_t *q, vi x) {
+        V::load_first(q, 1);
+        V::store_first(q, x, 1);
+    };
+    [[maybe_unused]] alignas(sizeof(vi)) uint32_t tail_pixels[W] = {};
+    [[maybe_unused]] alignas(sizeof(vi)) fixed tail_depths[W] = {};
 
     for (int32_t i = 0; i < n; i += W, e.next()) {
         const int32_t m = std::min<int32_t>(W, n - i);
         uint32_t *px = pixel + i;
         fixed *dp = depth + i;
-        if (m < W) {
+        auto load = [m](const void *q) {
+            if constexpr (partial) return m < W ? V::load_first(q, m) : V::load(q);
+            else return V::load(q);
+        };
+        auto store = [m](void *q, vi x) {
+            if constexpr (partial) {
+                if (m < W) V::store_first(q, x, m);
+                else V::store(q, x);
+            } else {
+                V::store(q, x);
+            }
+        };
+        if (!partial && m < W) {
             for (int32_t j = 0; j < m; ++j) tail_pixels[j] = px[j];
             if constexpr (depths)
                 for (int32_t j = 0; j < m; ++j) tail_depths[j] = dp[j];
@@ -384,7 +429,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         vi z = V::zero(), old_z = V::zero();
         if constexpr (depths) {
             z = e.depth();
-            old_z = V::load(dp);
+            old_z = load(dp);
         }
         if constexpr (depth_test) {
             pass = V::and_(pass, compare_lanes<V>(depth_func, z, old_z));
@@ -401,7 +446,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         } else {
             cr = V::set1(flat.r), cg = V::set1(flat.g), cb = V::set1(flat.b), ca = V::set1(flat.a);
         }
-        const vi old = V::load(px);
+        const vi old = load(px);
 
         [[maybe_unused]] alignas(sizeof(vi)) int32_t us[W], vs[W];
         if constexpr (textured) {
@@ -459,9 +504,9 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
                           V::or_(V::slli(V::and_(cg, byte), 8), V::and_(cb, byte)));
         }
         if constexpr (tests) word = select_lanes<V>(keep, old, word);
-        V::store(px, select_lanes<V>(pass, word, old));
-        if constexpr (depth_write) V::store(dp, select_lanes<V>(pass, z, old_z));
-        if (m < W) {
+        store(px, select_lanes<V>(pass, word, old));
+        if constexpr (depth_write) store(dp, select_lanes<V>(pass, z, old_z));
+        if (!partial && m < W) {
             for (int32_t j = 0; j < m; ++j) pixel[i + j] = tail_pixels[j];
             if constexpr (depth_write)
                 for (int32_t j = 0; j < m; ++j) depth[i + j] = tail_depths[j];
