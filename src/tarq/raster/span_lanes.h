@@ -52,14 +52,24 @@ namespace tq::raster {
 // the range below 2^33, the scale at most 2^32, and inside the range the
 // product n * scale is below 2^32), so each step is exact and the factor
 // is the integer of the 64-bit arithmetic.
-[[gnu::always_inline]] inline __m128i linear_fog4(const fog_params &f, __m128i d) {
-    const __m128d end = _mm_set1_pd(static_cast<double>(f.end)), sign = _mm_set1_pd(static_cast<double>(f.sign));
-    const __m128d range = _mm_set1_pd(static_cast<double>(f.range)), scale = _mm_set1_pd(static_cast<double>(f.scale));
+// Linear fog's settings as the doubles its lanes work in, converted once
+// for a span rather than for each block.
+struct linear_fog_terms {
+    double end, sign, range, scale;
+    bool equal;  // start and end equal: the factor is n itself, clamped
+    explicit linear_fog_terms(const fog_params &f)
+        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)),
+          scale(static_cast<double>(f.scale)), equal(f.range == 0) {}
+};
+
+[[gnu::always_inline]] inline __m128i linear_fog4(const linear_fog_terms &f, __m128i d) {
+    const __m128d end = _mm_set1_pd(f.end), sign = _mm_set1_pd(f.sign);
+    const __m128d range = _mm_set1_pd(f.range), scale = _mm_set1_pd(f.scale);
     const __m128d zero = _mm_setzero_pd(), full = _mm_set1_pd(65536.0), unit = _mm_set1_pd(1.0 / 65536.0);
     auto two = [&](__m128i lanes) {
         const __m128d n = _mm_mul_pd(sign, _mm_sub_pd(end, _mm_cvtepi32_pd(lanes)));
         __m128d v;
-        if (f.range == 0) {
+        if (f.equal) {
             v = _mm_min_pd(_mm_max_pd(n, zero), full);
         } else {
             const __m128d inside = _mm_mul_pd(_mm_mul_pd(n, scale), unit);
@@ -70,6 +80,9 @@ namespace tq::raster {
         return _mm_cvttpd_epi32(v);
     };
     return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
+}
+[[gnu::always_inline]] inline __m128i linear_fog4(const fog_params &f, __m128i d) {
+    return linear_fog4(linear_fog_terms(f), d);
 }
 
 // The first m words (0 < m < 4) at p in the low lanes, the others 0, and
@@ -147,6 +160,9 @@ struct sse_lanes {
     static vf to_float(vi a) { return _mm_cvtepi32_ps(a); }
     static vi to_int(vf a) { return to_int4(a); }
     static vi linear_fog(const fog_params &f, vi d) { return linear_fog4(f, d); }
+    // The same from the settings converted once (optional: without it a
+    // span converts them for each block).
+    static vi linear_fog(const linear_fog_terms &f, vi d) { return linear_fog4(f, d); }
 };
 
 // to_byte lane-wise: wrap_mul(c >> 8, 0xff00) >> 16, the product formed
@@ -386,6 +402,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     const int32_t alpha_ref = tests ? p.tests.alpha_ref : 0;
     const vi keep = V::set1(tests ? static_cast<int32_t>(p.tests.keep) : 0);
     [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
+    [[maybe_unused]] const linear_fog_terms fog_terms(fog_p);
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
     [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
@@ -477,7 +494,10 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
                 // is below 2^24, so 32 bits hold it.
                 vi f;
                 if (fog_p.mode == TQ_FOG_LINEAR) {
-                    f = V::linear_fog(fog_p, e.value(attr_w));
+                    if constexpr (requires(vi d) { V::linear_fog(fog_terms, d); })
+                        f = V::linear_fog(fog_terms, e.value(attr_w));
+                    else
+                        f = V::linear_fog(fog_p, e.value(attr_w));
                 } else {
                     alignas(sizeof(vi)) int32_t ws[W], factors[W];
                     V::store(ws, e.value(attr_w));
