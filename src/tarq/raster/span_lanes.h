@@ -401,6 +401,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     const int alpha_func = tests ? p.tests.alpha_func : TQ_ALWAYS;
     const int32_t alpha_ref = tests ? p.tests.alpha_ref : 0;
     const vi keep = V::set1(tests ? static_cast<int32_t>(p.tests.keep) : 0);
+    const bool keeping = tests && p.tests.keep != 0;  // a colour mask
     [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
     [[maybe_unused]] const linear_fog_terms fog_terms(fog_p);
     [[maybe_unused]] const sampler tex = p.tex;
@@ -504,10 +505,12 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
                     for (int j = 0; j < W; ++j) factors[j] = fog_factor(fog_p, ws[j]);
                     f = V::load(factors);
                 }
-                const vi g = V::sub(V::set1(65536), f), half = V::set1(32768);
+                // c * f + fog * (65536 - f) + 32768 taken as
+                // (c - fog) * f + (fog * 65536 + 32768): the same sum
+                // modulo 2^32, with one product a channel.
                 auto mix = [&](vi v, int32_t fog_byte) {
-                    return V::srai(V::add(V::add(V::mul(clamp_byte_lanes<V>(v), f), V::mul(V::set1(fog_byte), g)), half),
-                                   16);
+                    const vi base = V::set1(wrap_add(wrap_mul(fog_byte, 65536), 32768));
+                    return V::srai(V::add(V::mul(V::sub(clamp_byte_lanes<V>(v), V::set1(fog_byte)), f), base), 16);
                 };
                 cr = mix(cr, fog_p.r), cg = mix(cg, fog_p.g), cb = mix(cb, fog_p.b);
             }
@@ -523,7 +526,8 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
             word = V::or_(V::or_(V::slli(ca, 24), V::slli(V::and_(cr, byte), 16)),
                           V::or_(V::slli(V::and_(cg, byte), 8), V::and_(cb, byte)));
         }
-        if constexpr (tests) word = select_lanes<V>(keep, old, word);
+        if constexpr (tests)
+            if (keeping) word = select_lanes<V>(keep, old, word);
         store(px, select_lanes<V>(pass, word, old));
         if constexpr (depth_write) store(dp, select_lanes<V>(pass, z, old_z));
         if (!partial && m < W) {
