@@ -199,7 +199,12 @@ using row_filler = void (*)(const polygon_setup &, int first, int last);
 // which the hardware's prefetcher does not follow, and a short span is
 // drawn before a miss would return. A hint only: it reads and writes
 // nothing, and a long span's later lines are found by the hardware.
-constexpr int prefetch_lines = 8;
+// Frames whose colour and depth words fit in prefetch_min_bytes are mostly
+// in the caches already, where the hints cost more than they save (as
+// measured on the GL programs: 1280x720 slower with them, 1920x1080 and
+// 3840x2160 faster).
+constexpr int prefetch_lines = 4;
+constexpr int64_t prefetch_min_bytes = int64_t{12} << 20;
 template <class T>
 inline void prefetch_words(const T *p, int32_t n) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -245,6 +250,7 @@ void fill_rows(const polygon_setup &p, int first, int last) {
         if (first >= last) return;
         Span<Key> s[2];
         int32_t col[2] = {0, 0}, n[2] = {0, 0};
+        const bool ahead = int64_t{rs.xres} * rs.yres * int64_t{sizeof(uint32_t) + sizeof(fixed)} >= prefetch_min_bytes;
         n[0] = s[0].start(first, col[0]);
         for (int y = first; y < last; ++y) {
             const int i = (y - first) & 1;
@@ -253,7 +259,7 @@ void fill_rows(const polygon_setup &p, int first, int last) {
                 // row is drawn.
                 const int j = i ^ 1;
                 n[j] = s[j].start(y + 1, col[j]);
-                if (n[j] > 0) {
+                if (ahead && n[j] > 0) {
                     const int32_t index = rs.scanline_offset[y + 1] + col[j];
                     prefetch_words(rs.fb->pixels + index, n[j]);
                     if constexpr (Key & (key_depth_test | key_depth_write)) prefetch_words(rs.fb->zbuffer + index, n[j]);
