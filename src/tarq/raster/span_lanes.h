@@ -58,8 +58,7 @@ struct linear_fog_terms {
     double end, sign, range, scale;
     bool equal;  // start and end equal: the factor is n itself, clamped
     explicit linear_fog_terms(const fog_params &f)
-        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)),
-          scale(static_cast<double>(f.scale)), equal(f.range == 0) {}
+        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)), scale(static_cast<double>(f.scale)), equal(f.range == 0) {}
 };
 
 [[gnu::always_inline]] inline __m128i linear_fog4(const linear_fog_terms &f, __m128i d) {
@@ -412,7 +411,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     const vi lane = V::index();
     // A lane set that loads and stores a block's first m words itself
     // touches those only; with another the last block works on a copy.
-    constexpr bool partial = requires(uint32_t *q, vi x) {
+    constexpr bool partial = requires(uint32_t * q, vi x) {
         V::load_first(q, 1);
         V::store_first(q, x, 1);
     };
