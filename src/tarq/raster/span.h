@@ -194,8 +194,8 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
 
 using row_filler = void (*)(const polygon_setup &, int first, int last);
 
-// Asks the cache for the lines of words [p, p + n), those of the first
-// prefetch_lines * 64 bytes only, to be written: a polygon's rows lie a buffer's width apart,
+// Asks the cache for the lines of words [p, p + n), at most prefetch_lines
+// of them, to be written: a polygon's rows lie a buffer's width apart,
 // which the hardware's prefetcher does not follow, and a short span is
 // drawn before a miss would return. A hint only: it reads and writes
 // nothing, and a long span's later lines are found by the hardware.
@@ -208,14 +208,15 @@ constexpr int64_t prefetch_min_bytes = int64_t{12} << 20;
 template <class T>
 inline void prefetch_words(const T *p, int32_t n) {
 #if defined(__GNUC__) || defined(__clang__)
-    // From the first word a line at a time, then the last word's line,
-    // which those steps miss when the words start inside a line.
-    constexpr int64_t line = 64;
-    const auto *bytes = reinterpret_cast<const char *>(p);
-    const int64_t size = int64_t{n} * int64_t{sizeof(T)};
-    int64_t off = 0;
-    for (int k = 0; k < prefetch_lines && off < size; ++k, off += line) __builtin_prefetch(bytes + off, 1, 3);
-    if (off >= size && size > 0) __builtin_prefetch(bytes + size - 1, 1, 3);
+    constexpr uintptr_t line = 64;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p + n);
+    uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~(line - 1);
+    // The hint's address is the line's, rounded down from the first word,
+    // which may lie before the span (and the buffer): as an integer, not
+    // a pointer past the object (GCC also drops the hints given through
+    // pointers stepped here, as seen in the code it emits).
+    for (int k = 0; k < prefetch_lines && a < end; ++k, a += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(a), 1, 3);  // NOLINT(performance-no-int-to-ptr)
 #else
     (void)p;
     (void)n;
