@@ -182,30 +182,36 @@ void compare_span(fixture &fx, const polygon_setup &p, Scalar scalar, Draw draw,
     }
 }
 
+// One centre span of n pixels from pixel i0 under the settings p, with
+// random first values and steps.
+template <unsigned Key>
+void compare_centre_span(fixture &fx, const polygon_setup &p, int32_t n, int32_t i0, int trial) {
+    constexpr bool persp = Key & key_persp;
+    float a0[precise_fields], st[precise_fields];
+    for (int k = 0; k < precise_fields; ++k) {
+        a0[k] = fx.wild(-3e5f, 3e5f);
+        st[k] = fx.wild(-9e3f, 9e3f);
+    }
+    if (persp) a0[field_q] = fx.wild(0.01f, 40.0f), st[field_q] = fx.real(-0.01f, 0.01f);
+    a0[field_of(attr_z)] = fx.real(0.0f, 65536.0f), st[field_of(attr_z)] = fx.real(-900.0f, 900.0f);
+    auto draw = [&](int width, uint32_t *pixel, fixed *depth) {
+#if TQ_HAVE_WIDE_LANES
+        if (width == 8) return wide_centre_spans[Key](p, a0, st, i0, pixel, depth, n);
+#endif
+        centre_lanes<Key> lanes(a0, st, i0);
+        lane_span<Key>(p, lanes, pixel, depth, n);
+    };
+    compare_span<Key>(
+        fx, p, centre_pixels<persp>{a0, st, i0}, draw, eight_lanes(), n,
+        [&](int32_t j) { return centre_pixels<persp>{a0, st, i0 + j}.depth(); }, "centre", trial);
+}
+
 template <unsigned Key>
 void compare_centres(fixture &fx, int trials) {
-    constexpr bool persp = Key & key_persp;
     for (int trial = 0; trial < trials && !::testing::Test::HasFatalFailure(); ++trial) {
         const polygon_setup p = fx.setup(false);
-        float a0[precise_fields], st[precise_fields];
-        for (int k = 0; k < precise_fields; ++k) {
-            a0[k] = fx.wild(-3e5f, 3e5f);
-            st[k] = fx.wild(-9e3f, 9e3f);
-        }
-        if (persp) a0[field_q] = fx.wild(0.01f, 40.0f), st[field_q] = fx.real(-0.01f, 0.01f);
-        a0[field_of(attr_z)] = fx.real(0.0f, 65536.0f), st[field_of(attr_z)] = fx.real(-900.0f, 900.0f);
         // Lengths across a few blocks of either width and their tails.
-        const int32_t n = 1 + fx.pick(37), i0 = fx.pick(4);
-        auto draw = [&](int width, uint32_t *pixel, fixed *depth) {
-#if TQ_HAVE_WIDE_LANES
-            if (width == 8) return wide_centre_spans[Key](p, a0, st, i0, pixel, depth, n);
-#endif
-            centre_lanes<Key> lanes(a0, st, i0);
-            lane_span<Key>(p, lanes, pixel, depth, n);
-        };
-        compare_span<Key>(
-            fx, p, centre_pixels<persp>{a0, st, i0}, draw, eight_lanes(), n,
-            [&](int32_t j) { return centre_pixels<persp>{a0, st, i0 + j}.depth(); }, "centre", trial);
+        compare_centre_span<Key>(fx, p, 1 + fx.pick(37), fx.pick(4), trial);
     }
 }
 
@@ -231,6 +237,28 @@ void compare_ramps(fixture &fx, int trials) {
 TEST(LaneSpans, CentreLanesLeaveThePerPixelPipelinesWords) {
     fixture fx;
     each_index<keys>([&](auto key) { compare_centres<key>(fx, 400); });
+}
+
+// The lit, smooth, linearly fogged and depth-tested spans of a landscape,
+// with and without perspective, at every length from one pixel to past
+// two blocks of eight and from each first pixel of a block: the last
+// block of each loads and stores only the span's own words.
+TEST(LaneSpans, FoggedSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
+    fixture fx;
+    static constexpr std::array<unsigned, 2> fogged = {S | X | DT | DW | P, S | X | DT | DW};
+    each_index<fogged>([&](auto key) {
+        for (int32_t n = 1; n <= 17; ++n)
+            for (int32_t i0 = 0; i0 < 4; ++i0)
+                for (int trial = 0; trial < 6 && !::testing::Test::HasFatalFailure(); ++trial) {
+                    polygon_setup p = fx.setup(false);
+                    p.tests.fog = true;
+                    p.tests.fog_p.mode = TQ_FOG_LINEAR;
+                    p.tests.alpha_func = TQ_ALWAYS;
+                    if (trial < 3) p.tests.keep = 0;
+                    if (trial < 2) p.tests.depth_func = TQ_LESS;
+                    compare_centre_span<key>(fx, p, n, i0, trial);
+                }
+    });
 }
 
 TEST(LaneSpans, RampLanesLeaveThePerPixelPipelinesWords) {

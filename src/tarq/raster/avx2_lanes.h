@@ -37,6 +37,25 @@ struct avx2_lanes {
     }
     static vi load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
     static void store(void *p, vi x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x); }
+    // The first m < 8 words only: a whole half where it holds four, the
+    // rest as the four-lane set loads and stores them.
+    static vi load_first(const void *p, int32_t m) {
+        const auto *w = static_cast<const int32_t *>(p);
+        if (m < 4) return _mm256_zextsi128_si256(load_first4(p, m));
+        const __m128i lo = _mm_loadu_si128(static_cast<const __m128i *>(p));
+        const __m128i hi = m == 4 ? _mm_setzero_si128() : load_first4(w + 4, m - 4);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    static void store_first(void *p, vi x, int32_t m) {
+        auto *w = static_cast<int32_t *>(p);
+        const __m128i lo = _mm256_castsi256_si128(x);
+        if (m < 4) {
+            store_first4(p, lo, m);
+            return;
+        }
+        _mm_storeu_si128(static_cast<__m128i *>(p), lo);
+        if (m > 4) store_first4(w + 4, _mm256_extracti128_si256(x, 1), m - 4);
+    }
     static vi add(vi a, vi b) { return _mm256_add_epi32(a, b); }
     static vi sub(vi a, vi b) { return _mm256_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return _mm256_mullo_epi32(a, b); }  // the low 32 bits: the wrapping product
@@ -72,10 +91,29 @@ struct avx2_lanes {
         return _mm256_andnot_si256(nan, sat);
     }
     // The linear fog factors of each half's four lanes in double lanes.
-    static vi linear_fog(const fog_params &f, vi d) {
-        const __m128i lo = linear_fog4(f, _mm256_castsi256_si128(d));
-        const __m128i hi = linear_fog4(f, _mm256_extracti128_si256(d, 1));
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    static vi linear_fog(const fog_params &f, vi d) { return linear_fog(linear_fog_terms(f), d); }
+    // linear_fog4's steps on four double lanes at a time: the same exact
+    // operations, so the same factors.
+    static vi linear_fog(const linear_fog_terms &f, vi d) {
+        const __m256d end = _mm256_set1_pd(f.end), sign = _mm256_set1_pd(f.sign);
+        const __m256d range = _mm256_set1_pd(f.range), scale = _mm256_set1_pd(f.scale);
+        const __m256d zero = _mm256_setzero_pd(), full = _mm256_set1_pd(65536.0), unit = _mm256_set1_pd(1.0 / 65536.0);
+        auto four = [&](__m128i lanes) {
+            const __m256d n = _mm256_mul_pd(sign, _mm256_sub_pd(end, _mm256_cvtepi32_pd(lanes)));
+            __m256d v;
+            if (f.equal) {
+                v = _mm256_min_pd(_mm256_max_pd(n, zero), full);
+            } else {
+                const __m256d inside = _mm256_mul_pd(_mm256_mul_pd(n, scale), unit);
+                const __m256d above = _mm256_cmp_pd(n, range, _CMP_GE_OS);
+                const __m256d positive = _mm256_cmp_pd(n, zero, _CMP_GT_OS);
+                v = _mm256_or_pd(_mm256_and_pd(above, full), _mm256_andnot_pd(above, inside));
+                v = _mm256_and_pd(positive, v);
+            }
+            return _mm256_cvttpd_epi32(v);
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(four(_mm256_castsi256_si128(d))),
+                                       four(_mm256_extracti128_si256(d, 1)), 1);
     }
 };
 

@@ -194,6 +194,35 @@ inline void shade_pixels(const polygon_setup &p, Span &s, uint32_t *pixel, fixed
 
 using row_filler = void (*)(const polygon_setup &, int first, int last);
 
+// Asks the cache for the lines of words [p, p + n), at most prefetch_lines
+// of them, to be written: a polygon's rows lie a buffer's width apart,
+// which the hardware's prefetcher does not follow, and a short span is
+// drawn before a miss would return. A hint only: it reads and writes
+// nothing, and a long span's later lines are found by the hardware.
+// Frames whose colour and depth words fit in prefetch_min_bytes are mostly
+// in the caches already, where the hints cost more than they save (as
+// measured on the GL programs: 1280x720 slower with them, 1920x1080 and
+// 3840x2160 faster).
+constexpr int prefetch_lines = 4;
+constexpr int64_t prefetch_min_bytes = int64_t{12} << 20;
+template <class T>
+inline void prefetch_words(const T *p, int32_t n) {
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr uintptr_t line = 64;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p + n);
+    uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~(line - 1);
+    // The hint's address is the line's, rounded down from the first word,
+    // which may lie before the span (and the buffer): as an integer, not
+    // a pointer past the object (GCC also drops the hints given through
+    // pointers stepped here, as seen in the code it emits).
+    for (int k = 0; k < prefetch_lines && a < end; ++k, a += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(a), 1, 3);  // NOLINT(performance-no-int-to-ptr)
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // Fills rows [first, last) with the evaluator Span<Key>: its start(y, col)
 // sets the row's first column and returns how many pixels it draws, then
 // either its vectorised span or the pipeline draws them. Under key_tests the
@@ -226,10 +255,21 @@ void fill_rows(const polygon_setup &p, int first, int last) {
         if (first >= last) return;
         Span<Key> s[2];
         int32_t col[2] = {0, 0}, n[2] = {0, 0};
+        const bool ahead = int64_t{rs.xres} * rs.yres * int64_t{sizeof(uint32_t) + sizeof(fixed)} >= prefetch_min_bytes;
         n[0] = s[0].start(first, col[0]);
         for (int y = first; y < last; ++y) {
             const int i = (y - first) & 1;
-            if (y + 1 < last) n[i ^ 1] = s[i ^ 1].start(y + 1, col[i ^ 1]);
+            if (y + 1 < last) {
+                // The next row started, its lines asked for while this
+                // row is drawn.
+                const int j = i ^ 1;
+                n[j] = s[j].start(y + 1, col[j]);
+                if (ahead && n[j] > 0) {
+                    const int32_t index = rs.scanline_offset[y + 1] + col[j];
+                    prefetch_words(rs.fb->pixels + index, n[j]);
+                    if constexpr (Key & (key_depth_test | key_depth_write)) prefetch_words(rs.fb->zbuffer + index, n[j]);
+                }
+            }
             draw(y, s[i], col[i], n[i]);
         }
     } else {

@@ -52,14 +52,23 @@ namespace tq::raster {
 // the range below 2^33, the scale at most 2^32, and inside the range the
 // product n * scale is below 2^32), so each step is exact and the factor
 // is the integer of the 64-bit arithmetic.
-[[gnu::always_inline]] inline __m128i linear_fog4(const fog_params &f, __m128i d) {
-    const __m128d end = _mm_set1_pd(static_cast<double>(f.end)), sign = _mm_set1_pd(static_cast<double>(f.sign));
-    const __m128d range = _mm_set1_pd(static_cast<double>(f.range)), scale = _mm_set1_pd(static_cast<double>(f.scale));
+// Linear fog's settings as the doubles its lanes work in, converted once
+// for a span rather than for each block.
+struct linear_fog_terms {
+    double end, sign, range, scale;
+    bool equal;  // start and end equal: the factor is n itself, clamped
+    explicit linear_fog_terms(const fog_params &f)
+        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)), scale(static_cast<double>(f.scale)), equal(f.range == 0) {}
+};
+
+[[gnu::always_inline]] inline __m128i linear_fog4(const linear_fog_terms &f, __m128i d) {
+    const __m128d end = _mm_set1_pd(f.end), sign = _mm_set1_pd(f.sign);
+    const __m128d range = _mm_set1_pd(f.range), scale = _mm_set1_pd(f.scale);
     const __m128d zero = _mm_setzero_pd(), full = _mm_set1_pd(65536.0), unit = _mm_set1_pd(1.0 / 65536.0);
     auto two = [&](__m128i lanes) {
         const __m128d n = _mm_mul_pd(sign, _mm_sub_pd(end, _mm_cvtepi32_pd(lanes)));
         __m128d v;
-        if (f.range == 0) {
+        if (f.equal) {
             v = _mm_min_pd(_mm_max_pd(n, zero), full);
         } else {
             const __m128d inside = _mm_mul_pd(_mm_mul_pd(n, scale), unit);
@@ -70,6 +79,31 @@ namespace tq::raster {
         return _mm_cvttpd_epi32(v);
     };
     return _mm_unpacklo_epi64(two(d), two(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 2, 3, 2))));
+}
+[[gnu::always_inline]] inline __m128i linear_fog4(const fog_params &f, __m128i d) {
+    return linear_fog4(linear_fog_terms(f), d);
+}
+
+// The first m words (0 < m < 4) at p in the low lanes, the others 0, and
+// the store of the low m lanes: only those words are read or written, in
+// vector loads and stores where they fit, so that a span's last block
+// needs no copy of its pixels (whose word-by-word stores a wide load of
+// the copy would wait for).
+[[gnu::always_inline]] inline __m128i load_first4(const void *p, int32_t m) {
+    const auto *w = static_cast<const int32_t *>(p);
+    if (m == 1) return _mm_cvtsi32_si128(w[0]);
+    const __m128i lo = _mm_loadl_epi64(static_cast<const __m128i *>(p));
+    if (m == 2) return lo;
+    return _mm_unpacklo_epi64(lo, _mm_cvtsi32_si128(w[2]));
+}
+[[gnu::always_inline]] inline void store_first4(void *p, __m128i x, int32_t m) {
+    auto *w = static_cast<int32_t *>(p);
+    if (m == 1) {
+        w[0] = _mm_cvtsi128_si32(x);
+        return;
+    }
+    _mm_storel_epi64(static_cast<__m128i *>(p), x);
+    if (m == 3) w[2] = _mm_cvtsi128_si32(_mm_unpackhi_epi64(x, x));
 }
 
 // The lane pipeline is written once over a set of lane operations: V::vi
@@ -94,6 +128,10 @@ struct sse_lanes {
     }
     static vi load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
     static void store(void *p, vi x) { _mm_storeu_si128(static_cast<__m128i *>(p), x); }
+    // The first m < width words only (optional: a lane set without them
+    // has its last block go through a copy).
+    static vi load_first(const void *p, int32_t m) { return load_first4(p, m); }
+    static void store_first(void *p, vi x, int32_t m) { store_first4(p, x, m); }
     static vi add(vi a, vi b) { return _mm_add_epi32(a, b); }
     static vi sub(vi a, vi b) { return _mm_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return mul_lo32(a, b); }
@@ -121,6 +159,9 @@ struct sse_lanes {
     static vf to_float(vi a) { return _mm_cvtepi32_ps(a); }
     static vi to_int(vf a) { return to_int4(a); }
     static vi linear_fog(const fog_params &f, vi d) { return linear_fog4(f, d); }
+    // The same from the settings converted once (optional: without it a
+    // span converts them for each block).
+    static vi linear_fog(const linear_fog_terms &f, vi d) { return linear_fog4(f, d); }
 };
 
 // to_byte lane-wise: wrap_mul(c >> 8, 0xff00) >> 16, the product formed
@@ -263,10 +304,11 @@ inline void texture_lanes(const texture_stage &st, typename V::vi texels, typena
 // Spans shorter than these are drawn pixel by pixel, where setting the
 // lanes up costs more than it saves (the pixels are the same either way):
 // a pixel of the 16.16 evaluator is a few additions, one of the centre
-// evaluator a division and its conversions, so the latter pays sooner.
-// The centre evaluator's spans of at least wide_lanes_min pixels take
-// eight lanes where the CPU has them (lanes_wide.h).
-constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 4, wide_lanes_min = 8;
+// evaluator a division and its conversions, so the latter pays sooner:
+// with a span's last block loaded and stored in place (load_first), from
+// two pixels on. The centre evaluator's spans of at least wide_lanes_min
+// pixels take eight lanes where the CPU has them (lanes_wide.h).
+constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 2, wide_lanes_min = 5;
 
 // The centre evaluator's lanes: the first values and steps a0 and st
 // (precise_fields each) of a span, from its pixel i0 on.
@@ -358,21 +400,41 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     const int alpha_func = tests ? p.tests.alpha_func : TQ_ALWAYS;
     const int32_t alpha_ref = tests ? p.tests.alpha_ref : 0;
     const vi keep = V::set1(tests ? static_cast<int32_t>(p.tests.keep) : 0);
+    const bool keeping = tests && p.tests.keep != 0;  // a colour mask
     [[maybe_unused]] const fog_params fog_p = tests ? p.tests.fog_p : fog_params{};
+    [[maybe_unused]] const linear_fog_terms fog_terms(fog_p);
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
     [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
 
     const vi byte = V::set1(0xff);
     const vi lane = V::index();
-    alignas(sizeof(vi)) uint32_t tail_pixels[W] = {};
-    alignas(sizeof(vi)) fixed tail_depths[W] = {};
+    // A lane set that loads and stores a block's first m words itself
+    // touches those only; with another the last block works on a copy.
+    constexpr bool partial = requires(uint32_t * q, vi x) {
+        V::load_first(q, 1);
+        V::store_first(q, x, 1);
+    };
+    [[maybe_unused]] alignas(sizeof(vi)) uint32_t tail_pixels[W] = {};
+    [[maybe_unused]] alignas(sizeof(vi)) fixed tail_depths[W] = {};
 
     for (int32_t i = 0; i < n; i += W, e.next()) {
         const int32_t m = std::min<int32_t>(W, n - i);
         uint32_t *px = pixel + i;
         fixed *dp = depth + i;
-        if (m < W) {
+        auto load = [m](const void *q) {
+            if constexpr (partial) return m < W ? V::load_first(q, m) : V::load(q);
+            else return V::load(q);
+        };
+        auto store = [m](void *q, vi x) {
+            if constexpr (partial) {
+                if (m < W) V::store_first(q, x, m);
+                else V::store(q, x);
+            } else {
+                V::store(q, x);
+            }
+        };
+        if (!partial && m < W) {
             for (int32_t j = 0; j < m; ++j) tail_pixels[j] = px[j];
             if constexpr (depths)
                 for (int32_t j = 0; j < m; ++j) tail_depths[j] = dp[j];
@@ -384,7 +446,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         vi z = V::zero(), old_z = V::zero();
         if constexpr (depths) {
             z = e.depth();
-            old_z = V::load(dp);
+            old_z = load(dp);
         }
         if constexpr (depth_test) {
             pass = V::and_(pass, compare_lanes<V>(depth_func, z, old_z));
@@ -401,7 +463,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
         } else {
             cr = V::set1(flat.r), cg = V::set1(flat.g), cb = V::set1(flat.b), ca = V::set1(flat.a);
         }
-        const vi old = V::load(px);
+        const vi old = load(px);
 
         [[maybe_unused]] alignas(sizeof(vi)) int32_t us[W], vs[W];
         if constexpr (textured) {
@@ -432,17 +494,22 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
                 // is below 2^24, so 32 bits hold it.
                 vi f;
                 if (fog_p.mode == TQ_FOG_LINEAR) {
-                    f = V::linear_fog(fog_p, e.value(attr_w));
+                    if constexpr (requires(vi d) { V::linear_fog(fog_terms, d); })
+                        f = V::linear_fog(fog_terms, e.value(attr_w));
+                    else
+                        f = V::linear_fog(fog_p, e.value(attr_w));
                 } else {
                     alignas(sizeof(vi)) int32_t ws[W], factors[W];
                     V::store(ws, e.value(attr_w));
                     for (int j = 0; j < W; ++j) factors[j] = fog_factor(fog_p, ws[j]);
                     f = V::load(factors);
                 }
-                const vi g = V::sub(V::set1(65536), f), half = V::set1(32768);
+                // c * f + fog * (65536 - f) + 32768 taken as
+                // (c - fog) * f + (fog * 65536 + 32768): the same sum
+                // modulo 2^32, with one product a channel.
                 auto mix = [&](vi v, int32_t fog_byte) {
-                    return V::srai(V::add(V::add(V::mul(clamp_byte_lanes<V>(v), f), V::mul(V::set1(fog_byte), g)), half),
-                                   16);
+                    const vi base = V::set1(wrap_add(wrap_mul(fog_byte, 65536), 32768));
+                    return V::srai(V::add(V::mul(V::sub(clamp_byte_lanes<V>(v), V::set1(fog_byte)), f), base), 16);
                 };
                 cr = mix(cr, fog_p.r), cg = mix(cg, fog_p.g), cb = mix(cb, fog_p.b);
             }
@@ -458,10 +525,11 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
             word = V::or_(V::or_(V::slli(ca, 24), V::slli(V::and_(cr, byte), 16)),
                           V::or_(V::slli(V::and_(cg, byte), 8), V::and_(cb, byte)));
         }
-        if constexpr (tests) word = select_lanes<V>(keep, old, word);
-        V::store(px, select_lanes<V>(pass, word, old));
-        if constexpr (depth_write) V::store(dp, select_lanes<V>(pass, z, old_z));
-        if (m < W) {
+        if constexpr (tests)
+            if (keeping) word = select_lanes<V>(keep, old, word);
+        store(px, select_lanes<V>(pass, word, old));
+        if constexpr (depth_write) store(dp, select_lanes<V>(pass, z, old_z));
+        if (!partial && m < W) {
             for (int32_t j = 0; j < m; ++j) pixel[i + j] = tail_pixels[j];
             if constexpr (depth_write)
                 for (int32_t j = 0; j < m; ++j) depth[i + j] = tail_depths[j];
