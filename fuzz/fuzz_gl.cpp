@@ -305,7 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 53: {
             GLint iv[4];
-            switch (in.byte() % 14) {
+            switch (in.byte() % 15) {
+            case 14: glEdgeFlag(in.byte() % 2); break;
             case 12: {
                 const GLenum coord = GL_S - 1 + in.byte() % 6;
                 const GLenum name = GL_TEXTURE_GEN_MODE + in.byte() % 4;

@@ -1014,6 +1014,39 @@ TEST_F(GlPixels, PolygonModeDrawsEdgesOrCornersOfTheFacesCullingKeeps) {
     EXPECT_EQ(count, 4);
     EXPECT_TRUE(lit(8, 8) && lit(24, 24));
 
+    // Edge flags: the edge from an unmarked vertex is not drawn, in
+    // independent faces only; its corner is left out in point mode.
+    const auto flagged = [](GLenum mode) {
+        glBegin(mode);
+        glVertex2f(8.5f, 8.5f);
+        glEdgeFlag(GL_FALSE);
+        glVertex2f(24.5f, 8.5f);  // the right edge is not on the boundary
+        glEdgeFlag(GL_TRUE);
+        glVertex2f(24.5f, 24.5f);
+        glVertex2f(8.5f, 24.5f);
+        glEnd();
+    };
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    flagged(GL_QUADS);
+    EXPECT_TRUE(lit(16, 8) && lit(16, 24) && lit(8, 16));
+    EXPECT_FALSE(lit(24, 16));
+    glClear(GL_COLOR_BUFFER_BIT);
+    flagged(GL_POLYGON);
+    EXPECT_TRUE(lit(16, 8) && lit(8, 16));
+    EXPECT_FALSE(lit(24, 16));
+    glClear(GL_COLOR_BUFFER_BIT);
+    flagged(GL_QUAD_STRIP);  // strips draw every edge
+    EXPECT_TRUE(lit(16, 8));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    flagged(GL_QUADS);
+    EXPECT_TRUE(lit(8, 8) && lit(24, 24) && lit(8, 24));
+    EXPECT_FALSE(lit(24, 8));
+    GLboolean edge = GL_FALSE;
+    glGetBooleanv(GL_EDGE_FLAG, &edge);
+    EXPECT_EQ(edge, GL_TRUE);
+
     // Culled faces draw no edges.
     glClear(GL_COLOR_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

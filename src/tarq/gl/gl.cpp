@@ -33,6 +33,7 @@ struct vertex {
     std::array<float, 4> clip;  // for the facing of two-sided lighting
     std::array<float, 4> front, back;
     std::array<float, 2> tex;
+    bool edge = true;  // starts a boundary edge (glEdgeFlag)
 };
 
 // A vertex as glVertex captured it: its position, texture coordinate and
@@ -110,7 +111,8 @@ enum class op {
     raster_pos,
     bitmap,
     draw_pixels,
-    tex_gen
+    tex_gen,
+    edge_flag
 };
 struct command {
     op what;
@@ -160,6 +162,7 @@ struct attributes {
     GLbitfield mask = 0;
     std::array<float, 4> color{}, texcoord{};
     std::array<float, 3> normal{};
+    bool edge_flag = true;
     // Every capability glEnable takes, in all_caps's order.
     std::array<bool, 35> enables{};
     tex_gens gens = initial_gens;
@@ -226,6 +229,7 @@ struct state_t {
     std::array<float, 4> color{1, 1, 1, 1};
     std::array<float, 3> normal{0, 0, 1};
     std::array<float, 4> texcoord{0, 0, 0, 1};
+    bool edge_flag = true;
 
     // The raster position: window x, y, z and clip w, whether it is
     // valid, and the colour and texture coordinate it took.
@@ -793,6 +797,40 @@ int tarq_line_mode(GLenum mode) {
 
 // One GL primitive of n vertices to tarq, with the colours of the face it
 // shows and, under flat shading, every vertex in the colour of `provoking`.
+// A face in line or point mode with some edges not on the boundary: each
+// run of marked edges as one line strip (the edge from vertex i to the
+// next is drawn when vertex i is marked), or the marked vertices as
+// points. `flat`: the provoking colour, else each vertex's own.
+void emit_flagged(const vertex *const *v, int n, GLenum mode, const std::array<float, 4> *flat, bool back) {
+    auto colour = [&](int i) -> const std::array<float, 4> & { return flat ? *flat : (back ? v[i]->back : v[i]->front); };
+    if (mode == GL_POINT) {
+        begin_lines(TQ_POINTS);
+        for (int i = 0; i < n; ++i)
+            if (v[i]->edge) send(*v[i], colour(i));
+        tq_end();
+        end_lines();
+        return;
+    }
+    // Start the first run after an unmarked vertex, so that a run that
+    // wraps past the last vertex stays one strip.
+    int start = 0;
+    while (start < n && v[start]->edge) ++start;
+    for (int k = 1; k <= n; ++k) {
+        const int i = (start + k) % n;
+        if (!v[i]->edge) continue;
+        begin_lines(TQ_LINE_STRIP);
+        int j = i;
+        send(*v[j], colour(j));
+        do {
+            j = (j + 1) % n;
+            send(*v[j], colour(j));
+        } while (v[j]->edge && j != start);
+        tq_end();
+        end_lines();
+        k += (j - i + n) % n - 1;
+    }
+}
+
 void emit(const vertex *const *v, int n, const vertex &provoking) {
     const bool flat = g->shade_model == GL_FLAT;
     if (g->batch) {
@@ -816,6 +854,12 @@ void emit(const vertex *const *v, int n, const vertex &provoking) {
         // tarq culls filled polygons only: the edges or corners of a face
         // GL_CULL_FACE removes are left out here.
         if (g->cull && (g->cull_face == GL_FRONT_AND_BACK || (g->cull_face == GL_BACK) == back)) return;
+        // Edge flags mark the boundary of independent triangles, quads and
+        // polygons only (strips and fans ignore them, as GL has it).
+        const bool flags = g->mode == GL_TRIANGLES || g->mode == GL_QUADS || g->mode == GL_POLYGON;
+        bool every = true;
+        for (int i = 0; i < n && flags; ++i) every = every && v[i]->edge;
+        if (!every) return emit_flagged(v, n, mode, flat ? &(back ? provoking.back : provoking.front) : nullptr, back);
         begin_lines(mode == GL_LINE ? TQ_LINE_LOOP : TQ_POINTS);
     } else {
         tq_begin(TQ_POLYGON);
@@ -983,6 +1027,7 @@ void vertex4(float x, float y, float z, float w) {
         z = z * inv;
     }
     v.obj = {x, y, z};
+    v.edge = g->edge_flag;
     if (g->texture_identity) {
         v.tex = {tc[0], tc[1]};
     } else {
@@ -1576,6 +1621,7 @@ bool get_state(GLenum pname, Put put) {
         for (int i = 0; i < 3; ++i) put(i, double(g->normal[i]));
         return true;
     case GL_CURRENT_TEXTURE_COORDS: four(g->texcoord); return true;
+    case GL_EDGE_FLAG: put(0, g->edge_flag ? 1 : 0); return true;
     case GL_CURRENT_RASTER_POSITION: four(g->raster); return true;
     case GL_CURRENT_RASTER_POSITION_VALID: put(0, g->raster_valid ? 1 : 0); return true;
     case GL_CURRENT_RASTER_COLOR: four(g->raster_color); return true;
@@ -3170,6 +3216,14 @@ void glFogiv(GLenum pname, const GLint *params) {
     glFogfv(pname, p);
 }
 
+void glEdgeFlag(GLboolean flag) {
+    if (listing() && recorded(op::edge_flag, {flag})) return;
+    if (g && g->current) g->edge_flag = flag != 0;
+}
+void glEdgeFlagv(const GLboolean *flag) {
+    if (flag) glEdgeFlag(*flag);
+}
+
 // The raster position: the point transformed as a vertex is, valid when
 // it is inside the view volume (user clip planes are not applied to it),
 // with the current colour (lit by GL's equation under GL_LIGHTING, with
@@ -3327,6 +3381,7 @@ void glPushAttrib(GLbitfield mask) {
     a.color = g->color;
     a.normal = g->normal;
     a.texcoord = g->texcoord;
+    a.edge_flag = g->edge_flag;
     for (std::size_t i = 0; i < all_caps.size(); ++i) a.enables[i] = *cap_flag(all_caps[i].cap);
     a.lights = g->lights;
     a.materials = g->materials;
@@ -3386,6 +3441,7 @@ void glPopAttrib(void) {
         g->color = a.color;
         g->normal = a.normal;
         g->texcoord = a.texcoord;
+        g->edge_flag = a.edge_flag;
     }
     if (m & GL_LIGHTING_BIT) {
         g->lights = a.lights;
@@ -3638,6 +3694,7 @@ void execute(const command &c) {
     case op::pop_attrib: glPopAttrib(); break;
     case op::raster_pos: glRasterPos4f(f[0], f[1], f[2], f[3]); break;
     case op::tex_gen: glTexGenfv(c.e[0], c.e[1], f.data()); break;
+    case op::edge_flag: glEdgeFlag(GLboolean(c.e[0])); break;
     case op::bitmap:
         if (ready()) draw_bitmap(GLsizei(c.d[0]), GLsizei(c.d[1]), f.data(), c.bytes.data());
         break;

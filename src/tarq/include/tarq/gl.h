@@ -197,6 +197,7 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_TEXTURE_COORD_ARRAY         0x8078
 #define GL_EDGE_FLAG_ARRAY             0x8079
 #define GL_CURRENT_RASTER_COLOR        0x0B04
+#define GL_EDGE_FLAG                   0x0B43
 #define GL_COLOR                       0x1800
 #define GL_DEPTH                       0x1801
 #define GL_STENCIL                     0x1802
@@ -703,6 +704,11 @@ TQGL_API void glFogiv(GLenum pname, const GLint *params);
 /* The raster position and the images drawn at it: glBitmap's and
  * glDrawPixels's fragments go through texturing, fog and the pixel tests
  * as a point's do (docs/gl.md). */
+/* Whether the vertices that follow start a boundary edge: under
+ * glPolygonMode's GL_LINE and GL_POINT, independent triangles, quads and
+ * polygons draw only the edges (and corners) so marked. */
+TQGL_API void glEdgeFlag(GLboolean flag);
+TQGL_API void glEdgeFlagv(const GLboolean *flag);
 TQGL_API void glRasterPos2i(GLint x, GLint y);
 TQGL_API void glRasterPos2s(GLshort x, GLshort y);
 TQGL_API void glRasterPos2f(GLfloat x, GLfloat y);
