@@ -405,6 +405,7 @@ void clear(uint32_t *colour, uint32_t *depth, uint32_t colour_word, uint32_t dep
 void resize_pool(int count, bool queued) {
     flush(flush_reason::pool);
     resize_workers(count);
+    rs.row_hints = thread_count() <= 1;  // nothing is drawn now: the workers read it only later
     queue.queued = queued;
     queue.frame_work = 0;
     queue.small_frames = 0;

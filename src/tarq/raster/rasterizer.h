@@ -116,6 +116,10 @@ struct rasterizer {
 
     draw_queue queue;
     band_limits band_limit;
+    // Whether the spans may ask for the next row's lines ahead (large
+    // frames only): off with more than one thread, whose bands the caches
+    // keep. Set with the thread count, while nothing is drawn.
+    bool row_hints = true;
 };
 
 extern rasterizer rs;

@@ -255,7 +255,8 @@ void fill_rows(const polygon_setup &p, int first, int last) {
         if (first >= last) return;
         Span<Key> s[2];
         int32_t col[2] = {0, 0}, n[2] = {0, 0};
-        const bool ahead = int64_t{rs.xres} * rs.yres * int64_t{sizeof(uint32_t) + sizeof(fixed)} >= prefetch_min_bytes;
+        const bool ahead =
+            rs.row_hints && int64_t{rs.xres} * rs.yres * int64_t{sizeof(uint32_t) + sizeof(fixed)} >= prefetch_min_bytes;
         n[0] = s[0].start(first, col[0]);
         for (int y = first; y < last; ++y) {
             const int i = (y - first) & 1;
