@@ -958,6 +958,22 @@ void begin_batch() {
     tq_begin(g->batch);
 }
 
+// The normal n in eye space through the normal matrix m (each row summed
+// left to right), made unit length under GL_NORMALIZE: what the lighting
+// equation and the sphere map take.
+std::array<float, 3> eye_normal(const std::array<float, 9> &m, const std::array<float, 3> &n, bool normalize) {
+    std::array<float, 3> e{};
+    for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
+    if (normalize) {
+        const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
+        if (len != 0) {
+            const float inv = 1 / len;
+            e = {e[0] * inv, e[1] * inv, e[2] * inv};
+        }
+    }
+    return e;
+}
+
 // The texture coordinates that generation replaces, for the vertex
 // (x, y, z, w) as given, with the current normal: a plane's value in
 // object or eye coordinates, or the sphere map's s and t from the
@@ -987,14 +1003,7 @@ void generate(std::array<float, 4> &tc, float x, float y, float z, float w) {
                 const float len = float(std::sqrt(double((eye[0] * eye[0] + eye[1] * eye[1]) + eye[2] * eye[2])));
                 const float inv = len != 0 ? 1 / len : 0;
                 const std::array<float, 3> u{eye[0] * inv, eye[1] * inv, eye[2] * inv};
-                const std::array<float, 9> &m = g->nm;
-                const std::array<float, 3> &nrm = g->normal;
-                std::array<float, 3> n{};
-                for (int r = 0; r < 3; ++r) n[r] = (m[r] * nrm[0] + m[3 + r] * nrm[1]) + m[6 + r] * nrm[2];
-                if (g->normalize) {
-                    const float nl = float(std::sqrt(double((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2])));
-                    if (nl != 0) n = {n[0] / nl, n[1] / nl, n[2] / nl};
-                }
+                const std::array<float, 3> n = eye_normal(g->nm, g->normal, g->normalize);
                 const float d = (n[0] * u[0] + n[1] * u[1]) + n[2] * u[2];
                 const std::array<float, 3> r{u[0] - 2 * n[0] * d, u[1] - 2 * n[1] * d, u[2] - 2 * n[2] * d};
                 const float mm =
@@ -1075,17 +1084,7 @@ void light_held(void *, int first, int last) {
         const float x = p.v.obj[0], y = p.v.obj[1], z = p.v.obj[2];
         if (p.lit) {
             const std::array<float, 4> eye = transform(s.mv, x, y, z, 1);
-            const std::array<float, 9> &m = s.nm;
-            const std::array<float, 3> &n = p.normal;
-            std::array<float, 3> e{};
-            for (int r = 0; r < 3; ++r) e[r] = (m[r] * n[0] + m[3 + r] * n[1]) + m[6 + r] * n[2];
-            if (s.normalize) {
-                const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
-                if (len != 0) {
-                    const float inv = 1 / len;
-                    e = {e[0] * inv, e[1] * inv, e[2] * inv};
-                }
-            }
+            const std::array<float, 3> e = eye_normal(s.nm, p.normal, s.normalize);
             const std::array<material, 2> &mat = s.pending_materials[std::size_t(p.material)];
             g->lit_front[std::size_t(i)] = shade(eye, e, mat[0], s.lights, s.model, s.light_terms);
             if (s.model.two_side)
@@ -3244,18 +3243,7 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
                  cw};
     if (g->lighting) {
         const std::array<float, 4> eye = transform(g->mv, x, y, z, w);
-        const std::array<float, 9> &m = g->nm;
-        const std::array<float, 3> &nrm = g->normal;
-        std::array<float, 3> e{};
-        for (int r = 0; r < 3; ++r) e[r] = (m[r] * nrm[0] + m[3 + r] * nrm[1]) + m[6 + r] * nrm[2];
-        if (g->normalize) {
-            const float len = float(std::sqrt(double((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2])));
-            if (len != 0) {
-                const float inv = 1 / len;
-                e = {e[0] * inv, e[1] * inv, e[2] * inv};
-            }
-        }
-        g->raster_color = shade(eye, e, g->materials[0], g->lights, g->model);
+        g->raster_color = shade(eye, eye_normal(g->nm, g->normal, g->normalize), g->materials[0], g->lights, g->model);
     } else {
         g->raster_color = {clamp01(g->color[0]), clamp01(g->color[1]), clamp01(g->color[2]), clamp01(g->color[3])};
     }
