@@ -56,7 +56,7 @@ private:
 
 const GLenum caps[] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_LIGHTING, GL_LIGHT0, GL_LIGHT7,
                        GL_NORMALIZE, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE5, GL_FOG, GL_TEXTURE_2D,
-                       GL_ALPHA_TEST, GL_SCISSOR_TEST};
+                       GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL};
 const GLenum modes[] = {GL_POINTS, GL_LINES, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN,
                         GL_QUADS, GL_QUAD_STRIP, GL_POLYGON, GL_LINE_LOOP};
 const GLenum light_names[] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_POSITION,
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
         switch (in.byte() % 54) {
-        case 0: glEnable(in.pick(caps, 14)); break;
-        case 1: glDisable(in.pick(caps, 14)); break;
+        case 0: glEnable(in.pick(caps, 15)); break;
+        case 1: glDisable(in.pick(caps, 15)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
         case 3: glEnd(); break;
         case 4:
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 32: {
-            const GLboolean e = glIsEnabled(in.pick(caps, 14));
+            const GLboolean e = glIsEnabled(in.pick(caps, 15));
             check(e == GL_TRUE || e == GL_FALSE);
             break;
         }
@@ -243,10 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 49: {
-            const int which = in.byte() % 3;
+            const int which = in.byte() % 4;
             if (which == 0) glPointSize(v[0]);
             else if (which == 1) glLineWidth(v[0]);
-            else glLineStipple(in.integer(0, 300), GLushort(in.u32()));
+            else if (which == 2) glLineStipple(in.integer(0, 300), GLushort(in.u32()));
+            else glPolygonOffset(v[0], v[1]);
             break;
         }
         case 50: {

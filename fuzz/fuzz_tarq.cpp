@@ -640,19 +640,24 @@ void faces_and_planes(reader &in) {
 // ---- end of face culling, strips, fans and polygons, user clip planes ----
 
 // ---- Lines and points ------------------------------------------------------
-// (Every call and code of these: widths, sizes and stipple settings of any
-// value, the stipple capability, lists of every line and point mode with
-// any vertices, and segments straight to the rasterizer, near the buffer
-// or anywhere.)
+// (Every call and code of these, and polygon offset: widths, sizes, stipple
+// and offset settings of any value, the stipple and offset capabilities,
+// lists of every line and point mode with any vertices, and segments
+// straight to the rasterizer, near the buffer or anywhere.)
 
 void lines_and_points(reader &in) {
-    switch (in.byte() % 6) {
+    switch (in.byte() % 7) {
     case 0: tq_line_width(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
     case 1: tq_point_size(in.real() * ((in.byte() & 1) ? 1.0f : 64.0f)); break;
     case 2: tq_line_stipple(in.integer(-2, 300), in.u32()); break;
     case 3:
         if (in.byte() & 1) tq_enable(TQ_LINE_STIPPLE);
         else tq_disable(TQ_LINE_STIPPLE);
+        break;
+    case 5:
+        tq_polygon_offset(in.real() * 64.0f, in.real() * 65536.0f);
+        if (in.byte() & 1) tq_enable(TQ_POLYGON_OFFSET_FILL);
+        else tq_disable(TQ_POLYGON_OFFSET_FILL);
         break;
     case 4: {
         const int modes[] = {TQ_LINES, TQ_POINTS, TQ_LINE_STRIP, TQ_LINE_LOOP};

@@ -32,6 +32,7 @@ constexpr uint32_t user_plane_bits = ((1u << TQ_MAX_CLIP_PLANES) - 1) << TQ_CLIP
 constexpr uint32_t alpha_test_bit = cap_bit(TQ_ALPHA_TEST);
 constexpr uint32_t scissor_bit = cap_bit(TQ_SCISSOR_TEST);
 constexpr uint32_t fog_bit = cap_bit(TQ_FOG);
+constexpr uint32_t offset_bit = cap_bit(TQ_POLYGON_OFFSET_FILL);
 // The bits the lighting equation reads: lighting, the four lights and the
 // local viewer.
 constexpr uint32_t shading_bits = lighting_bit | cap_bit(TQ_LIGHT0) | cap_bit(TQ_LIGHT1) | cap_bit(TQ_LIGHT2) |

@@ -56,6 +56,7 @@ void tq_init(void) {
     state.front_face = TQ_CW;
     state.cull_face = TQ_BACK;
     tq::lines = {};
+    tq::polygon_offset = {};
     for (auto &plane : state.clip_plane)
         for (float &e : plane) e = 0.0f;
 

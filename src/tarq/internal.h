@@ -73,6 +73,13 @@ struct line_settings {
 };
 extern line_settings lines;
 
+// tq_polygon_offset's factor and units, as tq_init leaves them.
+struct offset_settings {
+    float factor = 0.0f;
+    float units = 0.0f;
+};
+extern offset_settings polygon_offset;
+
 // The segment or point tq_vertex or tq_end last handed to the rasterizer
 // (projected, clipped, with its flat colour on `b`, or `a` for a point) and
 // how it was drawn; kind 0 when the last call drew none.

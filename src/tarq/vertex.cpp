@@ -3,6 +3,7 @@
 // viewport map, primitive assembly (lists, strips, fans, polygons) and
 // face culling.
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -307,16 +308,46 @@ facing drawn_faces() {
 // run clockwise on the screen only: one of the winding to be drawn is
 // turned that way when it runs the other. `own` says v may be reordered in
 // place; otherwise a turned copy goes to `clipped`.
+// Polygon offset: every depth of the polygon moved by factor * m + units
+// steps, m the larger of |dz/dx| and |dz/dy| of its plane. The plane's
+// normal is Newell's over every vertex, in double precision, with positions
+// in pixels and depths in steps; a polygon seen edge-on (no area, or a
+// slope too steep to be finite) has m = 0. The sum is truncated toward zero
+// and saturates, then stays in 0..1 while clipping maps depths there.
+void offset_depth(raster_vertex *v, int n) {
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const raster_vertex &a = v[i], &b = v[i + 1 < n ? i + 1 : 0];
+        const double ax = a.x / 65536.0, ay = a.y / 65536.0, bx = b.x / 65536.0, by = b.y / 65536.0;
+        const double az = a.z, bz = b.z;
+        nx += (ay - by) * (az + bz);
+        ny += (az - bz) * (ax + bx);
+        nz += (ax - bx) * (ay + by);
+    }
+    double m = 0.0;
+    if (nz != 0.0) m = std::max(std::fabs(nx / nz), std::fabs(ny / nz));
+    if (!std::isfinite(m)) m = 0.0;
+    const double offset = static_cast<double>(tq::polygon_offset.factor) * m + tq::polygon_offset.units;
+    const fixed steps = tq::trunc_i32(offset);
+    const bool unit_range = state.flags & clipping_bit;
+    for (int i = 0; i < n; ++i) {
+        fixed z = tq::trunc_i32(static_cast<double>(v[i].z) + steps);
+        if (unit_range) z = std::clamp(z, fixed{0}, fixed_one);
+        v[i].z = z;
+    }
+}
+
 void draw_facing(raster_vertex *v, int n, bool own) {
     const facing f = drawn_faces();
     if (f == facing::none) return;
-    if (f == facing::counter_clockwise || (f == facing::both && screen_area(v, n) < 0)) {
-        if (!own) {
-            for (int i = 0; i < n; ++i) clipped[i] = v[i];
-            v = clipped;
-        }
-        reverse_winding(v, n);
+    const bool reverse = f == facing::counter_clockwise || (f == facing::both && screen_area(v, n) < 0);
+    const bool offset = state.flags & tq::offset_bit;
+    if ((reverse || offset) && !own) {
+        for (int i = 0; i < n; ++i) clipped[i] = v[i];
+        v = clipped;
     }
+    if (reverse) reverse_winding(v, n);
+    if (offset) offset_depth(v, n);
     tq::last_polygon = {v, n};
     tq_draw_polygon(v, n);
 }
@@ -601,6 +632,7 @@ clip_vertex polygon_c[TQ_MAX_POLYGON_VERTICES];
 namespace tq {
 drawn_polygon last_polygon = {nullptr, 0};
 line_settings lines;
+offset_settings polygon_offset;
 drawn_line last_line = {};
 }  // namespace tq
 
@@ -692,6 +724,11 @@ void tq_line_width(float width) {
 }
 
 void tq_point_size(float size) { whole_size(size, tq::lines.point_size); }
+
+void tq_polygon_offset(float factor, float units) {
+    tq::polygon_offset.factor = factor;
+    tq::polygon_offset.units = units;
+}
 
 void tq_line_stipple(int factor, unsigned pattern) {
     tq::lines.factor = std::clamp(factor, 1, 256);

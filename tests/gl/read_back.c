@@ -1,6 +1,6 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
- * colour buffer, printed as text. The same source builds against Mesa's
+ * colour buffer, polygon offset, printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -788,6 +788,101 @@ static void rectangles_and_copies(void) {
     glDeleteTextures(1, &name);
 }
 
+/* A quad over the whole buffer, its depth running from z0 at the left to z1
+ * at the right. */
+static void slanted_quad(GLfloat z0, GLfloat z1) {
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, z0);
+    glVertex3f(1, -1, z1);
+    glVertex3f(1, 1, z1);
+    glVertex3f(-1, 1, z0);
+    glEnd();
+}
+
+/* Polygon offset: a green quad drawn over a red one at the same depths, or
+ * a little behind it, under the depth test, with offsets that pull it
+ * nearer or push it away by its slope or by units; then the state as read
+ * back, through the attribute stack and a list. */
+static void polygon_offset(void) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    static const struct {
+        const char *what;
+        GLfloat factor, units, behind;
+    } cases[] = {
+        {"no offset", 0, 0, 0},
+        {"pulled by a unit", 0, -1, 0},
+        {"pushed by a unit", 0, 1, 0},
+        {"pulled by the slope", -1, 0, 0},
+        {"pushed by the slope", 1, 0, 0},
+        {"behind, pulled far enough", 0, -100, 0.002f},
+        {"behind, not pulled enough", 0, -30, 0.002f},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColor3f(1, 0, 0);
+        slanted_quad(-0.5f, 0.5f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(cases[i].factor, cases[i].units);
+        glColor3f(0, 1, 0);
+        slanted_quad(-0.5f + cases[i].behind, 0.5f + cases[i].behind);
+        picture(cases[i].what);
+    }
+    /* A level quad has no slope for the factor to scale. */
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColor3f(1, 0, 0);
+    slanted_quad(0.25f, 0.25f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-8, 0);
+    glColor3f(0, 1, 0);
+    slanted_quad(0.25f, 0.25f);
+    picture("level, factor only");
+    error("offsets");
+
+    GLfloat f[2];
+    glPolygonOffset(1.5f, -2.25f);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonOffset(7, 8);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_POLYGON_OFFSET_POINT);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, f);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, f + 1);
+    printf("offset pushed and changed: %g %g enabled %d %d %d\n", f[0], f[1], glIsEnabled(GL_POLYGON_OFFSET_FILL),
+           glIsEnabled(GL_POLYGON_OFFSET_LINE), glIsEnabled(GL_POLYGON_OFFSET_POINT));
+    glPopAttrib();
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, f);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, f + 1);
+    printf("offset popped: %g %g enabled %d %d %d\n", f[0], f[1], glIsEnabled(GL_POLYGON_OFFSET_FILL),
+           glIsEnabled(GL_POLYGON_OFFSET_LINE), glIsEnabled(GL_POLYGON_OFFSET_POINT));
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glPolygonOffset(-3, -4);
+    glEndList();
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, f);
+    printf("offset after compiling: %g\n", f[0]);
+    glCallList(list);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, f);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, f + 1);
+    printf("offset from the list: %g %g\n", f[0], f[1]);
+    glDeleteLists(list, 1);
+    glBegin(GL_TRIANGLES);
+    glPolygonOffset(0, 0);
+    glEnd();
+    error("an offset inside glBegin");
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glDisable(GL_DEPTH_TEST);
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -812,6 +907,7 @@ int main(void) {
     raster_images();
     vertex_forms();
     texture_generation();
+    polygon_offset();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -469,6 +469,49 @@ scene lines_scene(float aspect, const char *name, float width) {
     return s;
 }
 
+// A floor of tiles and four upright panels, filled and pushed back by
+// polygon offset, then outlined by line loops through the same corners:
+// the outlines show whole over their own faces.
+scene offset_scene(float aspect) {
+    scene s{"polygon_offset", {}, {}, false, true, {}};
+    s.line_width = 1;
+    s.offset = true;
+    s.offset_factor = 1;
+    s.offset_units = 2;
+    s.culling = false;
+    s.max_difference = 3.0;
+    s.min_iou = 0.995;
+    matrices(s, 60.0f, aspect, 0.3f, 40.0f, [] {
+        tq_rotate(30, 1, 0, 0);
+        tq_rotate(25, 0, 1, 0);
+        tq_translate(1.0f, -6.0f, -2.0f);
+    });
+    auto face_and_outline = [&s](std::vector<point> corners) {
+        s.polygons.push_back({corners, 0, 0});
+        for (point &p : corners) {
+            p.r *= 0.25f;
+            p.g *= 0.25f;
+            p.b = 0.1f;
+        }
+        s.polygons.push_back({corners, 0, TQ_LINE_LOOP});
+    };
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const float x = -12.0f + 4.0f * i, z = -12.0f + 4.0f * j;
+            polygon tile = floor_quad(x, z, x + 4, z + 4, 0);
+            for (point &p : tile.p) p.b = (i + j) % 2 ? 0.9f : 0.5f;
+            face_and_outline(tile.p);
+        }
+    auto at = [](float x, float y, float z) {
+        return point{x, y, z, 0.9f - 0.02f * x, 0.5f + 0.1f * y, 0.3f + 0.02f * z, 0, 0};
+    };
+    for (int i = 0; i < 4; ++i) {
+        const float x = -6.0f + 4.0f * i, z = -4.0f - 2.0f * i;
+        face_and_outline({at(x, 0.0f, z), at(x + 2.5f, 0.0f, z + 0.5f), at(x + 2.5f, 2.5f, z + 1), at(x, 2.5f, z + 0.5f)});
+    }
+    return s;
+}
+
 // The thin wireframe stippled, dash and dot (21 pixels on, 9 off, 9 on,
 // 9 off), as separate segments: each starts the pattern afresh.
 scene stippled_lines_scene(float aspect) {
@@ -603,7 +646,8 @@ std::vector<scene> scenes(float aspect) {
             textured_lines_scene(aspect),
             filtered_lines_scene(aspect),
             fogged_lines_scene(aspect),
-            points_scene(aspect, 6)};
+            points_scene(aspect, 6),
+            offset_scene(aspect)};
 }
 
 const std::vector<std::uint32_t> &checker() {
@@ -656,6 +700,10 @@ picture draw_tarq(const scene &s, int width, int height, bool precise) {
     if (s.stipple_factor > 0) {
         tq_line_stipple(s.stipple_factor, s.stipple_pattern);
         tq_enable(TQ_LINE_STIPPLE);
+    }
+    if (s.offset) {
+        tq_polygon_offset(s.offset_factor, s.offset_units);
+        tq_enable(TQ_POLYGON_OFFSET_FILL);
     }
     if (precise) {
         tq_enable(TQ_CLIPPING);
@@ -788,6 +836,10 @@ bool draw_mesa(const scene &s, int width, int height, picture &out, std::string 
     if (s.stipple_factor > 0) {
         glLineStipple(s.stipple_factor, static_cast<GLushort>(s.stipple_pattern));
         glEnable(GL_LINE_STIPPLE);
+    }
+    if (s.offset) {
+        glPolygonOffset(s.offset_factor, s.offset_units);
+        glEnable(GL_POLYGON_OFFSET_FILL);
     }
     std::vector<GLuint> texs(s.textured ? s.textures.size() : 0);
     if (!texs.empty()) glGenTextures(static_cast<GLsizei>(texs.size()), texs.data());

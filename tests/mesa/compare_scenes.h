@@ -69,7 +69,7 @@ struct scene {
     float projection[16], modelview[16];  // row-major, as tarq keeps them
     bool textured, depth_test;
     std::vector<polygon> polygons;
-    std::vector<texture_setup> textures = {texture_setup{}};  // when textured
+    std::vector<texture_setup> textures = std::vector<texture_setup>(1);  // when textured: the checker
     pixel_ops ops = {};
     bool flat = false;
     int front_face = TQ_CW, cull_face = TQ_BACK;
@@ -80,6 +80,8 @@ struct scene {
     int stipple_factor = 0;                            // > 0: lines stippled with this factor and pattern
     unsigned stipple_pattern = 0xffff;
     double min_iou = 0.99;  // the coverage agreement required
+    bool offset = false;    // polygon offset on, by these factor and units
+    float offset_factor = 0, offset_units = 0;
 };
 
 // The scenes for a buffer of the given aspect ratio.

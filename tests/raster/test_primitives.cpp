@@ -247,6 +247,133 @@ struct cull_case {
     bool draws_cw, draws_ccw;
 };
 
+// A quad over the whole buffer whose depth runs from `left` to `right`
+// (device z), drawn as TQ_QUADS in `colour`.
+void wide_quad(float left, float right, float colour) {
+    tq_color3(colour, 1.0f - colour, 0.5f);
+    tq_begin(TQ_QUADS);
+    tq_vertex(-1.0f, 1.0f, left);
+    tq_vertex(1.0f, 1.0f, right);
+    tq_vertex(1.0f, -1.0f, right);
+    tq_vertex(-1.0f, -1.0f, left);
+}
+
+// Polygon offset moves every depth of a polygon by the same whole number
+// of steps: units alone on a level polygon (truncated toward zero), factor
+// times the steepest slope on a slanted one, saturating at 0 and 1 with
+// clipping on; the two windings move alike, and without the capability
+// nothing moves.
+TEST_F(Pipeline, PolygonOffsetMovesEveryDepthByOneAmount) {
+    tq_enable(TQ_CLIPPING);
+    tq_disable(TQ_CULL_FACE);
+    struct offset_case {
+        const char *what;
+        float left, right, factor, units;
+        bool on, reversed;
+        int low, high;  // the shift every covered pixel must have, within these
+    };
+    // The slanted quad's depth runs over half the range across 96 pixels:
+    // 32768 / 96 = 341.3 steps a pixel.
+    const offset_case cases[] = {
+        {"units on a level quad", 0.0f, 0.0f, 5.0f, -3.0f, true, false, -3, -3},
+        {"a fraction truncated", 0.0f, 0.0f, 0.0f, 2.9f, true, false, 2, 2},
+        {"a negative fraction truncated", 0.0f, 0.0f, 0.0f, -2.9f, true, false, -2, -2},
+        {"switched off", -0.5f, 0.5f, 2.0f, 3.0f, false, false, 0, 0},
+        {"factor on a slant", -0.5f, 0.5f, 2.0f, 3.0f, true, false, 684, 686},
+        {"factor on the other winding", -0.5f, 0.5f, 2.0f, 3.0f, true, true, 684, 686},
+        {"a slant pulled nearer", -0.5f, 0.5f, -1.0f, 0.0f, true, false, -342, -340},
+    };
+    for (const offset_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        wide_quad(c.left, c.right, 0.2f);
+        const buffers before = grab();
+        clear();
+        tq_polygon_offset(c.factor, c.units);
+        if (c.on) tq_enable(TQ_POLYGON_OFFSET_FILL);
+        if (c.reversed) {
+            tq_color3(0.2f, 0.8f, 0.5f);
+            tq_begin(TQ_QUADS);
+            tq_vertex(-1.0f, -1.0f, c.left);
+            tq_vertex(1.0f, -1.0f, c.right);
+            tq_vertex(1.0f, 1.0f, c.right);
+            tq_vertex(-1.0f, 1.0f, c.left);
+        } else {
+            wide_quad(c.left, c.right, 0.2f);
+        }
+        const buffers after = grab();
+        tq_disable(TQ_POLYGON_OFFSET_FILL);
+        int covered = 0;
+        for (std::size_t i = 0; i < before.depth.size(); ++i) {
+            if (before.colour[i] == 0) continue;
+            ++covered;
+            const int shift = after.depth[i] - before.depth[i];
+            ASSERT_GE(shift, c.low) << "pixel " << i;
+            ASSERT_LE(shift, c.high) << "pixel " << i;
+            if (i > 0 && before.colour[i - 1] != 0) {
+                ASSERT_EQ(shift, after.depth[i - 1] - before.depth[i - 1]);
+            }
+        }
+        EXPECT_EQ(covered, width * height);
+    }
+
+    // Saturation: pushed past either end of the range, every depth is the end.
+    for (const float units : {1.0e6f, -1.0e6f}) {
+        clear();
+        tq_enable(TQ_POLYGON_OFFSET_FILL);
+        tq_polygon_offset(0.0f, units);
+        wide_quad(-0.5f, 0.5f, 0.2f);
+        const buffers b = grab();
+        tq_disable(TQ_POLYGON_OFFSET_FILL);
+        for (const fixed z : b.depth) {
+            ASSERT_EQ(z, units > 0 ? 65536 : 0);
+        }
+    }
+}
+
+// The use it is made for: a polygon drawn again over itself wins the
+// depth test when pulled nearer and loses when pushed away, while lines
+// and points are never moved.
+TEST_F(Pipeline, PolygonOffsetDecidesCoplanarDrawing) {
+    tq_enable(TQ_CLIPPING);
+    tq_enable(TQ_DEPTH_TEST);
+    for (const float units : {-1.0f, 0.0f, 1.0f}) {
+        SCOPED_TRACE(units);
+        clear();
+        wide_quad(-0.6f, 0.4f, 0.0f);
+        tq_enable(TQ_POLYGON_OFFSET_FILL);
+        tq_polygon_offset(0.0f, units);
+        wide_quad(-0.6f, 0.4f, 1.0f);
+        const buffers b = grab();
+        tq_disable(TQ_POLYGON_OFFSET_FILL);
+        const uint32_t first = b.colour[0];
+        int second = 0;
+        for (const uint32_t c : b.colour) second += c != first;
+        EXPECT_EQ(second, 0);
+        EXPECT_EQ((first >> 16) & 0xff, units < 0 ? 255u : 0u);
+    }
+    // A line and a point at depths the offset would move through the
+    // range's end draw where they draw without it.
+    auto line_and_point = [] {
+        tq_line_width(1.0f);
+        tq_begin(TQ_LINES);
+        tq_vertex(-0.9f, -0.8f, 0.3f);
+        tq_vertex(0.8f, 0.7f, -0.2f);
+        tq_begin(TQ_POINTS);
+        tq_vertex(0.5f, -0.5f, 0.1f);
+        tq_end();
+    };
+    clear();
+    line_and_point();
+    const buffers plain = grab();
+    clear();
+    tq_enable(TQ_POLYGON_OFFSET_FILL);
+    tq_polygon_offset(4.0f, 1.0e6f);
+    line_and_point();
+    const buffers offset = grab();
+    EXPECT_TRUE(plain == offset);
+}
+
 TEST_F(Pipeline, CullingSettingsChooseTheWindingsDrawn) {
     const cull_case cases[] = {
         {TQ_CW, TQ_BACK, true, true, false},

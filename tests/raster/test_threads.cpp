@@ -799,6 +799,7 @@ const char *const never_flushes[] = {
     "tq_line_width",
     "tq_point_size",
     "tq_line_stipple",
+    "tq_polygon_offset",
     "tq_color3",
     "tq_color4",
     "tq_normal",

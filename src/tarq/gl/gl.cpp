@@ -106,6 +106,7 @@ enum class op {
     line_width,
     line_stipple,
     polygon_mode,
+    polygon_offset,
     push_attrib,
     pop_attrib,
     raster_pos,
@@ -178,6 +179,7 @@ struct attributes {
     std::array<bool, 4> color_mask{};
     GLenum cull_face = 0, front_face = 0;
     std::array<GLenum, 2> polygon_mode{};
+    float offset_factor = 0, offset_units = 0;
     float line_width = 1, point_size = 1;
     int stipple_factor = 1;
     GLushort stipple_pattern = 0;
@@ -222,9 +224,10 @@ struct state_t {
     bool lighting = false, color_material = false, normalize = false, texture_2d = false;
     bool cull = false, depth_test = false, blend = false, dither = true;
     std::array<bool, 6> clip_enabled{};
+    bool alpha_test = false, scissor = false, fog = false, line_stipple = false, polygon_offset_fill = false;
     // Accepted and kept for glIsEnabled, not drawn.
-    bool alpha_test = false, scissor = false, fog = false, line_stipple = false, stencil = false;
-    bool polygon_offset_fill = false, line_smooth = false, point_smooth = false, polygon_smooth = false;
+    bool stencil = false, polygon_offset_line = false, polygon_offset_point = false;
+    bool line_smooth = false, point_smooth = false, polygon_smooth = false;
 
     std::array<float, 4> color{1, 1, 1, 1};
     std::array<float, 3> normal{0, 0, 1};
@@ -253,13 +256,13 @@ struct state_t {
     double clear_depth = 1;
     int pack_alignment = 4, unpack_alignment = 4;
 
-    // Accepted and read back, not drawn (docs/gl.md): point and line
-    // state, the pixel tests tarq lacks, fog. Faces whose polygon mode is
-    // not GL_FILL are not drawn, as tarq draws no lines or points.
+    // Points, lines, polygon modes and offset, handed to tarq where it
+    // draws them (docs/gl.md).
     float point_size = 1, line_width = 1;
     int stipple_factor = 1;
     GLushort stipple_pattern = 0xFFFF;
     std::array<GLenum, 2> polygon_mode{GL_FILL, GL_FILL};  // front, back
+    float offset_factor = 0, offset_units = 0;
     GLenum alpha_func = GL_ALWAYS;
     float alpha_ref = 0;
     std::array<int, 4> scissor_box{};
@@ -1350,6 +1353,8 @@ bool *cap_flag(GLenum cap) {
     case GL_LINE_STIPPLE: return &g->line_stipple;
     case GL_STENCIL_TEST: return &g->stencil;
     case GL_POLYGON_OFFSET_FILL: return &g->polygon_offset_fill;
+    case GL_POLYGON_OFFSET_LINE: return &g->polygon_offset_line;
+    case GL_POLYGON_OFFSET_POINT: return &g->polygon_offset_point;
     case GL_LINE_SMOOTH: return &g->line_smooth;
     case GL_POINT_SMOOTH: return &g->point_smooth;
     case GL_POLYGON_SMOOTH: return &g->polygon_smooth;
@@ -1371,6 +1376,7 @@ bool apply_cap(GLenum cap, bool on) {
     case GL_ALPHA_TEST: set_cap(TQ_ALPHA_TEST, on); break;
     case GL_FOG: set_cap(TQ_FOG, on); break;
     case GL_LINE_STIPPLE: set_cap(TQ_LINE_STIPPLE, on); break;
+    case GL_POLYGON_OFFSET_FILL: set_cap(TQ_POLYGON_OFFSET_FILL, on); break;
     case GL_SCISSOR_TEST: update_scissor(); break;
     default: break;
     }
@@ -1390,7 +1396,7 @@ struct cap_group {
     GLenum cap;
     GLbitfield group;
 };
-constexpr std::array<cap_group, 35> all_caps{{
+constexpr std::array<cap_group, 37> all_caps{{
     {GL_LIGHT0, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 1, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 2, GL_LIGHTING_BIT},
@@ -1419,6 +1425,8 @@ constexpr std::array<cap_group, 35> all_caps{{
     {GL_LINE_STIPPLE, GL_LINE_BIT},
     {GL_STENCIL_TEST, GL_STENCIL_BUFFER_BIT},
     {GL_POLYGON_OFFSET_FILL, GL_POLYGON_BIT},
+    {GL_POLYGON_OFFSET_LINE, GL_POLYGON_BIT},
+    {GL_POLYGON_OFFSET_POINT, GL_POLYGON_BIT},
     {GL_LINE_SMOOTH, GL_LINE_BIT},
     {GL_POINT_SMOOTH, GL_POINT_BIT},
     {GL_POLYGON_SMOOTH, GL_POLYGON_BIT},
@@ -1647,6 +1655,8 @@ bool get_state(GLenum pname, Put put) {
     case GL_LINE_WIDTH: put(0, g->line_width); return true;
     case GL_LINE_STIPPLE_PATTERN: put(0, g->stipple_pattern); return true;
     case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
+    case GL_POLYGON_OFFSET_FACTOR: put(0, g->offset_factor); return true;
+    case GL_POLYGON_OFFSET_UNITS: put(0, g->offset_units); return true;
     case GL_POLYGON_MODE:
         put(0, g->polygon_mode[0]);
         put(1, g->polygon_mode[1]);
@@ -3146,6 +3156,13 @@ void glPolygonMode(GLenum face, GLenum mode) {
     if (face != GL_BACK) g->polygon_mode[0] = mode;
     if (face != GL_FRONT) g->polygon_mode[1] = mode;
 }
+void glPolygonOffset(GLfloat factor, GLfloat units) {
+    if (recorded(op::polygon_offset, {}, {factor, units})) return;
+    if (!ready()) return;
+    g->offset_factor = factor;
+    g->offset_units = units;
+    tq_polygon_offset(factor, units);
+}
 void glAlphaFunc(GLenum func, GLclampf ref) {
     if (!ready()) return;
     if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
@@ -3389,6 +3406,8 @@ void glPushAttrib(GLbitfield mask) {
     a.cull_face = g->cull_face;
     a.front_face = g->front_face;
     a.polygon_mode = g->polygon_mode;
+    a.offset_factor = g->offset_factor;
+    a.offset_units = g->offset_units;
     a.line_width = g->line_width;
     a.stipple_factor = g->stipple_factor;
     a.stipple_pattern = g->stipple_pattern;
@@ -3455,6 +3474,9 @@ void glPopAttrib(void) {
         glCullFace(a.cull_face);
         glFrontFace(a.front_face);
         g->polygon_mode = a.polygon_mode;
+        g->offset_factor = a.offset_factor;
+        g->offset_units = a.offset_units;
+        tq_polygon_offset(a.offset_factor, a.offset_units);
     }
     if (m & GL_LINE_BIT) {
         g->line_width = a.line_width;
@@ -3678,6 +3700,7 @@ void execute(const command &c) {
     case op::line_width: glLineWidth(f[0]); break;
     case op::line_stipple: glLineStipple(GLint(c.d[0]), GLushort(c.e[0])); break;
     case op::polygon_mode: glPolygonMode(c.e[0], c.e[1]); break;
+    case op::polygon_offset: glPolygonOffset(f[0], f[1]); break;
     case op::push_attrib: glPushAttrib(c.e[0]); break;
     case op::pop_attrib: glPopAttrib(); break;
     case op::raster_pos: glRasterPos4f(f[0], f[1], f[2], f[3]); break;

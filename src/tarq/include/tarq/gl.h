@@ -410,6 +410,8 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_LINE_STIPPLE_PATTERN        0x0B25
 #define GL_LINE_STIPPLE_REPEAT         0x0B26
 #define GL_POLYGON_MODE                0x0B40
+#define GL_POLYGON_OFFSET_UNITS        0x2A00
+#define GL_POLYGON_OFFSET_FACTOR       0x8038
 #define GL_POINT                       0x1B00
 #define GL_LINE                        0x1B01
 #define GL_FILL                        0x1B02
@@ -693,6 +695,7 @@ TQGL_API void glPointSize(GLfloat size);
 TQGL_API void glLineWidth(GLfloat width);
 TQGL_API void glLineStipple(GLint factor, GLushort pattern);
 TQGL_API void glPolygonMode(GLenum face, GLenum mode);
+TQGL_API void glPolygonOffset(GLfloat factor, GLfloat units);
 TQGL_API void glAlphaFunc(GLenum func, GLclampf ref);
 TQGL_API void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 TQGL_API void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);

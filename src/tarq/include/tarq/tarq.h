@@ -114,6 +114,8 @@ extern "C" {
 #define TQ_ALPHA_TEST               26
 #define TQ_SCISSOR_TEST             27
 #define TQ_FOG                      28
+/* Polygon offset, off after tq_init: see tq_polygon_offset. */
+#define TQ_POLYGON_OFFSET_FILL      30
 
 #define TQ_MODELVIEW                100
 #define TQ_PROJECTION               101
@@ -491,6 +493,14 @@ TQ_API void tq_point_size(float size);
  * segment's start with TQ_LINES); factor is clamped to 1..256, pattern's
  * low 16 bits kept. After tq_init: 1, 0xffff, stipple off. */
 TQ_API void tq_line_stipple(int factor, unsigned pattern);
+/* Under TQ_POLYGON_OFFSET_FILL every polygon's depth moves by
+ * factor * m + units depth steps (1/65536 of the depth range each), where
+ * m is the larger of |dz/dx| and |dz/dy| of the polygon's plane in steps
+ * per pixel (0 for a polygon seen edge-on); positive values move it away
+ * from the viewer. The offset is truncated toward zero to whole steps and
+ * each depth saturates, to 0..1 with TQ_CLIPPING on. Lines and points are
+ * not moved. After tq_init: 0, 0, offset off. */
+TQ_API void tq_polygon_offset(float factor, float units);
 /* The winding of front faces as seen on the screen: TQ_CW (after tq_init:
  * clockwise as the viewer sees it) or TQ_CCW, GL's default; others ignored.
  * Under TQ_CULL_FACE the faces tq_cull_face names are dropped: TQ_BACK
