@@ -56,7 +56,7 @@ private:
 
 const GLenum caps[] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_LIGHTING, GL_LIGHT0, GL_LIGHT7,
                        GL_NORMALIZE, GL_COLOR_MATERIAL, GL_CLIP_PLANE0, GL_CLIP_PLANE5, GL_FOG, GL_TEXTURE_2D,
-                       GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL};
+                       GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D};
 const GLenum modes[] = {GL_POINTS, GL_LINES, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN,
                         GL_QUADS, GL_QUAD_STRIP, GL_POLYGON, GL_LINE_LOOP};
 const GLenum light_names[] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_POSITION,
@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 54) {
-        case 0: glEnable(in.pick(caps, 15)); break;
-        case 1: glDisable(in.pick(caps, 15)); break;
+        switch (in.byte() % 55) {
+        case 0: glEnable(in.pick(caps, 16)); break;
+        case 1: glDisable(in.pick(caps, 16)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
         case 3: glEnd(); break;
         case 4:
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 32: {
-            const GLboolean e = glIsEnabled(in.pick(caps, 15));
+            const GLboolean e = glIsEnabled(in.pick(caps, 16));
             check(e == GL_TRUE || e == GL_FALSE);
             break;
         }
@@ -376,6 +376,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 glInterleavedArrays(format, stride, arrays.data());
                 break;
             }
+            }
+            break;
+        }
+        case 54: {
+            // One-dimensional images of up to 9 texels read from `image`
+            // (any other width gets no pixels), sub-images, copies of up
+            // to 18 pixels, and the residence and priority calls.
+            const GLenum target = in.pick(texture_targets, 2);
+            const int level = in.integer(-1, 3);
+            const int w = in.integer(-1, 18), border = in.integer(0, 1);
+            const int x = in.integer(-20, 50), y = in.integer(-20, 50);
+            const GLint internal = internal_formats[in.byte() % 10];
+            const GLenum format = in.pick(pixel_formats, 7);
+            const GLenum type = in.pick(pixel_types, 3);
+            GLuint names[3] = {};
+            for (GLuint &name : names) name = in.byte() % 6;
+            GLboolean resident[3] = {};
+            switch (in.byte() % 6) {
+            case 0: glTexImage1D(target, level, internal, w, border, format, type, w <= 9 ? image.data() : nullptr); break;
+            case 1: glTexSubImage1D(target, level, in.integer(-2, 16), in.byte() % 10, format, type, image.data()); break;
+            case 2: glCopyTexImage1D(target, level, GLenum(internal), x, y, w, border); break;
+            case 3: glCopyTexSubImage1D(target, level, in.integer(-2, 16), x, y, w); break;
+            case 4: glAreTexturesResident(in.integer(-1, 3) % 4, names, resident); break;
+            default: glPrioritizeTextures(in.integer(-1, 3) % 4, names, v); break;
             }
             break;
         }

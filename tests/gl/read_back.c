@@ -1,6 +1,6 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
- * colour buffer, polygon offset, printed as text. The same source builds against Mesa's
+ * colour buffer, polygon offset, 1D textures, printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -19,7 +19,7 @@ enum { side = 16 };
 
 static void error(const char *what) { printf("%s: error 0x%04x\n", what, (unsigned)glGetError()); }
 
-static void level_parameters(const char *what, GLint level) {
+static void level_parameters_of(GLenum target, const char *what, GLint level) {
     static const GLenum names[] = {GL_TEXTURE_WIDTH, GL_TEXTURE_HEIGHT, GL_TEXTURE_BORDER,
                                    GL_TEXTURE_INTERNAL_FORMAT, GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE,
                                    GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE, GL_TEXTURE_LUMINANCE_SIZE,
@@ -28,18 +28,19 @@ static void level_parameters(const char *what, GLint level) {
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         GLint v = -7;
         GLfloat f = -7;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, names[i], &v);
-        glGetTexLevelParameterfv(GL_TEXTURE_2D, level, names[i], &f);
+        glGetTexLevelParameteriv(target, level, names[i], &v);
+        glGetTexLevelParameterfv(target, level, names[i], &f);
         /* A level without an image: GL 1.1 reads its internal format as
          * 1, Mesa as GL_RGBA. */
         GLint width = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
         if (names[i] == GL_TEXTURE_INTERNAL_FORMAT && width == 0) continue;
         printf(" %d/%g", v, f);
     }
     printf("\n");
     error(what);
 }
+static void level_parameters(const char *what, GLint level) { level_parameters_of(GL_TEXTURE_2D, what, level); }
 
 /* The image of level 0 in format and type, every byte of the buffer
  * (those the rows' padding leaves unwritten too). */
@@ -883,6 +884,153 @@ static void polygon_offset(void) {
     glDisable(GL_DEPTH_TEST);
 }
 
+/* A quad over the whole buffer, s running from s0 at the left to s1 at the
+ * right and t from -3 to 5 down it (a 1D texture reads no t). */
+static void quad_across(GLfloat s0, GLfloat s1) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, -3);
+    glVertex2f(-1, -1);
+    glTexCoord2f(s1, -3);
+    glVertex2f(1, -1);
+    glTexCoord2f(s1, 5);
+    glVertex2f(1, 1);
+    glTexCoord2f(s0, 5);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+static void one_row(const char *what) {
+    unsigned char rgb[side * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 7, side, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    printf("%s:", what);
+    for (int i = 0; i < side * 3; ++i) printf(" %u", rgb[i]);
+    printf("\n");
+}
+
+/* One-dimensional textures: stripes of red, green, blue and white from
+ * glTexImage1D across a quad, nearest and linear, repeated and clamped to
+ * the border colour, s generated from x; beside a 2D texture, which takes
+ * precedence while it is on; the parts of an image replaced and copied
+ * from the colour buffer; the state as read back, and the errors. */
+static void one_dimensional(void) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLuint names[2];
+    glGenTextures(2, names);
+    glBindTexture(GL_TEXTURE_1D, names[0]);
+    static const unsigned char stripes[8 * 3] = {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0,
+                                                 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, stripes);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_1D);
+    quad_across(0, 1);
+    one_row("1D nearest");
+    quad_across(-0.5f, 1.5f);
+    one_row("1D repeated");
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    quad_across(0, 1);
+    picture("1D linear");
+    static const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameterfv(GL_TEXTURE_1D, GL_TEXTURE_BORDER_COLOR, grey);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    quad_across(-0.5f, 1.5f);
+    one_row("1D clamped to the border");
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    static const GLfloat across[4] = {0.5f, 0, 0, 0.5f};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, across);
+    glEnable(GL_TEXTURE_GEN_S);
+    quad_across(0, 0);
+    one_row("1D from texgen");
+    glDisable(GL_TEXTURE_GEN_S);
+    error("1D drawing");
+
+    /* A 2D texture on as well: it is the one drawn. */
+    glBindTexture(GL_TEXTURE_2D, names[1]);
+    static const unsigned char blue[3] = {0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, blue);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    quad_across(0, 1);
+    picture("1D and 2D on");
+    glDisable(GL_TEXTURE_2D);
+    quad_across(0, 1);
+    picture("2D off again");
+
+    /* Part of the image replaced, then the whole copied back from the
+     * drawn row and read. */
+    static const unsigned char white[2 * 3] = {255, 255, 255, 255, 255, 255};
+    glTexSubImage1D(GL_TEXTURE_1D, 0, 1, 2, GL_RGB, GL_UNSIGNED_BYTE, white);
+    quad_across(0, 1);
+    one_row("1D after a sub-image");
+    glCopyTexSubImage1D(GL_TEXTURE_1D, 0, 4, 0, 7, 4);
+    unsigned char texels[8 * 4];
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    printf("1D texels after a sub-copy:");
+    for (int i = 0; i < 8 * 4; ++i) printf(" %u", texels[i]);
+    printf("\n");
+    glCopyTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 8, 7, 4, 0);
+    level_parameters_of(GL_TEXTURE_1D, "1D copied", 0);
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    printf("1D texels copied:");
+    for (int i = 0; i < 4 * 3; ++i) printf(" %u", texels[i]);
+    printf("\n");
+    error("1D images");
+
+    GLint v[4];
+    glGetIntegerv(GL_TEXTURE_BINDING_1D, v);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, v + 1);
+    glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, v + 2);
+    glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, v + 3);
+    printf("1D state: bindings %d %d wrap 0x%x min 0x%x enabled %d %d\n", v[0] == (GLint)names[0],
+           v[1] == (GLint)names[1], (unsigned)v[2], (unsigned)v[3], glIsEnabled(GL_TEXTURE_1D),
+           glIsEnabled(GL_TEXTURE_2D));
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_1D, 0);
+    glDisable(GL_TEXTURE_1D);
+    glGetIntegerv(GL_TEXTURE_BINDING_1D, v);
+    printf("1D pushed: binding %d enabled %d\n", v[0], glIsEnabled(GL_TEXTURE_1D));
+    glPopAttrib();
+    glGetIntegerv(GL_TEXTURE_BINDING_1D, v);
+    printf("1D popped: binding %d enabled %d\n", v[0] == (GLint)names[0], glIsEnabled(GL_TEXTURE_1D));
+    GLboolean resident[2] = {7, 7};
+    printf("resident: %d (%d %d)\n", glAreTexturesResident(2, names, resident), resident[0], resident[1]);
+    static const GLclampf priorities[2] = {0.25f, 3};
+    glPrioritizeTextures(2, names, priorities);
+    GLfloat priority[2];
+    glGetTexParameterfv(GL_TEXTURE_1D, GL_TEXTURE_PRIORITY, priority);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_PRIORITY, priority + 1);
+    printf("priorities: %g %g\n", priority[0], priority[1]);
+    error("1D state");
+
+    glBindTexture(GL_TEXTURE_2D, names[0]);
+    error("a 1D texture bound as 2D");
+    glTexImage1D(GL_TEXTURE_2D, 0, GL_RGB, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, stripes);
+    error("glTexImage1D of GL_TEXTURE_2D");
+    glTexSubImage1D(GL_TEXTURE_1D, 0, 3, 2, GL_RGB, GL_UNSIGNED_BYTE, white);
+    error("a 1D sub-image past the end");
+    printf("resident with 0: %d\n", glAreTexturesResident(1, v + 3, resident));
+    error("residence of a name that is no texture");
+    glDeleteTextures(2, names);
+    glGetIntegerv(GL_TEXTURE_BINDING_1D, v);
+    printf("1D binding after deleting: %d\n", v[0]);
+    glDisable(GL_TEXTURE_1D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -908,6 +1056,7 @@ int main(void) {
     vertex_forms();
     texture_generation();
     polygon_offset();
+    one_dimensional();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -226,6 +226,18 @@ TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
          GL_INVALID_ENUM},
         {"glTexImage2D 3 wide", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
          GL_INVALID_VALUE},
+        {"glTexImage1D 6 wide", [] { glTexImage1D(GL_TEXTURE_1D, 0, 3, 6, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_VALUE},
+        {"glTexImage1D 5 wide with a border",
+         [] { glTexImage1D(GL_TEXTURE_1D, 0, 3, 5, 1, GL_RGB, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_VALUE},
+        // the border at the two ends alone: 4 texels and one row
+        {"glTexImage1D 6 wide with a border",
+         [] { glTexImage1D(GL_TEXTURE_1D, 0, 3, 6, 1, GL_RGB, GL_UNSIGNED_BYTE, nullptr); }, GL_NO_ERROR},
+        {"glTexSubImage1D without an image",
+         [] { glTexSubImage1D(GL_TEXTURE_1D, 1, 0, 1, GL_RGB, GL_UNSIGNED_BYTE, nullptr); }, GL_INVALID_OPERATION},
+        {"glCopyTexImage1D of a 2D target", [] { glCopyTexImage1D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 4, 0); },
+         GL_INVALID_ENUM},
+        {"glPrioritizeTextures of -1", [] { glPrioritizeTextures(-1, nullptr, nullptr); }, GL_INVALID_VALUE},
         {"glTexImage2D of 5 components", [] { glTexImage2D(GL_TEXTURE_2D, 0, 5, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
          GL_INVALID_VALUE},
         {"glTexImage2D of border 2", [] { glTexImage2D(GL_TEXTURE_2D, 0, 3, 6, 6, 2, GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
@@ -272,6 +284,29 @@ TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
     glMaterialf(GL_FRONT, GL_SHININESS, 5);
     glEnd();
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}
+
+// A 1D image with a border has it at its two ends alone: one row, read
+// back with GL 1.1's sizes (Mesa drops borders, so this is not compared).
+TEST_F(GlContext, OneDimensionalBordersLieAtTheEnds) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_1D, name);
+    const unsigned char texels[6 * 3] = {9, 9, 9, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 9, 9, 9};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 6, 1, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    GLint width = 0, height = 0, border = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_1D, 0, GL_TEXTURE_BORDER, &border);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(border, 1);
+    unsigned char back[4 * 3] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_1D, 0, GL_RGB, GL_UNSIGNED_BYTE, back);
+    EXPECT_EQ(std::vector<unsigned char>(back, back + 12), std::vector<unsigned char>(texels + 3, texels + 15));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GlContext, FlatShadingTakesTheLastVertexAndAPolygonsFirst) {

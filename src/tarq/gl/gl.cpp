@@ -129,7 +129,8 @@ constexpr int max_list_nesting = 64;
 // `tq`. Other levels are kept as sizes only, for GL's completeness rule.
 constexpr int max_texture_size = 1024, max_texture_levels = 11;
 struct gl_texture {
-    int tq = 0;  // tarq's id once an image exists
+    GLenum target = GL_TEXTURE_2D;  // GL_TEXTURE_1D or GL_TEXTURE_2D, fixed at the first binding
+    int tq = 0;                     // tarq's id once an image exists
     int width = 0, height = 0, border = 0;
     GLenum base = 0;  // GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY, GL_RGB or GL_RGBA; 0: no image
     std::vector<std::uint32_t> image;
@@ -141,6 +142,12 @@ struct gl_texture {
     std::array<float, 4> border_color{0, 0, 0, 0};
     float priority = 1;
 };
+
+gl_texture one_dimensional() {
+    gl_texture t;
+    t.target = GL_TEXTURE_1D;
+    return t;
+}
 
 // One texture coordinate's generation: its switch, its mode and its two
 // planes (the eye plane in eye space, as glTexGen transformed it).
@@ -159,13 +166,14 @@ constexpr tex_gens initial_gens{{{false, GL_EYE_LINEAR, {1, 0, 0, 0}, {1, 0, 0, 
 // What glPushAttrib keeps: the groups' state as the front end holds it,
 // and the mask saying which groups to give back. The texture group keeps
 // the parameters of the texture bound at the push.
+constexpr std::size_t cap_count = 38;  // the capabilities glEnable takes (all_caps)
 struct attributes {
     GLbitfield mask = 0;
     std::array<float, 4> color{}, texcoord{};
     std::array<float, 3> normal{};
     bool edge_flag = true;
     // Every capability glEnable takes, in all_caps's order.
-    std::array<bool, 35> enables{};
+    std::array<bool, cap_count> enables{};
     tex_gens gens = initial_gens;
     std::array<light, max_lights> lights{};
     std::array<material, 2> materials{};
@@ -189,12 +197,16 @@ struct attributes {
     std::array<int, 4> scissor_box{}, viewport{};
     std::array<double, 2> depth_range{};
     GLenum matrix_mode = 0;
-    GLuint bound_texture = 0, list_base = 0;
+    GLuint bound_texture = 0, bound_texture_1d = 0, list_base = 0;
     GLenum env_mode = 0;
     std::array<float, 4> env_color{};
-    GLenum min_filter = 0, mag_filter = 0, wrap_s = 0, wrap_t = 0;
-    std::array<float, 4> border_color{};
-    float priority = 1;
+    // The bound textures' parameters: GL_TEXTURE_2D's, then GL_TEXTURE_1D's.
+    struct texture_parameters {
+        GLenum min_filter = 0, mag_filter = 0, wrap_s = 0, wrap_t = 0;
+        std::array<float, 4> border_color{};
+        float priority = 1;
+    };
+    std::array<texture_parameters, 2> textures{};
 };
 // What glPushClientAttrib keeps.
 struct client_attributes {
@@ -221,7 +233,7 @@ struct state_t {
     std::array<std::array<double, 4>, 6> clip_planes{};
 
     // Capabilities the front end keeps (tarq's own are read back from it).
-    bool lighting = false, color_material = false, normalize = false, texture_2d = false;
+    bool lighting = false, color_material = false, normalize = false, texture_2d = false, texture_1d = false;
     bool cull = false, depth_test = false, blend = false, dither = true;
     std::array<bool, 6> clip_enabled{};
     bool alpha_test = false, scissor = false, fog = false, line_stipple = false, polygon_offset_fill = false;
@@ -276,7 +288,8 @@ struct state_t {
     // the environment.
     std::map<GLuint, gl_texture> textures;
     std::set<GLuint> reserved_textures;
-    GLuint bound_texture = 0;
+    GLuint bound_texture = 0, bound_texture_1d = 0;
+    gl_texture default_1d = one_dimensional();  // texture 0 of GL_TEXTURE_1D
     GLenum env_mode = GL_MODULATE;
     std::array<float, 4> env_color{0, 0, 0, 0};
 
@@ -498,7 +511,13 @@ float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
 
 // --- textures --------------------------------------------------------------
 
-gl_texture &bound() { return g->textures[g->bound_texture]; }
+// The texture bound to `target` (GL_TEXTURE_1D or GL_TEXTURE_2D).
+gl_texture &bound(GLenum target = GL_TEXTURE_2D) {
+    if (target == GL_TEXTURE_1D) return g->bound_texture_1d ? g->textures[g->bound_texture_1d] : g->default_1d;
+    return g->textures[g->bound_texture];
+}
+
+bool texture_target(GLenum target) { return target == GL_TEXTURE_1D || target == GL_TEXTURE_2D; }
 
 bool needs_mipmaps(GLenum filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
 
@@ -523,11 +542,19 @@ bool complete(const gl_texture &t) {
 void setup_texturing() {
     const mat4 &tm = g->texture[g->texture_top];
     g->texture_identity = tm == identity();
-    const auto it = g->textures.find(g->bound_texture);
-    const bool on = g->texture_2d && it != g->textures.end() && complete(it->second);
+    // GL_TEXTURE_2D, when on, decides alone; else GL_TEXTURE_1D. A 1D
+    // texture is drawn as tarq's image of one row, which every t reads.
+    const gl_texture *chosen = nullptr;
+    if (g->texture_2d) {
+        const auto it = g->textures.find(g->bound_texture);
+        if (it != g->textures.end()) chosen = &it->second;
+    } else if (g->texture_1d) {
+        chosen = &bound(GL_TEXTURE_1D);
+    }
+    const bool on = chosen && complete(*chosen);
     set_cap(TQ_TEXTURE_2D, on);
     if (!on) return;
-    const gl_texture &t = it->second;
+    const gl_texture &t = *chosen;
     tq_bind_texture(0, t.tq);
     // tarq filters level 0 alone: a mipmapping filter by its own kind
     // (GL_NEAREST_MIPMAP_* nearest, GL_LINEAR_MIPMAP_* linear).
@@ -539,7 +566,7 @@ void setup_texturing() {
     tq_tex_parameter(TQ_TEXTURE_MIN_FILTER, filter(t.min_filter));
     tq_tex_parameter(TQ_TEXTURE_MAG_FILTER, filter(t.mag_filter));
     tq_tex_parameter(TQ_TEXTURE_WRAP_S, wrap(t.wrap_s));
-    tq_tex_parameter(TQ_TEXTURE_WRAP_T, wrap(t.wrap_t));
+    tq_tex_parameter(TQ_TEXTURE_WRAP_T, t.target == GL_TEXTURE_1D ? TQ_REPEAT : wrap(t.wrap_t));
     const std::array<float, 4> &b = t.border_color;
     tq_tex_border_color(b[0], b[1], b[2], b[3]);
     // tarq's texture functions are GL's for the base formats it has;
@@ -661,9 +688,9 @@ private:
 
 bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// The checks glTexImage2D and glTexSubImage2D share: target, format, type.
-bool texture_call_valid(GLenum target, GLenum format, GLenum type) {
-    if (target != GL_TEXTURE_2D || format_components(format) == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) {
+// The checks the image calls share: the target each takes, format, type.
+bool texture_call_valid(GLenum target, GLenum wanted, GLenum format, GLenum type) {
+    if (target != wanted || format_components(format) == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) {
         set_error(GL_INVALID_ENUM);
         return false;
     }
@@ -717,8 +744,8 @@ GLenum as_enum(float v) { return v >= 0 && v < 65536 ? GLenum(v) : 0; }
 
 void tex_parameter(GLenum target, GLenum pname, const float *p) {
     if (!ready() || !p) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    gl_texture &t = bound();
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
+    gl_texture &t = bound(target);
     const GLenum e = as_enum(p[0]);
     switch (pname) {
     case GL_TEXTURE_MIN_FILTER:
@@ -1343,6 +1370,7 @@ bool *cap_flag(GLenum cap) {
     case GL_COLOR_MATERIAL: return &g->color_material;
     case GL_NORMALIZE: return &g->normalize;
     case GL_TEXTURE_2D: return &g->texture_2d;
+    case GL_TEXTURE_1D: return &g->texture_1d;
     case GL_CULL_FACE: return &g->cull;
     case GL_DEPTH_TEST: return &g->depth_test;
     case GL_BLEND: return &g->blend;
@@ -1396,7 +1424,7 @@ struct cap_group {
     GLenum cap;
     GLbitfield group;
 };
-constexpr std::array<cap_group, 37> all_caps{{
+constexpr std::array<cap_group, cap_count> all_caps{{
     {GL_LIGHT0, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 1, GL_LIGHTING_BIT},
     {GL_LIGHT0 + 2, GL_LIGHTING_BIT},
@@ -1415,6 +1443,7 @@ constexpr std::array<cap_group, 37> all_caps{{
     {GL_COLOR_MATERIAL, GL_LIGHTING_BIT},
     {GL_NORMALIZE, GL_TRANSFORM_BIT},
     {GL_TEXTURE_2D, GL_TEXTURE_BIT},
+    {GL_TEXTURE_1D, GL_TEXTURE_BIT},
     {GL_CULL_FACE, GL_POLYGON_BIT},
     {GL_DEPTH_TEST, GL_DEPTH_BUFFER_BIT},
     {GL_BLEND, GL_COLOR_BUFFER_BIT},
@@ -1435,6 +1464,8 @@ constexpr std::array<cap_group, 37> all_caps{{
     {GL_TEXTURE_GEN_R, GL_TEXTURE_BIT},
     {GL_TEXTURE_GEN_Q, GL_TEXTURE_BIT},
 }};
+// Every entry given: a short list would end in zeros, which name no capability.
+static_assert(all_caps.back().cap != 0);
 
 bool light_index(GLenum light, int &i) {
     if (light < GL_LIGHT0 || light > GL_LIGHT7) {
@@ -1651,6 +1682,7 @@ bool get_state(GLenum pname, Put put) {
     case GL_PACK_ALIGNMENT: put(0, g->pack_alignment); return true;
     case GL_UNPACK_ALIGNMENT: put(0, g->unpack_alignment); return true;
     case GL_TEXTURE_BINDING_2D: put(0, g->bound_texture); return true;
+    case GL_TEXTURE_BINDING_1D: put(0, g->bound_texture_1d); return true;
     case GL_POINT_SIZE: put(0, g->point_size); return true;
     case GL_LINE_WIDTH: put(0, g->line_width); return true;
     case GL_LINE_STIPPLE_PATTERN: put(0, g->stipple_pattern); return true;
@@ -1730,8 +1762,8 @@ std::vector<unsigned char> colour_rect(GLint x, GLint y, GLsizei width, GLsizei 
 // The texture state read back through put(i, value, colour): n values, or
 // false (GL_INVALID_ENUM) for an unknown name.
 template <typename Put>
-bool texture_parameter(GLenum pname, Put put) {
-    const gl_texture &t = bound();
+bool texture_parameter(GLenum target, GLenum pname, Put put) {
+    const gl_texture &t = bound(target);
     switch (pname) {
     case GL_TEXTURE_MIN_FILTER: put(0, t.min_filter, false); return true;
     case GL_TEXTURE_MAG_FILTER: put(0, t.mag_filter, false); return true;
@@ -1750,8 +1782,8 @@ bool texture_parameter(GLenum pname, Put put) {
 // with the border, 8 bits for each channel the base format has (every
 // internal format is kept at 8 bits a channel), 0 for the others; a level
 // without an image reads 0 with one component.
-bool level_parameter(GLint level, GLenum pname, GLint &v) {
-    const gl_texture &t = bound();
+bool level_parameter(GLenum target, GLint level, GLenum pname, GLint &v) {
+    const gl_texture &t = bound(target);
     const std::array<int, 2> size = t.levels[std::size_t(level)];
     const bool image = size[0] != 0;
     const int border = image ? t.borders[std::size_t(level)] : 0;
@@ -1761,7 +1793,7 @@ bool level_parameter(GLint level, GLenum pname, GLint &v) {
     const bool luminance = base == GL_LUMINANCE || base == GL_LUMINANCE_ALPHA;
     switch (pname) {
     case GL_TEXTURE_WIDTH: v = image ? size[0] + 2 * border : 0; return true;
-    case GL_TEXTURE_HEIGHT: v = image ? size[1] + 2 * border : 0; return true;
+    case GL_TEXTURE_HEIGHT: v = image ? size[1] + (t.target == GL_TEXTURE_1D ? 0 : 2 * border) : 0; return true;
     case GL_TEXTURE_BORDER: v = border; return true;
     case GL_TEXTURE_INTERNAL_FORMAT: v = image ? t.formats[std::size_t(level)] : 1; return true;
     case GL_TEXTURE_RED_SIZE:
@@ -1929,6 +1961,77 @@ std::vector<unsigned char> repack(const unsigned char *p, std::size_t row, GLsiz
     return out;
 }
 
+// glTexImage1D and glTexImage2D: a 1D image is one row of `width`, its
+// border at the two ends alone.
+void tex_image(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+               GLenum format, GLenum type, const GLvoid *pixels) {
+    const GLenum base = base_format(internalformat);
+    if (level < 0 || level >= max_texture_levels || !base || (border != 0 && border != 1))
+        return set_error(GL_INVALID_VALUE);
+    const bool one_row = target == GL_TEXTURE_1D;
+    const int w = width - 2 * border, h = one_row ? 1 : height - 2 * border, row_border = one_row ? 0 : border;
+    if (!power_of_two(w) || !power_of_two(h) || w > max_texture_size || h > max_texture_size)
+        return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound(target);
+    t.levels[level] = {w, h};
+    t.formats[level] = internalformat;
+    t.borders[level] = border;
+    if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
+    std::vector<std::uint32_t> image;
+    try {
+        image.resize(std::size_t(w) * std::size_t(h));
+    } catch (const std::bad_alloc &) {
+        return set_error(GL_OUT_OF_MEMORY);
+    }
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + row_border, base);
+    t.image.swap(image);
+    t.width = w;
+    t.height = h;
+    t.border = border;
+    t.base = base;
+    upload(t);
+}
+
+// glTexSubImage1D and glTexSubImage2D.
+void tex_sub_image(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                   GLenum format, GLenum type, const GLvoid *pixels) {
+    if (level < 0 || level >= max_texture_levels || width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
+    gl_texture &t = bound(target);
+    const std::array<int, 2> size = t.levels[level];
+    if (size[0] == 0) return set_error(GL_INVALID_OPERATION);  // no image at that level
+    const long b = t.border, bt = target == GL_TEXTURE_1D ? 0 : b;
+    if (xoffset < -b || yoffset < -bt || long(xoffset) + width > size[0] + b || long(yoffset) + height > size[1] + bt)
+        return set_error(GL_INVALID_VALUE);
+    if (level > 0 || width == 0 || height == 0) return;
+    const image_reader in(pixels, width, format, type, g->unpack_alignment);
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const long x = long(xoffset) + i, y = long(yoffset) + j;
+            if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;  // a border texel: not kept
+            t.image[std::size_t(y) * std::size_t(t.width) + std::size_t(x)] = in.texel(i, j, t.base);
+        }
+    upload(t);
+}
+
+// The copies take the colour buffer's rectangle as an RGBA image of bytes
+// given to the image calls, which check the rest.
+template <class Give>
+void copy_image(GLenum target, GLenum wanted, GLint x, GLint y, GLsizei width, GLsizei height, Give give) {
+    if (!ready()) return;
+    if (target != wanted) return set_error(GL_INVALID_ENUM);
+    constexpr GLsizei most = max_texture_size + 2;
+    if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
+    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
+    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
+    const int alignment = g->unpack_alignment;
+    g->unpack_alignment = 1;
+    give(bytes.data());
+    g->unpack_alignment = alignment;
+}
+
 }  // namespace
 }  // namespace tq::gl
 
@@ -2002,6 +2105,7 @@ void tqgl_destroy_context(tqgl_context *ctx) {
     if (!ctx || !g || g->ctx != ctx) return;
     for (auto &entry : g->textures)
         if (entry.second.tq) tq_delete_textures(1, &entry.second.tq);
+    if (g->default_1d.tq) tq_delete_textures(1, &g->default_1d.tq);
     tq_destroy();
     delete g;
     g = nullptr;
@@ -2743,16 +2847,21 @@ void glDeleteTextures(GLsizei n, const GLuint *textures) {
         if (it->second.tq) tq_delete_textures(1, &it->second.tq);
         g->textures.erase(it);
         if (g->bound_texture == name) g->bound_texture = 0;
+        if (g->bound_texture_1d == name) g->bound_texture_1d = 0;
     }
 }
 
 void glBindTexture(GLenum target, GLuint texture) {
     if (recorded(op::bind_texture, {target, texture})) return;
     if (!ready()) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    g->reserved_textures.erase(texture);
-    g->textures[texture];  // created on first binding, with GL's defaults
-    g->bound_texture = texture;
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
+    if (texture != 0) {
+        const auto it = g->textures.find(texture);
+        if (it != g->textures.end() && it->second.target != target) return set_error(GL_INVALID_OPERATION);
+        g->reserved_textures.erase(texture);
+        g->textures[texture].target = target;  // created on first binding, with GL's defaults
+    }
+    (target == GL_TEXTURE_1D ? g->bound_texture_1d : g->bound_texture) = texture;
 }
 
 GLboolean glIsTexture(GLuint texture) {
@@ -2763,55 +2872,27 @@ GLboolean glIsTexture(GLuint texture) {
 void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
                   GLenum format, GLenum type, const GLvoid *pixels) {
     if (!ready()) return;
-    if (!texture_call_valid(target, format, type)) return;
-    const GLenum base = base_format(internalformat);
-    if (level < 0 || level >= max_texture_levels || !base || (border != 0 && border != 1))
-        return set_error(GL_INVALID_VALUE);
-    const int w = width - 2 * border, h = height - 2 * border;
-    if (!power_of_two(w) || !power_of_two(h) || w > max_texture_size || h > max_texture_size)
-        return set_error(GL_INVALID_VALUE);
-    gl_texture &t = bound();
-    t.levels[level] = {w, h};
-    t.formats[level] = internalformat;
-    t.borders[level] = border;
-    if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
-    std::vector<std::uint32_t> image;
-    try {
-        image.resize(std::size_t(w) * std::size_t(h));
-    } catch (const std::bad_alloc &) {
-        return set_error(GL_OUT_OF_MEMORY);
-    }
-    const image_reader in(pixels, width, format, type, g->unpack_alignment);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + border, base);
-    t.image.swap(image);
-    t.width = w;
-    t.height = h;
-    t.border = border;
-    t.base = base;
-    upload(t);
+    if (!texture_call_valid(target, GL_TEXTURE_2D, format, type)) return;
+    tex_image(target, level, internalformat, width, height, border, format, type, pixels);
+}
+void glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLint border, GLenum format,
+                  GLenum type, const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, GL_TEXTURE_1D, format, type)) return;
+    tex_image(target, level, internalformat, width, 1, border, format, type, pixels);
 }
 
 void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
                      GLenum format, GLenum type, const GLvoid *pixels) {
     if (!ready()) return;
-    if (!texture_call_valid(target, format, type)) return;
-    if (level < 0 || level >= max_texture_levels || width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
-    gl_texture &t = bound();
-    const std::array<int, 2> size = t.levels[level];
-    if (size[0] == 0) return set_error(GL_INVALID_OPERATION);  // no image at that level
-    const long b = t.border;
-    if (xoffset < -b || yoffset < -b || long(xoffset) + width > size[0] + b || long(yoffset) + height > size[1] + b)
-        return set_error(GL_INVALID_VALUE);
-    if (level > 0 || width == 0 || height == 0) return;
-    const image_reader in(pixels, width, format, type, g->unpack_alignment);
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i) {
-            const long x = long(xoffset) + i, y = long(yoffset) + j;
-            if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;  // a border texel: not kept
-            t.image[std::size_t(y) * std::size_t(t.width) + std::size_t(x)] = in.texel(i, j, t.base);
-        }
-    upload(t);
+    if (!texture_call_valid(target, GL_TEXTURE_2D, format, type)) return;
+    tex_sub_image(target, level, xoffset, yoffset, width, height, format, type, pixels);
+}
+void glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format, GLenum type,
+                     const GLvoid *pixels) {
+    if (!ready()) return;
+    if (!texture_call_valid(target, GL_TEXTURE_1D, format, type)) return;
+    tex_sub_image(target, level, xoffset, 0, width, 1, format, type, pixels);
 }
 
 void glTexParameteri(GLenum target, GLenum pname, GLint param) {
@@ -2876,63 +2957,85 @@ void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
     tex_env(target, pname, p);
 }
 
-// The copies take the colour buffer's rectangle as an RGBA image of bytes
-// given to glTexImage2D or glTexSubImage2D, which check the rest.
 void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                       GLsizei height, GLint border) {
-    if (!ready()) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    constexpr GLsizei most = max_texture_size + 2;
-    if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
-    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
-    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
-    const int alignment = g->unpack_alignment;
-    g->unpack_alignment = 1;
-    glTexImage2D(target, level, GLint(internalformat), width, height, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    g->unpack_alignment = alignment;
+    copy_image(target, GL_TEXTURE_2D, x, y, width, height, [&](const unsigned char *bytes) {
+        glTexImage2D(target, level, GLint(internalformat), width, height, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    });
 }
-
 void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
                          GLsizei height) {
+    copy_image(target, GL_TEXTURE_2D, x, y, width, height, [&](const unsigned char *bytes) {
+        glTexSubImage2D(target, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    });
+}
+void glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                      GLint border) {
+    copy_image(target, GL_TEXTURE_1D, x, y, width, 1, [&](const unsigned char *bytes) {
+        glTexImage1D(target, level, GLint(internalformat), width, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    });
+}
+void glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y, GLsizei width) {
+    copy_image(target, GL_TEXTURE_1D, x, y, width, 1, [&](const unsigned char *bytes) {
+        glTexSubImage1D(target, level, xoffset, width, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    });
+}
+
+// Texture objects stay in memory (tarq keeps every image in its own), so
+// all are resident: GL then leaves `residences` as it was.
+GLboolean glAreTexturesResident(GLsizei n, const GLuint *textures, GLboolean *residences) {
+    (void)residences;
+    if (!ready()) return GL_FALSE;
+    if (n < 0) {
+        set_error(GL_INVALID_VALUE);
+        return GL_FALSE;
+    }
+    if (!textures) return GL_TRUE;
+    for (GLsizei i = 0; i < n; ++i)
+        if (textures[i] == 0 || !g->textures.count(textures[i])) {
+            set_error(GL_INVALID_VALUE);
+            return GL_FALSE;
+        }
+    return GL_TRUE;
+}
+
+void glPrioritizeTextures(GLsizei n, const GLuint *textures, const GLclampf *priorities) {
     if (!ready()) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    constexpr GLsizei most = max_texture_size + 2;
-    if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
-    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
-    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
-    const int alignment = g->unpack_alignment;
-    g->unpack_alignment = 1;
-    glTexSubImage2D(target, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    g->unpack_alignment = alignment;
+    if (n < 0) return set_error(GL_INVALID_VALUE);
+    if (!textures || !priorities) return;
+    for (GLsizei i = 0; i < n; ++i) {
+        const auto it = textures[i] ? g->textures.find(textures[i]) : g->textures.end();
+        if (it != g->textures.end()) it->second.priority = clamp01(priorities[i]);
+    }
 }
 
 void glGetTexParameteriv(GLenum target, GLenum pname, GLint *params) {
     if (!ready() || !params) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    if (!texture_parameter(pname, [params](int i, double v, bool colour) { params[i] = to_int(v, colour); }))
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
+    if (!texture_parameter(target, pname, [params](int i, double v, bool colour) { params[i] = to_int(v, colour); }))
         set_error(GL_INVALID_ENUM);
 }
 void glGetTexParameterfv(GLenum target, GLenum pname, GLfloat *params) {
     if (!ready() || !params) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
-    if (!texture_parameter(pname, [params](int i, double v, bool) { params[i] = GLfloat(v); }))
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
+    if (!texture_parameter(target, pname, [params](int i, double v, bool) { params[i] = GLfloat(v); }))
         set_error(GL_INVALID_ENUM);
 }
 
 void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint *params) {
     if (!ready() || !params) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
     if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
     GLint v = 0;
-    if (!level_parameter(level, pname, v)) return set_error(GL_INVALID_ENUM);
+    if (!level_parameter(target, level, pname, v)) return set_error(GL_INVALID_ENUM);
     params[0] = v;
 }
 void glGetTexLevelParameterfv(GLenum target, GLint level, GLenum pname, GLfloat *params) {
     if (!ready() || !params) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
     if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
     GLint v = 0;
-    if (!level_parameter(level, pname, v)) return set_error(GL_INVALID_ENUM);
+    if (!level_parameter(target, level, pname, v)) return set_error(GL_INVALID_ENUM);
     params[0] = GLfloat(v);
 }
 
@@ -2968,11 +3071,11 @@ void glGetTexEnvfv(GLenum target, GLenum pname, GLfloat *params) {
 // above 0 has no image kept (tarq draws level 0 alone): nothing is written.
 void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoid *pixels) {
     if (!ready()) return;
-    if (target != GL_TEXTURE_2D) return set_error(GL_INVALID_ENUM);
+    if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
     if (level < 0 || level >= max_texture_levels) return set_error(GL_INVALID_VALUE);
     const int n = format_components(format);
     if (n == 0 || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT)) return set_error(GL_INVALID_ENUM);
-    const gl_texture &t = bound();
+    const gl_texture &t = bound(target);
     if (!pixels || level > 0 || t.base == 0) return;
     const std::size_t size = type == GL_FLOAT ? 4 : 1;
     const std::size_t a = std::max<std::size_t>(size, std::size_t(g->pack_alignment));
@@ -3424,15 +3527,13 @@ void glPushAttrib(GLbitfield mask) {
     a.matrix_mode = g->matrix_mode;
     a.list_base = g->list_base;
     a.bound_texture = g->bound_texture;
+    a.bound_texture_1d = g->bound_texture_1d;
     a.env_mode = g->env_mode;
     a.env_color = g->env_color;
-    const gl_texture &t = bound();
-    a.min_filter = t.min_filter;
-    a.mag_filter = t.mag_filter;
-    a.wrap_s = t.wrap_s;
-    a.wrap_t = t.wrap_t;
-    a.border_color = t.border_color;
-    a.priority = t.priority;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const gl_texture &t = bound(k ? GL_TEXTURE_1D : GL_TEXTURE_2D);
+        a.textures[k] = {t.min_filter, t.mag_filter, t.wrap_s, t.wrap_t, t.border_color, t.priority};
+    }
     a.gens = g->gens;
 }
 
@@ -3500,13 +3601,17 @@ void glPopAttrib(void) {
     }
     if (m & GL_TEXTURE_BIT) {
         glBindTexture(GL_TEXTURE_2D, a.bound_texture);
-        gl_texture &t = bound();
-        t.min_filter = a.min_filter;
-        t.mag_filter = a.mag_filter;
-        t.wrap_s = a.wrap_s;
-        t.wrap_t = a.wrap_t;
-        t.border_color = a.border_color;
-        t.priority = a.priority;
+        glBindTexture(GL_TEXTURE_1D, a.bound_texture_1d);
+        for (std::size_t k = 0; k < 2; ++k) {
+            gl_texture &t = bound(k ? GL_TEXTURE_1D : GL_TEXTURE_2D);
+            const attributes::texture_parameters &p = a.textures[k];
+            t.min_filter = p.min_filter;
+            t.mag_filter = p.mag_filter;
+            t.wrap_s = p.wrap_s;
+            t.wrap_t = p.wrap_t;
+            t.border_color = p.border_color;
+            t.priority = p.priority;
+        }
         g->env_mode = a.env_mode;
         g->env_color = a.env_color;
         for (int k = 0; k < 4; ++k) {  // modes and planes; the switches below

@@ -354,6 +354,7 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_TEXTURE_WRAP_T              0x2803
 #define GL_TEXTURE_BORDER_COLOR        0x1004
 #define GL_TEXTURE_PRIORITY            0x8066
+#define GL_TEXTURE_BINDING_1D          0x8068
 #define GL_TEXTURE_BINDING_2D          0x8069
 #define GL_TEXTURE_WIDTH               0x1000
 #define GL_TEXTURE_HEIGHT              0x1001
@@ -636,8 +637,8 @@ TQGL_API void glListBase(GLuint base);
 TQGL_API void glCallList(GLuint list);
 TQGL_API void glCallLists(GLsizei n, GLenum type, const GLvoid *lists);
 
-/* Textures (2D): docs/gl.md says what is drawn of the filters, wraps and
- * environment modes. */
+/* Textures (1D and 2D): docs/gl.md says what is drawn of the filters, wraps
+ * and environment modes. */
 TQGL_API void glGenTextures(GLsizei n, GLuint *textures);
 TQGL_API void glDeleteTextures(GLsizei n, const GLuint *textures);
 TQGL_API void glBindTexture(GLenum target, GLuint texture);
@@ -646,6 +647,12 @@ TQGL_API void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLs
                            GLint border, GLenum format, GLenum type, const GLvoid *pixels);
 TQGL_API void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                               GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLint border,
+                           GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format, GLenum type,
+                              const GLvoid *pixels);
+TQGL_API GLboolean glAreTexturesResident(GLsizei n, const GLuint *textures, GLboolean *residences);
+TQGL_API void glPrioritizeTextures(GLsizei n, const GLuint *textures, const GLclampf *priorities);
 TQGL_API void glTexParameteri(GLenum target, GLenum pname, GLint param);
 TQGL_API void glTexParameterf(GLenum target, GLenum pname, GLfloat param);
 TQGL_API void glTexParameteriv(GLenum target, GLenum pname, const GLint *params);
@@ -669,6 +676,9 @@ TQGL_API void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat
                                GLsizei height, GLint border);
 TQGL_API void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
                                   GLsizei width, GLsizei height);
+TQGL_API void glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                               GLint border);
+TQGL_API void glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y, GLsizei width);
 /* Read-back of the texture state; the image of level 0 only. */
 TQGL_API void glGetTexParameteriv(GLenum target, GLenum pname, GLint *params);
 TQGL_API void glGetTexParameterfv(GLenum target, GLenum pname, GLfloat *params);
