@@ -1,6 +1,7 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
- * colour buffer, polygon offset, 1D textures, printed as text. The same source builds against Mesa's
+ * colour buffer, polygon offset, 1D textures, state and images in lists,
+ * printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -1031,6 +1032,90 @@ static void one_dimensional(void) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+/* State and images compiled into a list: the list keeps a copy of the
+ * image made at compile time under the unpack alignment of then, and the
+ * calls take effect when the list runs, not when it is compiled. */
+static void listed_state(void) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, 0); /* (generated names differ: Mesa's go on growing) */
+    /* 2 x 2 RGB texels, rows padded to 4 bytes: red, green / blue, white. */
+    unsigned char texels[2 * 8] = {255, 0, 0, 0, 255, 0, 9, 9, 0, 0, 255, 255, 255, 255, 9, 9};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glAlphaFunc(GL_GREATER, 0.25f);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    glScissor(1, 2, 3, 4);
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    static const GLfloat fog_colour[4] = {0.25f, 0.5f, 0.75f, 1};
+    glFogfv(GL_FOG_COLOR, fog_colour);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glListBase(40);
+    GLint index = -1, mode = -1;
+    glGetIntegerv(GL_LIST_INDEX, &index);
+    glGetIntegerv(GL_LIST_MODE, &mode);
+    printf("while compiling: index %d mode 0x%x\n", index == (GLint)list, (unsigned)mode);
+    static const GLclampf low = 0.125f;
+    static const GLuint zero = 0;
+    glPrioritizeTextures(1, &zero, &low); /* texture 0: no object, ignored */
+    glEndList();
+    memset(texels, 0, sizeof texels); /* the list has its own copy */
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    state("state after compiling");
+    GLint level_width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level_width);
+    printf("image after compiling: %d wide\n", level_width);
+    GLboolean mask[4];
+    GLint hint = -1;
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetIntegerv(GL_FOG_HINT, &hint);
+    GLint base = -1;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    printf("mask, hint and list base after compiling: %d %d %d %d 0x%x %d\n", mask[0], mask[1], mask[2], mask[3],
+           (unsigned)hint, base);
+    glCallList(list);
+    state("state from the list");
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetIntegerv(GL_FOG_HINT, &hint);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    glGetIntegerv(GL_MAX_LIST_NESTING, &index);
+    glGetIntegerv(GL_LIST_INDEX, &mode);
+    printf("nesting %d, index after %d\n", index, mode);
+    printf("mask, hint and list base from the list: %d %d %d %d 0x%x %d\n", mask[0], mask[1], mask[2], mask[3],
+           (unsigned)hint, base);
+    glListBase(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    picture("texture from the list");
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glAlphaFunc(GL_ALWAYS, 0);
+    glScissor(0, 0, side, side);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glDeleteLists(list, 1);
+    error("listed state");
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -1057,6 +1142,7 @@ int main(void) {
     texture_generation();
     polygon_offset();
     one_dimensional();
+    listed_state();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -113,7 +113,21 @@ enum class op {
     bitmap,
     draw_pixels,
     tex_gen,
-    edge_flag
+    edge_flag,
+    alpha_func,
+    scissor,
+    color_mask,
+    fog,
+    tex_env,
+    tex_parameter,
+    hint,
+    copy_pixels,
+    tex_image,
+    tex_sub_image,
+    copy_tex_image,
+    copy_tex_sub_image,
+    list_base,
+    prioritize
 };
 struct command {
     op what;
@@ -194,6 +208,7 @@ struct attributes {
     GLenum fog_mode = 0;
     float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
     std::array<float, 4> fog_color{};
+    std::array<GLenum, 5> hints{};
     std::array<int, 4> scissor_box{}, viewport{};
     std::array<double, 2> depth_range{};
     GLenum matrix_mode = 0;
@@ -275,6 +290,9 @@ struct state_t {
     GLushort stipple_pattern = 0xFFFF;
     std::array<GLenum, 2> polygon_mode{GL_FILL, GL_FILL};  // front, back
     float offset_factor = 0, offset_units = 0;
+    // glHint's modes, GL_PERSPECTIVE_CORRECTION_HINT to GL_FOG_HINT: kept
+    // and read back; tarq draws the same for each.
+    std::array<GLenum, 5> hints{GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE};
     GLenum alpha_func = GL_ALWAYS;
     float alpha_ref = 0;
     std::array<int, 4> scissor_box{};
@@ -379,6 +397,13 @@ bool recorded(op what, std::array<GLenum, 2> e = {}, std::array<float, 16> f = {
     g->list.push_back(command{what, e, f, d});
     return g->list_mode == GL_COMPILE;
 }
+
+// While a list is compiled, appends an image call with a copy of its
+// texels as the unpack alignment reads them (an image of unknown format or
+// type, or too large for any texture, is kept without them: its execution
+// then gives the error); true when the call is then not to be executed.
+bool listed_image(op what, std::array<GLenum, 2> e, std::array<double, 4> d, std::array<float, 3> f, GLsizei width,
+                  GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
 
 mat4 &top() {
     switch (g->matrix_mode) {
@@ -743,7 +768,8 @@ void upload(gl_texture &t) {
 GLenum as_enum(float v) { return v >= 0 && v < 65536 ? GLenum(v) : 0; }
 
 void tex_parameter(GLenum target, GLenum pname, const float *p) {
-    if (!ready() || !p) return;
+    if (!p || recorded(op::tex_parameter, {target, pname}, {p[0], p[1], p[2], p[3]})) return;
+    if (!ready()) return;
     if (!texture_target(target)) return set_error(GL_INVALID_ENUM);
     gl_texture &t = bound(target);
     const GLenum e = as_enum(p[0]);
@@ -771,7 +797,8 @@ void tex_parameter(GLenum target, GLenum pname, const float *p) {
 }
 
 void tex_env(GLenum target, GLenum pname, const float *p) {
-    if (!ready() || !p) return;
+    if (!p || recorded(op::tex_env, {target, pname}, {p[0], p[1], p[2], p[3]})) return;
+    if (!ready()) return;
     if (target != GL_TEXTURE_ENV) return set_error(GL_INVALID_ENUM);
     if (pname == GL_TEXTURE_ENV_COLOR) {
         for (int k = 0; k < 4; ++k) g->env_color[k] = clamp01(p[k]);
@@ -1688,6 +1715,15 @@ bool get_state(GLenum pname, Put put) {
     case GL_LINE_STIPPLE_PATTERN: put(0, g->stipple_pattern); return true;
     case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
     case GL_POLYGON_OFFSET_FACTOR: put(0, g->offset_factor); return true;
+    case GL_LIST_BASE: put(0, g->list_base); return true;
+    case GL_LIST_INDEX: put(0, g->compiling ? g->list_name : 0); return true;
+    case GL_LIST_MODE: put(0, g->compiling ? g->list_mode : 0); return true;
+    case GL_MAX_LIST_NESTING: put(0, max_list_nesting); return true;
+    case GL_PERSPECTIVE_CORRECTION_HINT:
+    case GL_POINT_SMOOTH_HINT:
+    case GL_LINE_SMOOTH_HINT:
+    case GL_POLYGON_SMOOTH_HINT:
+    case GL_FOG_HINT: put(0, g->hints[pname - GL_PERSPECTIVE_CORRECTION_HINT]); return true;
     case GL_POLYGON_OFFSET_UNITS: put(0, g->offset_units); return true;
     case GL_POLYGON_MODE:
         put(0, g->polygon_mode[0]);
@@ -1951,6 +1987,23 @@ void draw_image(GLsizei width, GLsizei height, GLenum format, GLenum type, const
 
 // The bytes of a client image (rows of `row` bytes padded to the unpack
 // alignment), repacked with rows padded to 1, for a display list.
+std::vector<unsigned char> repack(const unsigned char *p, std::size_t row, GLsizei height);
+
+bool listed_image(op what, std::array<GLenum, 2> e, std::array<double, 4> d, std::array<float, 3> f, GLsizei width,
+                  GLsizei height, GLenum format, GLenum type, const GLvoid *pixels) {
+    if (!listing()) return false;
+    command c{what, e, {f[0], f[1], f[2]}, d};
+    const int n = format_components(format);
+    constexpr GLsizei most = max_texture_size + 2;
+    if (n != 0 && (type == GL_UNSIGNED_BYTE || type == GL_FLOAT) && width >= 0 && height >= 0 && width <= most &&
+        height <= most) {
+        const std::size_t row = std::size_t(width) * std::size_t(n) * (type == GL_FLOAT ? 4u : 1u);
+        c.bytes = repack(static_cast<const unsigned char *>(pixels), row, height);
+    }
+    g->list.push_back(std::move(c));
+    return g->list_mode == GL_COMPILE;
+}
+
 std::vector<unsigned char> repack(const unsigned char *p, std::size_t row, GLsizei height) {
     std::vector<unsigned char> out;
     if (!p || row == 0 || height <= 0) return out;
@@ -2146,9 +2199,11 @@ const GLubyte *glGetString(GLenum name) {
 }
 
 void glHint(GLenum target, GLenum mode) {
+    if (recorded(op::hint, {target, mode})) return;
     if (!ready()) return;
     if (target < GL_PERSPECTIVE_CORRECTION_HINT || target > GL_FOG_HINT) return set_error(GL_INVALID_ENUM);
-    if (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST) set_error(GL_INVALID_ENUM);
+    if (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST) return set_error(GL_INVALID_ENUM);
+    g->hints[target - GL_PERSPECTIVE_CORRECTION_HINT] = mode;
 }
 
 void glEnable(GLenum cap) { enable(cap, true); }
@@ -2793,6 +2848,7 @@ GLboolean glIsList(GLuint list) {
     return g->lists.count(list) ? GL_TRUE : GL_FALSE;
 }
 void glListBase(GLuint base) {
+    if (recorded(op::list_base, {base})) return;
     if (ready()) g->list_base = base;
 }
 void glCallList(GLuint list) {
@@ -2871,12 +2927,18 @@ GLboolean glIsTexture(GLuint texture) {
 
 void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
                   GLenum format, GLenum type, const GLvoid *pixels) {
+    if (listed_image(op::tex_image, {target, format}, {double(level), double(internalformat), double(width), double(height)},
+                     {float(border), float(type), 2}, width, height, format, type, pixels))
+        return;
     if (!ready()) return;
     if (!texture_call_valid(target, GL_TEXTURE_2D, format, type)) return;
     tex_image(target, level, internalformat, width, height, border, format, type, pixels);
 }
 void glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLint border, GLenum format,
                   GLenum type, const GLvoid *pixels) {
+    if (listed_image(op::tex_image, {target, format}, {double(level), double(internalformat), double(width), 1},
+                     {float(border), float(type), 1}, width, 1, format, type, pixels))
+        return;
     if (!ready()) return;
     if (!texture_call_valid(target, GL_TEXTURE_1D, format, type)) return;
     tex_image(target, level, internalformat, width, 1, border, format, type, pixels);
@@ -2884,12 +2946,18 @@ void glTexImage1D(GLenum target, GLint level, GLint internalformat, GLsizei widt
 
 void glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
                      GLenum format, GLenum type, const GLvoid *pixels) {
+    if (listed_image(op::tex_sub_image, {target, format}, {double(xoffset), double(yoffset), double(width), double(height)},
+                     {float(level), float(type), 2}, width, height, format, type, pixels))
+        return;
     if (!ready()) return;
     if (!texture_call_valid(target, GL_TEXTURE_2D, format, type)) return;
     tex_sub_image(target, level, xoffset, yoffset, width, height, format, type, pixels);
 }
 void glTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLsizei width, GLenum format, GLenum type,
                      const GLvoid *pixels) {
+    if (listed_image(op::tex_sub_image, {target, format}, {double(xoffset), 0, double(width), 1},
+                     {float(level), float(type), 1}, width, 1, format, type, pixels))
+        return;
     if (!ready()) return;
     if (!texture_call_valid(target, GL_TEXTURE_1D, format, type)) return;
     tex_sub_image(target, level, xoffset, 0, width, 1, format, type, pixels);
@@ -2959,23 +3027,35 @@ void glTexEnvfv(GLenum target, GLenum pname, const GLfloat *params) {
 
 void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                       GLsizei height, GLint border) {
+    if (recorded(op::copy_tex_image, {target, internalformat}, {float(level), float(border), 2},
+                 {double(x), double(y), double(width), double(height)}))
+        return;
     copy_image(target, GL_TEXTURE_2D, x, y, width, height, [&](const unsigned char *bytes) {
         glTexImage2D(target, level, GLint(internalformat), width, height, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     });
 }
 void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
                          GLsizei height) {
+    if (recorded(op::copy_tex_sub_image, {target}, {float(level), float(xoffset), float(yoffset), 2},
+                 {double(x), double(y), double(width), double(height)}))
+        return;
     copy_image(target, GL_TEXTURE_2D, x, y, width, height, [&](const unsigned char *bytes) {
         glTexSubImage2D(target, level, xoffset, yoffset, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     });
 }
 void glCopyTexImage1D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                       GLint border) {
+    if (recorded(op::copy_tex_image, {target, internalformat}, {float(level), float(border), 1},
+                 {double(x), double(y), double(width), 1}))
+        return;
     copy_image(target, GL_TEXTURE_1D, x, y, width, 1, [&](const unsigned char *bytes) {
         glTexImage1D(target, level, GLint(internalformat), width, border, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     });
 }
 void glCopyTexSubImage1D(GLenum target, GLint level, GLint xoffset, GLint x, GLint y, GLsizei width) {
+    if (recorded(op::copy_tex_sub_image, {target}, {float(level), float(xoffset), 0, 1},
+                 {double(x), double(y), double(width), 1}))
+        return;
     copy_image(target, GL_TEXTURE_1D, x, y, width, 1, [&](const unsigned char *bytes) {
         glTexSubImage1D(target, level, xoffset, width, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     });
@@ -3000,6 +3080,22 @@ GLboolean glAreTexturesResident(GLsizei n, const GLuint *textures, GLboolean *re
 }
 
 void glPrioritizeTextures(GLsizei n, const GLuint *textures, const GLclampf *priorities) {
+    if (listing()) {  // the names and priorities copied, as pairs of words
+        command c{op::prioritize, {}, {}, {double(n)}};
+        if (n > 0 && textures && priorities) {
+            try {
+                c.bytes.resize(std::size_t(n) * 8);
+            } catch (const std::bad_alloc &) {
+                return set_error(GL_OUT_OF_MEMORY);
+            }
+            for (GLsizei i = 0; i < n; ++i) {
+                std::memcpy(c.bytes.data() + std::size_t(i) * 8, &textures[i], 4);
+                std::memcpy(c.bytes.data() + std::size_t(i) * 8 + 4, &priorities[i], 4);
+            }
+        }
+        g->list.push_back(std::move(c));
+        if (g->list_mode == GL_COMPILE) return;
+    }
     if (!ready()) return;
     if (n < 0) return set_error(GL_INVALID_VALUE);
     if (!textures || !priorities) return;
@@ -3267,6 +3363,7 @@ void glPolygonOffset(GLfloat factor, GLfloat units) {
     tq_polygon_offset(factor, units);
 }
 void glAlphaFunc(GLenum func, GLclampf ref) {
+    if (recorded(op::alpha_func, {func}, {ref})) return;
     if (!ready()) return;
     if (func < GL_NEVER || func > GL_ALWAYS) return set_error(GL_INVALID_ENUM);
     g->alpha_func = func;
@@ -3274,18 +3371,25 @@ void glAlphaFunc(GLenum func, GLclampf ref) {
     tq_alpha_func(TQ_NEVER + int(func - GL_NEVER), g->alpha_ref);
 }
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (recorded(op::scissor, {}, {}, {double(x), double(y), double(width), double(height)})) return;
     if (!ready()) return;
     if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
     g->scissor_box = {x, y, width, height};
     update_scissor();
 }
 void glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    const GLenum mask = (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u);
+    if (recorded(op::color_mask, {mask})) return;
     if (!ready()) return;
     g->color_mask = {red != 0, green != 0, blue != 0, alpha != 0};
     tq_color_mask(red != 0, green != 0, blue != 0, alpha != 0);
 }
 void glFogfv(GLenum pname, const GLfloat *params) {
-    if (!ready() || !params) return;
+    if (!params) return;
+    const bool colour = pname == GL_FOG_COLOR;
+    if (recorded(op::fog, {pname}, {params[0], colour ? params[1] : 0, colour ? params[2] : 0, colour ? params[3] : 0}))
+        return;
+    if (!ready()) return;
     const float v = params[0];
     switch (pname) {
     case GL_FOG_MODE: {
@@ -3425,6 +3529,7 @@ void glRasterPos4dv(const GLdouble *v) {
 // glDrawPixels draws an image (read before anything is drawn, so an
 // overlap copies the old pixels). Not compiled into lists (a departure).
 void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
+    if (recorded(op::copy_pixels, {type}, {}, {double(x), double(y), double(width), double(height)})) return;
     if (!ready()) return;
     if (width < 0 || height < 0) return set_error(GL_INVALID_VALUE);
     if (type != GL_COLOR) return set_error(GL_INVALID_ENUM);  // GL_DEPTH and GL_STENCIL too: a departure
@@ -3522,6 +3627,7 @@ void glPushAttrib(GLbitfield mask) {
     a.fog_index = g->fog_index;
     a.fog_color = g->fog_color;
     a.scissor_box = g->scissor_box;
+    a.hints = g->hints;
     a.viewport = g->viewport;
     a.depth_range = g->depth_range;
     a.matrix_mode = g->matrix_mode;
@@ -3594,6 +3700,7 @@ void glPopAttrib(void) {
         glFogfv(GL_FOG_COLOR, a.fog_color.data());
     }
     if (m & GL_SCISSOR_BIT) g->scissor_box = a.scissor_box;
+    if (m & GL_HINT_BIT) g->hints = a.hints;
     if (m & GL_TRANSFORM_BIT) glMatrixMode(a.matrix_mode);
     if (m & GL_VIEWPORT_BIT) {
         glViewport(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
@@ -3767,6 +3874,28 @@ void glTexCoord4dv(const GLdouble *v) {
 
 namespace tq::gl {
 namespace {
+// A listed glTexImage or glTexSubImage, from the copy it keeps (rows of
+// one byte's alignment; none when there were no texels to copy).
+void replay_image(const command &c) {
+    const std::array<float, 16> &f = c.f;
+    const GLvoid *texels = c.bytes.empty() ? nullptr : c.bytes.data();
+    const GLenum target = c.e[0], format = c.e[1], type = GLenum(f[1]);
+    if (!g->current) return;
+    const int alignment = g->unpack_alignment;
+    g->unpack_alignment = 1;
+    if (c.what == op::tex_image && f[2] == 1)
+        glTexImage1D(target, GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLint(f[0]), format, type, texels);
+    else if (c.what == op::tex_image)
+        glTexImage2D(target, GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3]), GLint(f[0]), format, type,
+                     texels);
+    else if (f[2] == 1)
+        glTexSubImage1D(target, GLint(f[0]), GLint(c.d[0]), GLsizei(c.d[2]), format, type, texels);
+    else
+        glTexSubImage2D(target, GLint(f[0]), GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3]), format, type,
+                        texels);
+    g->unpack_alignment = alignment;
+}
+
 void execute(const command &c) {
     const std::array<float, 16> &f = c.f;
     switch (c.what) {
@@ -3816,6 +3945,46 @@ void execute(const command &c) {
         break;
     case op::draw_pixels:
         if (ready()) draw_image(GLsizei(c.d[0]), GLsizei(c.d[1]), c.e[0], c.e[1], c.bytes.data(), 1);
+        break;
+    case op::alpha_func: glAlphaFunc(c.e[0], f[0]); break;
+    case op::scissor: glScissor(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3])); break;
+    case op::color_mask: glColorMask(c.e[0] & 1u, (c.e[0] >> 1) & 1u, (c.e[0] >> 2) & 1u, (c.e[0] >> 3) & 1u); break;
+    case op::fog: glFogfv(c.e[0], f.data()); break;
+    case op::tex_env: tex_env(c.e[0], c.e[1], f.data()); break;
+    case op::tex_parameter: tex_parameter(c.e[0], c.e[1], f.data()); break;
+    case op::hint: glHint(c.e[0], c.e[1]); break;
+    case op::copy_pixels: glCopyPixels(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3]), c.e[0]); break;
+    case op::tex_image:
+    case op::tex_sub_image: replay_image(c); break;
+    case op::list_base: glListBase(c.e[0]); break;
+    case op::prioritize: {
+        const auto n = GLsizei(c.d[0]);
+        if (n < 0 || c.bytes.empty()) {
+            glPrioritizeTextures(n, nullptr, nullptr);
+            break;
+        }
+        std::vector<GLuint> names(static_cast<std::size_t>(n));
+        std::vector<GLclampf> priorities(static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::memcpy(&names[i], c.bytes.data() + i * 8, 4);
+            std::memcpy(&priorities[i], c.bytes.data() + i * 8 + 4, 4);
+        }
+        glPrioritizeTextures(n, names.data(), priorities.data());
+        break;
+    }
+    case op::copy_tex_image:
+        if (f[2] == 1)
+            glCopyTexImage1D(c.e[0], GLint(f[0]), c.e[1], GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLint(f[1]));
+        else
+            glCopyTexImage2D(c.e[0], GLint(f[0]), c.e[1], GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3]),
+                             GLint(f[1]));
+        break;
+    case op::copy_tex_sub_image:
+        if (f[3] == 1)
+            glCopyTexSubImage1D(c.e[0], GLint(f[0]), GLint(f[1]), GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]));
+        else
+            glCopyTexSubImage2D(c.e[0], GLint(f[0]), GLint(f[1]), GLint(f[2]), GLint(c.d[0]), GLint(c.d[1]),
+                                GLsizei(c.d[2]), GLsizei(c.d[3]));
         break;
     }
 }

@@ -326,6 +326,10 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 
 #define GL_COMPILE                     0x1300
 #define GL_COMPILE_AND_EXECUTE         0x1301
+#define GL_LIST_MODE                   0x0B30
+#define GL_MAX_LIST_NESTING            0x0B31
+#define GL_LIST_BASE                   0x0B32
+#define GL_LIST_INDEX                  0x0B33
 
 #define GL_FLAT                        0x1D00
 #define GL_SMOOTH                      0x1D01
