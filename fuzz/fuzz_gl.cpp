@@ -12,6 +12,7 @@
 // GL_TRUE or GL_FALSE.
 #include <tarq/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 55) {
+        switch (in.byte() % 56) {
         case 0: glEnable(in.pick(caps, 16)); break;
         case 1: glDisable(in.pick(caps, 16)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
@@ -400,6 +401,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             case 3: glCopyTexSubImage1D(target, level, in.integer(-2, 16), x, y, w); break;
             case 4: glAreTexturesResident(in.integer(-1, 3) % 4, names, resident); break;
             default: glPrioritizeTextures(in.integer(-1, 3) % 4, names, v); break;
+            }
+            break;
+        }
+        case 55: {
+            // Evaluators: maps of any target with orders up to 31 and
+            // strides that stay within `control` (31 x 6 + 31 x 40 floats),
+            // grids, evaluations, meshes of up to 23 x 15 points (a mesh's
+            // work is its range's, which the caller chooses: wider ranges
+            // only take longer) and read-back.
+            static std::array<float, 4096> control{};
+            for (int i = 0; i < 16; ++i) control[std::size_t(in.byte()) * 16u + std::size_t(i)] = v[i];
+            const GLenum target = (in.byte() % 2 ? GL_MAP1_COLOR_4 : GL_MAP2_COLOR_4) + in.byte() % 10;
+            const int uorder = in.byte() % 32, vorder = in.byte() % 32;
+            const int ustride = in.byte() % 8 - 1, vstride = in.byte() % 42 - 1;
+            switch (in.byte() % 9) {
+            case 0: glMap1f(target, v[0], v[1], ustride, uorder, control.data()); break;
+            case 1: glMap2f(target, v[0], v[1], ustride, uorder, v[2], v[3], vstride, vorder, control.data()); break;
+            case 2:
+                if (in.byte() % 2) glMapGrid1f(in.integer(-1, 40), v[0], v[1]);
+                else glMapGrid2f(in.integer(-1, 40), v[0], v[1], in.integer(-1, 40), v[2], v[3]);
+                break;
+            case 3:
+                if (in.byte() % 2) glEvalCoord1f(v[0]);
+                else glEvalCoord2f(v[0], v[1]);
+                break;
+            case 4:
+                if (in.byte() % 2) glEvalPoint1(in.integer(-2, 40));
+                else glEvalPoint2(in.integer(-2, 40), in.integer(-2, 40));
+                break;
+            case 5: glEvalMesh1(in.pick(polygon_modes, 3), in.byte() % 23 - 2, in.byte() % 23 - 2); break;
+            case 6:
+                glEvalMesh2(in.pick(polygon_modes, 3), in.byte() % 15 - 2, in.byte() % 15 - 2, in.byte() % 15 - 2,
+                            in.byte() % 15 - 2);
+                break;
+            case 7: {
+                // At most 30 x 30 x 4 coefficients.
+                static std::array<float, 3600> out{};
+                glGetMapfv(target, GL_COEFF + in.byte() % 4, out.data());
+                break;
+            }
+            default:
+                if (in.byte() % 2) glEnable(target);
+                else glDisable(in.byte() % 2 ? target : GL_AUTO_NORMAL);
+                break;
             }
             break;
         }

@@ -1,7 +1,7 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
  * colour buffer, polygon offset, 1D textures, state and images in lists,
- * printed as text. The same source builds against Mesa's
+ * evaluators, printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -1116,6 +1116,156 @@ static void listed_state(void) {
     error("listed state");
 }
 
+static void print_map(const char *what, GLenum target, int values) {
+    GLfloat coeff[64], domain[4];
+    GLint order[2] = {0, 0};
+    glGetMapfv(target, GL_COEFF, coeff);
+    glGetMapfv(target, GL_DOMAIN, domain);
+    glGetMapiv(target, GL_ORDER, order);
+    printf("%s: order %d %d domain %g %g coeff", what, order[0], order[1], domain[0], domain[1]);
+    for (int i = 0; i < values; ++i) printf(" %g", coeff[i]);
+    printf("\n");
+}
+
+/* Evaluators: a cubic curve's points from a grid, a bicubic patch filled
+ * from a grid with a colour map and with analytic normals under a light,
+ * maps and grids read back, a map and a mesh in a list, the attribute
+ * group, and the errors. */
+static void evaluators(void) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    /* (Moved a half pixel off the symmetric places, whose points would lie
+     * on pixel edges, where the two may round either way.) */
+    static const GLfloat curve[4][3] = {
+        {-0.9f, -0.84f, 0}, {-0.44f, 1.66f, 0}, {0.56f, -1.54f, 0}, {0.96f, 0.96f, 0}};
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 3, 4, &curve[0][0]);
+    glEnable(GL_MAP1_VERTEX_3);
+    glMapGrid1f(12, 0, 1);
+    glColor3f(1, 1, 1);
+    glPointSize(1);
+    glEvalMesh1(GL_POINT, 0, 12);
+    picture("curve points");
+    print_map("curve map", GL_MAP1_VERTEX_3, 12);
+
+    /* A patch over most of the buffer, bulging towards the viewer. */
+    GLfloat patch[4][4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            patch[i][j][0] = -0.8f + 0.53333f * (float)i;
+            patch[i][j][1] = -0.8f + 0.53333f * (float)j;
+            patch[i][j][2] = (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0;
+        }
+    glMap2f(GL_MAP2_VERTEX_3, 0, 1, 3, 4, 0, 1, 12, 4, &patch[0][0][0]);
+    glEnable(GL_MAP2_VERTEX_3);
+    static const GLfloat blue[4] = {0, 0, 1, 1};
+    glMap2f(GL_MAP2_COLOR_4, 0, 1, 4, 1, 0, 1, 4, 1, blue);
+    glEnable(GL_MAP2_COLOR_4);
+    glMapGrid2f(6, 0, 1, 6, 0, 1);
+    glColor3f(1, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEvalMesh2(GL_FILL, 0, 6, 0, 6);
+    picture("patch from the colour map");
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    printf("current colour after evaluating: %g %g %g %g\n", colour[0], colour[1], colour[2], colour[3]);
+    glDisable(GL_MAP2_COLOR_4);
+
+    /* Lit from the viewer: the current normal faces it; the analytic
+     * normals, du x dv, face away (u runs up the patch, v across it). */
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    static const GLfloat front[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1};
+    static const GLfloat none[4] = {0, 0, 0, 1};
+    glDisable(GL_COLOR_MATERIAL);
+    glLightfv(GL_LIGHT0, GL_POSITION, front);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180);
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1);
+    glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0);
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glNormal3f(0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEvalMesh2(GL_FILL, 0, 6, 0, 6);
+    picture("patch lit, current normal");
+    glEnable(GL_AUTO_NORMAL);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEvalMesh2(GL_FILL, 0, 6, 0, 6);
+    picture("patch lit, analytic normals");
+    glDisable(GL_AUTO_NORMAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    print_map("patch map", GL_MAP2_VERTEX_3, 12);
+    GLint order[2];
+    GLfloat domain[4];
+    glGetMapiv(GL_MAP2_VERTEX_3, GL_ORDER, order);
+    glGetMapfv(GL_MAP2_VERTEX_3, GL_DOMAIN, domain);
+    printf("patch order %d %d domain %g %g %g %g\n", order[0], order[1], domain[0], domain[1], domain[2], domain[3]);
+    GLint segments[2], most = 0;
+    GLfloat grid[4];
+    glGetIntegerv(GL_MAP2_GRID_SEGMENTS, segments);
+    glGetFloatv(GL_MAP2_GRID_DOMAIN, grid);
+    glGetIntegerv(GL_MAX_EVAL_ORDER, &most);
+    printf("grid %d %d over %g %g %g %g, orders up to %d\n", segments[0], segments[1], grid[0], grid[1], grid[2], grid[3],
+           most);
+    print_map("initial normal map", GL_MAP1_NORMAL, 3);
+    print_map("initial texture map", GL_MAP2_TEXTURE_COORD_4, 4);
+    error("evaluators");
+
+    /* A map and a mesh compiled: the list keeps its own control points. */
+    const GLuint list = glGenLists(1);
+    GLfloat line[2][3] = {{-0.85f, 0.56f, 0}, {0.95f, 0.56f, 0}};
+    glNewList(list, GL_COMPILE);
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 3, 2, &line[0][0]);
+    glEvalMesh1(GL_POINT, 0, 6);
+    glEndList();
+    line[0][1] = line[1][1] = -0.44f;
+    glColor3f(0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glCallList(list);
+    picture("points from a list");
+    glDeleteLists(list, 1);
+
+    glPushAttrib(GL_EVAL_BIT);
+    glDisable(GL_MAP1_VERTEX_3);
+    glEnable(GL_AUTO_NORMAL);
+    glMapGrid1f(3, 0.25f, 0.75f);
+    glPopAttrib();
+    GLint n = 0;
+    glGetIntegerv(GL_MAP1_GRID_SEGMENTS, &n);
+    printf("popped: map %d auto normal %d segments %d\n", glIsEnabled(GL_MAP1_VERTEX_3), glIsEnabled(GL_AUTO_NORMAL), n);
+
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 3, 0, &curve[0][0]);
+    error("a map of order 0");
+    glMap1f(GL_MAP1_VERTEX_3, 1, 1, 3, 4, &curve[0][0]);
+    error("a map of an empty domain");
+    glMap1f(GL_MAP1_VERTEX_3, 0, 1, 2, 4, &curve[0][0]);
+    error("a map stride below its values");
+    glMap1f(GL_MAP2_VERTEX_3, 0, 1, 3, 4, &curve[0][0]);
+    error("glMap1 of a 2D target");
+    glMapGrid1f(0, 0, 1);
+    error("a grid of no segments");
+    glEvalMesh1(GL_FILL, 0, 4);
+    error("glEvalMesh1 filled");
+    GLfloat unused[4];
+    glGetMapfv(GL_MAP1_VERTEX_3, GL_MAP1_VERTEX_3, unused);
+    error("glGetMap of an unknown query");
+    glDisable(GL_MAP1_VERTEX_3);
+    glDisable(GL_MAP2_VERTEX_3);
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -1143,6 +1293,7 @@ int main(void) {
     polygon_offset();
     one_dimensional();
     listed_state();
+    evaluators();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -127,7 +127,12 @@ enum class op {
     copy_tex_image,
     copy_tex_sub_image,
     list_base,
-    prioritize
+    prioritize,
+    map,
+    map_grid,
+    eval_coord,
+    eval_mesh,
+    eval_point
 };
 struct command {
     op what;
@@ -157,6 +162,45 @@ struct gl_texture {
     float priority = 1;
 };
 
+// An evaluator's map: its order along u (and v), its domain and its
+// control points, k floats each, u running fastest... as copied from the
+// caller: point (i, j) at (j * uorder + i) * k. MAX_EVAL_ORDER is 30.
+constexpr int eval_targets = 9, max_eval_order = 30;
+struct eval_map {
+    int uorder = 1, vorder = 1;
+    float u1 = 0, u2 = 1, v1 = 0, v2 = 1;
+    std::vector<float> points;
+};
+struct eval_grid {
+    int un = 1, vn = 1;
+    float u1 = 0, u2 = 1, v1 = 0, v2 = 1;
+};
+// The components of each target (GL_MAP1_COLOR_4 + index, in GL's order:
+// colour, index, normal, texture coordinates of 1 to 4, vertex of 3 and 4).
+constexpr std::array<int, eval_targets> eval_components{4, 1, 3, 1, 2, 3, 4, 3, 4};
+// The index of a map target of `dims` dimensions (GL_MAP1_* or GL_MAP2_*),
+// or -1 for another name.
+int map_index(GLenum target, int dims) {
+    const GLenum first = dims == 1 ? GL_MAP1_COLOR_4 : GL_MAP2_COLOR_4;
+    return target >= first && target < first + eval_targets ? int(target - first) : -1;
+}
+
+// GL's initial maps: order 1, the one point of each kind.
+std::array<eval_map, eval_targets> initial_maps() {
+    const std::array<std::vector<float>, eval_targets> points{{{1, 1, 1, 1},
+                                                               {1},
+                                                               {0, 0, 1},
+                                                               {0},
+                                                               {0, 0},
+                                                               {0, 0, 0},
+                                                               {0, 0, 0, 1},
+                                                               {0, 0, 0},
+                                                               {0, 0, 0, 1}}};
+    std::array<eval_map, eval_targets> maps{};
+    for (int i = 0; i < eval_targets; ++i) maps[std::size_t(i)].points = points[std::size_t(i)];
+    return maps;
+}
+
 gl_texture one_dimensional() {
     gl_texture t;
     t.target = GL_TEXTURE_1D;
@@ -180,7 +224,7 @@ constexpr tex_gens initial_gens{{{false, GL_EYE_LINEAR, {1, 0, 0, 0}, {1, 0, 0, 
 // What glPushAttrib keeps: the groups' state as the front end holds it,
 // and the mask saying which groups to give back. The texture group keeps
 // the parameters of the texture bound at the push.
-constexpr std::size_t cap_count = 38;  // the capabilities glEnable takes (all_caps)
+constexpr std::size_t cap_count = 57;  // the capabilities glEnable takes (all_caps)
 struct attributes {
     GLbitfield mask = 0;
     std::array<float, 4> color{}, texcoord{};
@@ -209,6 +253,7 @@ struct attributes {
     float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
     std::array<float, 4> fog_color{};
     std::array<GLenum, 5> hints{};
+    eval_grid grid1{}, grid2{};
     std::array<int, 4> scissor_box{}, viewport{};
     std::array<double, 2> depth_range{};
     GLenum matrix_mode = 0;
@@ -290,6 +335,12 @@ struct state_t {
     GLushort stipple_pattern = 0xFFFF;
     std::array<GLenum, 2> polygon_mode{GL_FILL, GL_FILL};  // front, back
     float offset_factor = 0, offset_units = 0;
+    // Evaluators: the maps of GL_MAP1_COLOR_4 .. GL_MAP1_VERTEX_4 and of
+    // GL_MAP2_*, their switches, GL_AUTO_NORMAL and the two grids.
+    std::array<eval_map, eval_targets> map1 = initial_maps(), map2 = initial_maps();
+    std::array<bool, eval_targets> map1_on{}, map2_on{};
+    bool auto_normal = false;
+    eval_grid grid1{}, grid2{};
     // glHint's modes, GL_PERSPECTIVE_CORRECTION_HINT to GL_FOG_HINT: kept
     // and read back; tarq draws the same for each.
     std::array<GLenum, 5> hints{GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE};
@@ -1389,6 +1440,8 @@ int tarq_blend(GLenum f) {
 
 // The flag glEnable/glDisable/glIsEnabled address, or null for an unknown cap.
 bool *cap_flag(GLenum cap) {
+    if (const int m = map_index(cap, 1); m >= 0) return &g->map1_on[std::size_t(m)];
+    if (const int m = map_index(cap, 2); m >= 0) return &g->map2_on[std::size_t(m)];
     if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &g->lights[cap - GL_LIGHT0].enabled;
     if (cap >= GL_CLIP_PLANE0 && cap <= GL_CLIP_PLANE5) return &g->clip_enabled[cap - GL_CLIP_PLANE0];
     if (cap >= GL_TEXTURE_GEN_S && cap <= GL_TEXTURE_GEN_Q) return &g->gens[cap - GL_TEXTURE_GEN_S].enabled;
@@ -1398,6 +1451,7 @@ bool *cap_flag(GLenum cap) {
     case GL_NORMALIZE: return &g->normalize;
     case GL_TEXTURE_2D: return &g->texture_2d;
     case GL_TEXTURE_1D: return &g->texture_1d;
+    case GL_AUTO_NORMAL: return &g->auto_normal;
     case GL_CULL_FACE: return &g->cull;
     case GL_DEPTH_TEST: return &g->depth_test;
     case GL_BLEND: return &g->blend;
@@ -1471,6 +1525,25 @@ constexpr std::array<cap_group, cap_count> all_caps{{
     {GL_NORMALIZE, GL_TRANSFORM_BIT},
     {GL_TEXTURE_2D, GL_TEXTURE_BIT},
     {GL_TEXTURE_1D, GL_TEXTURE_BIT},
+    {GL_AUTO_NORMAL, GL_EVAL_BIT},
+    {GL_MAP1_COLOR_4, GL_EVAL_BIT},
+    {GL_MAP1_INDEX, GL_EVAL_BIT},
+    {GL_MAP1_NORMAL, GL_EVAL_BIT},
+    {GL_MAP1_TEXTURE_COORD_1, GL_EVAL_BIT},
+    {GL_MAP1_TEXTURE_COORD_2, GL_EVAL_BIT},
+    {GL_MAP1_TEXTURE_COORD_3, GL_EVAL_BIT},
+    {GL_MAP1_TEXTURE_COORD_4, GL_EVAL_BIT},
+    {GL_MAP1_VERTEX_3, GL_EVAL_BIT},
+    {GL_MAP1_VERTEX_4, GL_EVAL_BIT},
+    {GL_MAP2_COLOR_4, GL_EVAL_BIT},
+    {GL_MAP2_INDEX, GL_EVAL_BIT},
+    {GL_MAP2_NORMAL, GL_EVAL_BIT},
+    {GL_MAP2_TEXTURE_COORD_1, GL_EVAL_BIT},
+    {GL_MAP2_TEXTURE_COORD_2, GL_EVAL_BIT},
+    {GL_MAP2_TEXTURE_COORD_3, GL_EVAL_BIT},
+    {GL_MAP2_TEXTURE_COORD_4, GL_EVAL_BIT},
+    {GL_MAP2_VERTEX_3, GL_EVAL_BIT},
+    {GL_MAP2_VERTEX_4, GL_EVAL_BIT},
     {GL_CULL_FACE, GL_POLYGON_BIT},
     {GL_DEPTH_TEST, GL_DEPTH_BUFFER_BIT},
     {GL_BLEND, GL_COLOR_BUFFER_BIT},
@@ -1716,6 +1789,22 @@ bool get_state(GLenum pname, Put put) {
     case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
     case GL_POLYGON_OFFSET_FACTOR: put(0, g->offset_factor); return true;
     case GL_LIST_BASE: put(0, g->list_base); return true;
+    case GL_MAX_EVAL_ORDER: put(0, max_eval_order); return true;
+    case GL_MAP1_GRID_SEGMENTS: put(0, g->grid1.un); return true;
+    case GL_MAP2_GRID_SEGMENTS:
+        put(0, g->grid2.un);
+        put(1, g->grid2.vn);
+        return true;
+    case GL_MAP1_GRID_DOMAIN:
+        put(0, g->grid1.u1);
+        put(1, g->grid1.u2);
+        return true;
+    case GL_MAP2_GRID_DOMAIN:
+        put(0, g->grid2.u1);
+        put(1, g->grid2.u2);
+        put(2, g->grid2.v1);
+        put(3, g->grid2.v2);
+        return true;
     case GL_LIST_INDEX: put(0, g->compiling ? g->list_name : 0); return true;
     case GL_LIST_MODE: put(0, g->compiling ? g->list_mode : 0); return true;
     case GL_MAX_LIST_NESTING: put(0, max_list_nesting); return true;
@@ -2083,6 +2172,283 @@ void copy_image(GLenum target, GLenum wanted, GLint x, GLint y, GLsizei width, G
     g->unpack_alignment = 1;
     give(bytes.data());
     g->unpack_alignment = alignment;
+}
+
+// --- evaluators ------------------------------------------------------------
+
+// A Bernstein curve of `order` control points of k floats, `step` floats
+// apart, at t in 0..1 by de Casteljau's steps in single precision; its
+// derivative in t as well when `derivative` is given.
+void bezier(const float *p, int order, int step, int k, float t, float *value, float *derivative) {
+    float b[max_eval_order][4] = {};
+    for (int i = 0; i < order; ++i)
+        for (int c = 0; c < k; ++c) b[i][c] = p[i * step + c];
+    if (derivative)
+        for (int c = 0; c < k; ++c) derivative[c] = 0;
+    const float s = 1 - t;
+    for (int level = order - 1; level > 0; --level) {
+        if (level == 1 && derivative)
+            for (int c = 0; c < k; ++c) derivative[c] = float(order - 1) * (b[1][c] - b[0][c]);
+        for (int i = 0; i < level; ++i)
+            for (int c = 0; c < k; ++c) b[i][c] = s * b[i][c] + t * b[i + 1][c];
+    }
+    for (int c = 0; c < k; ++c) value[c] = b[0][c];
+}
+
+// A map's value at (u, v) (v unused for one dimension), with its partial
+// derivatives in u and v when asked.
+void evaluate(const eval_map &m, int k, int dims, float u, float v, float *value, float *du = nullptr,
+              float *dv = nullptr) {
+    const float tu = (u - m.u1) / (m.u2 - m.u1);
+    if (dims == 1) {
+        bezier(m.points.data(), m.uorder, k, k, tu, value, du);
+        if (du)
+            for (int c = 0; c < k; ++c) du[c] /= m.u2 - m.u1;
+        return;
+    }
+    const float tv = (v - m.v1) / (m.v2 - m.v1);
+    // Each row of constant i along v, then the rows' values along u.
+    float q[max_eval_order][4] = {}, qv[max_eval_order][4] = {};
+    for (int i = 0; i < m.uorder; ++i)
+        bezier(m.points.data() + std::size_t(i) * std::size_t(m.vorder) * std::size_t(k), m.vorder, k, k, tv, q[i],
+               dv ? qv[i] : nullptr);
+    bezier(&q[0][0], m.uorder, 4, k, tu, value, du);
+    if (du)
+        for (int c = 0; c < k; ++c) du[c] /= m.u2 - m.u1;
+    if (dv) {
+        bezier(&qv[0][0], m.uorder, 4, k, tu, dv, nullptr);
+        for (int c = 0; c < k; ++c) dv[c] /= m.v2 - m.v1;
+    }
+}
+
+// The enabled maps of `dims` dimensions at (u, v), sent as a vertex with
+// the colour, normal and texture coordinates evaluated where their maps are
+// on; the current values stay as they were, as GL has it. Without a vertex
+// map nothing is sent.
+void eval_coord(int dims, float u, float v) {
+    if (!ready_inside()) return;
+    const std::array<eval_map, eval_targets> &maps = dims == 1 ? g->map1 : g->map2;
+    const std::array<bool, eval_targets> &on = dims == 1 ? g->map1_on : g->map2_on;
+    constexpr int colour = 0, normal = 2, tex1 = 3, position3 = 7, position4 = 8;
+    const int vertex_map = on[position4] ? position4 : (on[position3] ? position3 : -1);
+    if (vertex_map < 0) return;
+    const std::array<float, 4> saved_colour = g->color, saved_texcoord = g->texcoord;
+    const std::array<float, 3> saved_normal = g->normal;
+    if (on[colour]) {
+        float c[4];
+        evaluate(maps[colour], 4, dims, u, v, c);
+        g->color = {c[0], c[1], c[2], c[3]};
+        apply_color_material();
+    }
+    for (int t = 3; t >= 0; --t) {  // the map of most coordinates alone
+        if (!on[std::size_t(tex1 + t)]) continue;
+        float c[4] = {0, 0, 0, 1};
+        evaluate(maps[std::size_t(tex1 + t)], t + 1, dims, u, v, c);
+        g->texcoord = {c[0], c[1], c[2], c[3]};
+        break;
+    }
+    const int k = vertex_map == position4 ? 4 : 3;
+    float p[4] = {0, 0, 0, 1}, pu[4] = {}, pv[4] = {};
+    const bool analytic = dims == 2 && g->auto_normal;
+    evaluate(maps[std::size_t(vertex_map)], k, dims, u, v, p, analytic ? pu : nullptr, analytic ? pv : nullptr);
+    if (analytic) {
+        if (k == 4) {  // the derivatives of (x, y, z) / w
+            for (int c = 0; c < 3; ++c) {
+                pu[c] = (pu[c] * p[3] - p[c] * pu[3]) / (p[3] * p[3]);
+                pv[c] = (pv[c] * p[3] - p[c] * pv[3]) / (p[3] * p[3]);
+            }
+        }
+        const float nx = pu[1] * pv[2] - pu[2] * pv[1], ny = pu[2] * pv[0] - pu[0] * pv[2],
+                    nz = pu[0] * pv[1] - pu[1] * pv[0];
+        const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (length > 0) g->normal = {nx / length, ny / length, nz / length};
+    } else if (on[normal]) {
+        float c[3];
+        evaluate(maps[normal], 3, dims, u, v, c);
+        g->normal = {c[0], c[1], c[2]};
+    }
+    vertex4(p[0], p[1], p[2], p[3]);
+    g->texcoord = saved_texcoord;
+    g->normal = saved_normal;
+    if (on[colour]) {
+        g->color = saved_colour;
+        apply_color_material();
+    }
+}
+
+// A grid point's coordinate: i steps from the start, the last one exactly
+// at the end.
+float grid_at(int i, int n, float a, float b) { return i == n ? b : a + float(i) * ((b - a) / float(n)); }
+
+// glMap1 and glMap2: the control points copied from the caller's strides
+// into the map, (i, j) at (i * vorder + j) * k.
+template <class T>
+void set_map(GLenum target, int dims, T u1, T u2, GLint ustride, GLint uorder, T v1, T v2, GLint vstride, GLint vorder,
+             const T *points) {
+    if (!ready()) return;
+    const int index = map_index(target, dims);
+    if (index < 0) return set_error(GL_INVALID_ENUM);
+    const int k = eval_components[std::size_t(index)];
+    if (dims == 1) {
+        v1 = 0, v2 = 1, vorder = 1, vstride = k;
+    }
+    if (u1 == u2 || v1 == v2 || uorder < 1 || uorder > max_eval_order || vorder < 1 || vorder > max_eval_order ||
+        ustride < k || vstride < k)
+        return set_error(GL_INVALID_VALUE);
+    if (!points) return;
+    eval_map &m = (dims == 1 ? g->map1 : g->map2)[std::size_t(index)];
+    m.uorder = uorder;
+    m.vorder = vorder;
+    m.u1 = float(u1), m.u2 = float(u2), m.v1 = float(v1), m.v2 = float(v2);
+    m.points.resize(std::size_t(uorder) * std::size_t(vorder) * std::size_t(k));  // at most 30 x 30 x 4
+    for (int i = 0; i < uorder; ++i)
+        for (int j = 0; j < vorder; ++j)
+            for (int c = 0; c < k; ++c)
+                m.points[(std::size_t(i) * std::size_t(vorder) + std::size_t(j)) * std::size_t(k) + std::size_t(c)] =
+                    float(points[std::size_t(i) * std::size_t(ustride) + std::size_t(j) * std::size_t(vstride) +
+                                 std::size_t(c)]);
+}
+
+// A map call while a list is compiled: kept with its control points packed
+// (u steps of k * vorder, v steps of k) and its strides as given, for the
+// errors; true when not to be executed now.
+template <class T>
+bool listed_map(GLenum target, int dims, T u1, T u2, GLint ustride, GLint uorder, T v1, T v2, GLint vstride,
+                GLint vorder, const T *points) {
+    if (!listing()) return false;
+    if (dims == 1) vorder = 1, vstride = 0;
+    command c{op::map,
+              {target},
+              {float(uorder), float(vorder), float(dims), float(ustride), float(vstride)},
+              {double(u1), double(u2), double(v1), double(v2)}};
+    const int index = map_index(target, dims);
+    if (index >= 0 && points && uorder >= 1 && uorder <= max_eval_order && vorder >= 1 && vorder <= max_eval_order &&
+        ustride >= 0 && vstride >= 0) {
+        const int k = eval_components[std::size_t(index)];
+        c.bytes.resize(std::size_t(uorder) * std::size_t(vorder) * std::size_t(k) * sizeof(float));
+        std::size_t at = 0;
+        for (int i = 0; i < uorder; ++i)
+            for (int j = 0; j < vorder; ++j)
+                for (int e = 0; e < k; ++e) {
+                    const auto v = float(
+                        points[std::size_t(i) * std::size_t(ustride) + std::size_t(j) * std::size_t(vstride) + std::size_t(e)]);
+                    std::memcpy(c.bytes.data() + at, &v, sizeof v);
+                    at += sizeof v;
+                }
+    }
+    g->list.push_back(std::move(c));
+    return g->list_mode == GL_COMPILE;
+}
+
+void replay_map(const command &c) {
+    const int uorder = int(c.f[0]), vorder = int(c.f[1]), dims = int(c.f[2]);
+    const auto ustride = GLint(c.f[3]), vstride = GLint(c.f[4]);
+    const int index = map_index(c.e[0], dims);
+    const int k = index >= 0 ? eval_components[std::size_t(index)] : 1;
+    std::vector<float> points(c.bytes.size() / sizeof(float));
+    if (!c.bytes.empty()) std::memcpy(points.data(), c.bytes.data(), c.bytes.size());
+    // Strides as the call gave them when they were wrong (for its error),
+    // else those of the packed copy.
+    const bool strides_ok = ustride >= k && (dims == 1 || vstride >= k);
+    set_map<float>(c.e[0], dims, float(c.d[0]), float(c.d[1]), strides_ok ? k * vorder : ustride, uorder, float(c.d[2]),
+                   float(c.d[3]), strides_ok ? k : vstride, vorder, points.empty() ? nullptr : points.data());
+}
+
+// The two grids' settings.
+void map_grid(int dims, GLint un, float u1, float u2, GLint vn, float v1, float v2) {
+    if (!ready()) return;
+    if (un <= 0 || (dims == 2 && vn <= 0)) return set_error(GL_INVALID_VALUE);
+    eval_grid &grid = dims == 1 ? g->grid1 : g->grid2;
+    grid.un = un;
+    grid.u1 = u1, grid.u2 = u2;
+    if (dims == 2) {
+        grid.vn = vn;
+        grid.v1 = v1, grid.v2 = v2;
+    }
+}
+
+void eval_point(int dims, GLint i, GLint j) {
+    const eval_grid &grid = dims == 1 ? g->grid1 : g->grid2;
+    eval_coord(dims, grid_at(i, grid.un, grid.u1, grid.u2), dims == 1 ? 0 : grid_at(j, grid.vn, grid.v1, grid.v2));
+}
+
+// glEvalMesh1 and glEvalMesh2 as GL defines them by glBegin, glEvalPoint
+// and glEnd.
+void eval_mesh(int dims, GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) {
+    if (!ready()) return;
+    const bool fill_ok = dims == 2 && mode == GL_FILL;
+    if (mode != GL_POINT && mode != GL_LINE && !fill_ok) return set_error(GL_INVALID_ENUM);
+    if (dims == 1) {
+        glBegin(mode == GL_POINT ? GL_POINTS : GL_LINE_STRIP);
+        for (GLint i = i1; i <= i2; ++i) eval_point(1, i, 0);
+        glEnd();
+        return;
+    }
+    if (mode == GL_FILL) {
+        for (GLint j = j1; j < j2; ++j) {
+            glBegin(GL_QUAD_STRIP);
+            for (GLint i = i1; i <= i2; ++i) {
+                eval_point(2, i, j);
+                eval_point(2, i, j + 1);
+            }
+            glEnd();
+        }
+    } else if (mode == GL_LINE) {
+        for (GLint j = j1; j <= j2; ++j) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint i = i1; i <= i2; ++i) eval_point(2, i, j);
+            glEnd();
+        }
+        for (GLint i = i1; i <= i2; ++i) {
+            glBegin(GL_LINE_STRIP);
+            for (GLint j = j1; j <= j2; ++j) eval_point(2, i, j);
+            glEnd();
+        }
+    } else {
+        glBegin(GL_POINTS);
+        for (GLint j = j1; j <= j2; ++j)
+            for (GLint i = i1; i <= i2; ++i) eval_point(2, i, j);
+        glEnd();
+    }
+}
+
+// glGetMap*: a map's control points, order or domain.
+template <class Put>
+void get_map(GLenum target, GLenum query, Put put) {
+    if (!ready()) return;
+    const int dims = map_index(target, 1) >= 0 ? 1 : 2;
+    const int index = map_index(target, dims);
+    if (index < 0) return set_error(GL_INVALID_ENUM);
+    const eval_map &m = (dims == 1 ? g->map1 : g->map2)[std::size_t(index)];
+    switch (query) {
+    case GL_COEFF:
+        for (std::size_t i = 0; i < m.points.size(); ++i) put(int(i), double(m.points[i]));
+        break;
+    case GL_ORDER:
+        put(0, m.uorder);
+        if (dims == 2) put(1, m.vorder);
+        break;
+    case GL_DOMAIN:
+        put(0, double(m.u1));
+        put(1, double(m.u2));
+        if (dims == 2) {
+            put(2, double(m.v1));
+            put(3, double(m.v2));
+        }
+        break;
+    default: set_error(GL_INVALID_ENUM); break;
+    }
+}
+
+// Runs `f` as the calls it makes would run from a list: nothing it calls
+// is compiled (under GL_COMPILE_AND_EXECUTE the call itself was).
+template <class F>
+void unlisted(F f) {
+    if (!g) return;
+    const bool was = g->replaying;
+    g->replaying = true;
+    f();
+    g->replaying = was;
 }
 
 }  // namespace
@@ -3214,6 +3580,88 @@ void glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoi
         }
 }
 
+void glMap1f(GLenum target, GLfloat u1, GLfloat u2, GLint stride, GLint order, const GLfloat *points) {
+    if (listed_map<float>(target, 1, u1, u2, stride, order, 0, 1, 0, 1, points)) return;
+    set_map<float>(target, 1, u1, u2, stride, order, 0, 1, 0, 1, points);
+}
+void glMap1d(GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order, const GLdouble *points) {
+    if (listed_map<double>(target, 1, u1, u2, stride, order, 0, 1, 0, 1, points)) return;
+    set_map<double>(target, 1, u1, u2, stride, order, 0, 1, 0, 1, points);
+}
+void glMap2f(GLenum target, GLfloat u1, GLfloat u2, GLint ustride, GLint uorder, GLfloat v1, GLfloat v2, GLint vstride,
+             GLint vorder, const GLfloat *points) {
+    if (listed_map<float>(target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points)) return;
+    set_map<float>(target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
+}
+void glMap2d(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder, GLdouble v1, GLdouble v2,
+             GLint vstride, GLint vorder, const GLdouble *points) {
+    if (listed_map<double>(target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points)) return;
+    set_map<double>(target, 2, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points);
+}
+
+void glMapGrid1f(GLint un, GLfloat u1, GLfloat u2) {
+    if (recorded(op::map_grid, {}, {float(un), 0, 1}, {u1, u2, 0, 1})) return;
+    map_grid(1, un, u1, u2, 1, 0, 1);
+}
+void glMapGrid1d(GLint un, GLdouble u1, GLdouble u2) { glMapGrid1f(un, float(u1), float(u2)); }
+void glMapGrid2f(GLint un, GLfloat u1, GLfloat u2, GLint vn, GLfloat v1, GLfloat v2) {
+    if (recorded(op::map_grid, {}, {float(un), float(vn), 2}, {u1, u2, v1, v2})) return;
+    map_grid(2, un, u1, u2, vn, v1, v2);
+}
+void glMapGrid2d(GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1, GLdouble v2) {
+    glMapGrid2f(un, float(u1), float(u2), vn, float(v1), float(v2));
+}
+
+void glEvalCoord2f(GLfloat u, GLfloat v) {
+    if (listing() && recorded(op::eval_coord, {}, {u, v, 2})) return;
+    unlisted([&] { eval_coord(2, u, v); });
+}
+void glEvalCoord1f(GLfloat u) {
+    if (listing() && recorded(op::eval_coord, {}, {u, 0, 1})) return;
+    unlisted([&] { eval_coord(1, u, 0); });
+}
+void glEvalCoord1d(GLdouble u) { glEvalCoord1f(float(u)); }
+void glEvalCoord1fv(const GLfloat *u) {
+    if (u) glEvalCoord1f(u[0]);
+}
+void glEvalCoord1dv(const GLdouble *u) {
+    if (u) glEvalCoord1f(float(u[0]));
+}
+void glEvalCoord2d(GLdouble u, GLdouble v) { glEvalCoord2f(float(u), float(v)); }
+void glEvalCoord2fv(const GLfloat *u) {
+    if (u) glEvalCoord2f(u[0], u[1]);
+}
+void glEvalCoord2dv(const GLdouble *u) {
+    if (u) glEvalCoord2f(float(u[0]), float(u[1]));
+}
+
+void glEvalPoint1(GLint i) {
+    if (listing() && recorded(op::eval_point, {}, {1}, {double(i), 0})) return;
+    if (ready_inside()) unlisted([&] { eval_point(1, i, 0); });
+}
+void glEvalPoint2(GLint i, GLint j) {
+    if (listing() && recorded(op::eval_point, {}, {2}, {double(i), double(j)})) return;
+    if (ready_inside()) unlisted([&] { eval_point(2, i, j); });
+}
+void glEvalMesh1(GLenum mode, GLint i1, GLint i2) {
+    if (recorded(op::eval_mesh, {mode}, {1}, {double(i1), double(i2), 0, 0})) return;
+    unlisted([&] { eval_mesh(1, mode, i1, i2, 0, 0); });
+}
+void glEvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2) {
+    if (recorded(op::eval_mesh, {mode}, {2}, {double(i1), double(i2), double(j1), double(j2)})) return;
+    unlisted([&] { eval_mesh(2, mode, i1, i2, j1, j2); });
+}
+
+void glGetMapfv(GLenum target, GLenum query, GLfloat *v) {
+    if (v) get_map(target, query, [v](int i, double x) { v[i] = GLfloat(x); });
+}
+void glGetMapdv(GLenum target, GLenum query, GLdouble *v) {
+    if (v) get_map(target, query, [v](int i, double x) { v[i] = x; });
+}
+void glGetMapiv(GLenum target, GLenum query, GLint *v) {
+    if (v) get_map(target, query, [v](int i, double x) { v[i] = to_int(x, false); });
+}
+
 void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2) {
     // Between glBegin and glEnd a rectangle is an error, not four more
     // vertices of the primitive begun.
@@ -3628,6 +4076,8 @@ void glPushAttrib(GLbitfield mask) {
     a.fog_color = g->fog_color;
     a.scissor_box = g->scissor_box;
     a.hints = g->hints;
+    a.grid1 = g->grid1;
+    a.grid2 = g->grid2;
     a.viewport = g->viewport;
     a.depth_range = g->depth_range;
     a.matrix_mode = g->matrix_mode;
@@ -3701,6 +4151,10 @@ void glPopAttrib(void) {
     }
     if (m & GL_SCISSOR_BIT) g->scissor_box = a.scissor_box;
     if (m & GL_HINT_BIT) g->hints = a.hints;
+    if (m & GL_EVAL_BIT) {
+        g->grid1 = a.grid1;
+        g->grid2 = a.grid2;
+    }
     if (m & GL_TRANSFORM_BIT) glMatrixMode(a.matrix_mode);
     if (m & GL_VIEWPORT_BIT) {
         glViewport(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
@@ -3957,6 +4411,23 @@ void execute(const command &c) {
     case op::tex_image:
     case op::tex_sub_image: replay_image(c); break;
     case op::list_base: glListBase(c.e[0]); break;
+    case op::map: replay_map(c); break;
+    case op::map_grid:
+        if (f[2] == 1) glMapGrid1f(GLint(f[0]), float(c.d[0]), float(c.d[1]));
+        else glMapGrid2f(GLint(f[0]), float(c.d[0]), float(c.d[1]), GLint(f[1]), float(c.d[2]), float(c.d[3]));
+        break;
+    case op::eval_coord:
+        if (f[2] == 1) glEvalCoord1f(f[0]);
+        else glEvalCoord2f(f[0], f[1]);
+        break;
+    case op::eval_point:
+        if (f[0] == 1) glEvalPoint1(GLint(c.d[0]));
+        else glEvalPoint2(GLint(c.d[0]), GLint(c.d[1]));
+        break;
+    case op::eval_mesh:
+        if (f[0] == 1) glEvalMesh1(c.e[0], GLint(c.d[0]), GLint(c.d[1]));
+        else glEvalMesh2(c.e[0], GLint(c.d[0]), GLint(c.d[1]), GLint(c.d[2]), GLint(c.d[3]));
+        break;
     case op::prioritize: {
         const auto n = GLsizei(c.d[0]);
         if (n < 0 || c.bytes.empty()) {

@@ -171,6 +171,32 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_OBJECT_LINEAR               0x2401
 #define GL_SPHERE_MAP                  0x2402
 #define GL_AUTO_NORMAL                 0x0D80
+#define GL_MAP1_COLOR_4                0x0D90
+#define GL_MAP1_INDEX                  0x0D91
+#define GL_MAP1_NORMAL                 0x0D92
+#define GL_MAP1_TEXTURE_COORD_1        0x0D93
+#define GL_MAP1_TEXTURE_COORD_2        0x0D94
+#define GL_MAP1_TEXTURE_COORD_3        0x0D95
+#define GL_MAP1_TEXTURE_COORD_4        0x0D96
+#define GL_MAP1_VERTEX_3               0x0D97
+#define GL_MAP1_VERTEX_4               0x0D98
+#define GL_MAP2_COLOR_4                0x0DB0
+#define GL_MAP2_INDEX                  0x0DB1
+#define GL_MAP2_NORMAL                 0x0DB2
+#define GL_MAP2_TEXTURE_COORD_1        0x0DB3
+#define GL_MAP2_TEXTURE_COORD_2        0x0DB4
+#define GL_MAP2_TEXTURE_COORD_3        0x0DB5
+#define GL_MAP2_TEXTURE_COORD_4        0x0DB6
+#define GL_MAP2_VERTEX_3               0x0DB7
+#define GL_MAP2_VERTEX_4               0x0DB8
+#define GL_MAP1_GRID_DOMAIN            0x0DD0
+#define GL_MAP1_GRID_SEGMENTS          0x0DD1
+#define GL_MAP2_GRID_DOMAIN            0x0DD2
+#define GL_MAP2_GRID_SEGMENTS          0x0DD3
+#define GL_MAX_EVAL_ORDER              0x0D30
+#define GL_COEFF                       0x0A00
+#define GL_ORDER                       0x0A01
+#define GL_DOMAIN                      0x0A02
 #define GL_TEXTURE_1D                  0x0DE0
 #define GL_TEXTURE_2D                  0x0DE1
 #define GL_POLYGON_OFFSET_POINT        0x2A01
@@ -675,6 +701,33 @@ TQGL_API void glTexGendv(GLenum coord, GLenum pname, const GLdouble *params);
 TQGL_API void glGetTexGeniv(GLenum coord, GLenum pname, GLint *params);
 TQGL_API void glGetTexGenfv(GLenum coord, GLenum pname, GLfloat *params);
 TQGL_API void glGetTexGendv(GLenum coord, GLenum pname, GLdouble *params);
+/* Evaluators: Bernstein maps of one and two dimensions, evaluated in single
+ * precision (docs/gl.md). */
+TQGL_API void glMap1f(GLenum target, GLfloat u1, GLfloat u2, GLint stride, GLint order, const GLfloat *points);
+TQGL_API void glMap1d(GLenum target, GLdouble u1, GLdouble u2, GLint stride, GLint order, const GLdouble *points);
+TQGL_API void glMap2f(GLenum target, GLfloat u1, GLfloat u2, GLint ustride, GLint uorder, GLfloat v1, GLfloat v2,
+                      GLint vstride, GLint vorder, const GLfloat *points);
+TQGL_API void glMap2d(GLenum target, GLdouble u1, GLdouble u2, GLint ustride, GLint uorder, GLdouble v1, GLdouble v2,
+                      GLint vstride, GLint vorder, const GLdouble *points);
+TQGL_API void glMapGrid1f(GLint un, GLfloat u1, GLfloat u2);
+TQGL_API void glMapGrid1d(GLint un, GLdouble u1, GLdouble u2);
+TQGL_API void glMapGrid2f(GLint un, GLfloat u1, GLfloat u2, GLint vn, GLfloat v1, GLfloat v2);
+TQGL_API void glMapGrid2d(GLint un, GLdouble u1, GLdouble u2, GLint vn, GLdouble v1, GLdouble v2);
+TQGL_API void glEvalCoord1f(GLfloat u);
+TQGL_API void glEvalCoord1d(GLdouble u);
+TQGL_API void glEvalCoord1fv(const GLfloat *u);
+TQGL_API void glEvalCoord1dv(const GLdouble *u);
+TQGL_API void glEvalCoord2f(GLfloat u, GLfloat v);
+TQGL_API void glEvalCoord2d(GLdouble u, GLdouble v);
+TQGL_API void glEvalCoord2fv(const GLfloat *u);
+TQGL_API void glEvalCoord2dv(const GLdouble *u);
+TQGL_API void glEvalPoint1(GLint i);
+TQGL_API void glEvalPoint2(GLint i, GLint j);
+TQGL_API void glEvalMesh1(GLenum mode, GLint i1, GLint i2);
+TQGL_API void glEvalMesh2(GLenum mode, GLint i1, GLint i2, GLint j1, GLint j2);
+TQGL_API void glGetMapfv(GLenum target, GLenum query, GLfloat *v);
+TQGL_API void glGetMapdv(GLenum target, GLenum query, GLdouble *v);
+TQGL_API void glGetMapiv(GLenum target, GLenum query, GLint *v);
 /* Copies from the colour buffer (window coordinates, y from the bottom). */
 TQGL_API void glCopyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                                GLsizei height, GLint border);
