@@ -157,15 +157,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 33: {
             const GLenum t = in.pick(types, 8);
-            const int which = in.byte() % 4;
+            const int which = in.byte() % 5;
             const int sz = in.integer(1, 4), stride = in.byte() % 2 ? 0 : in.byte() % 40;
+            static constexpr GLenum names[] = {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY,
+                                               GL_EDGE_FLAG_ARRAY};
             if (which == 0) glVertexPointer(sz, t, stride, arrays.data());
             else if (which == 1) glColorPointer(sz, t, stride, arrays.data());
             else if (which == 2) glNormalPointer(t, stride, arrays.data());
-            else glTexCoordPointer(sz, t, stride, arrays.data());
-            glEnableClientState(GL_VERTEX_ARRAY + GLenum(which == 3 ? 3 : which == 1 ? 2
-                                                                      : which == 2   ? 1
-                                                                                     : 0));
+            else if (which == 3) glTexCoordPointer(sz, t, stride, arrays.data());
+            else glEdgeFlagPointer(stride, arrays.data());
+            glEnableClientState(names[which]);
             break;
         }
         case 34: glDrawArrays(in.pick(modes, 9), 0, in.byte() % 8); break;  // strides up to 39 x 8 stay inside

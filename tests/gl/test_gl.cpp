@@ -1082,6 +1082,31 @@ TEST_F(GlPixels, PolygonModeDrawsEdgesOrCornersOfTheFacesCullingKeeps) {
     glGetBooleanv(GL_EDGE_FLAG, &edge);
     EXPECT_EQ(edge, GL_TRUE);
 
+    // The same flags from an edge flag array (a stride of 2 bytes).
+    const GLfloat corners[8] = {8.5f, 8.5f, 24.5f, 8.5f, 24.5f, 24.5f, 8.5f, 24.5f};
+    const GLboolean flags[8] = {GL_TRUE, 7, GL_FALSE, 7, GL_TRUE, 7, GL_TRUE, 7};
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glEdgeFlagPointer(2, flags);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_EDGE_FLAG_ARRAY);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_TRUE(lit(16, 8) && lit(16, 24) && lit(8, 16));
+    EXPECT_FALSE(lit(24, 16));
+    GLint stride = 0;
+    GLvoid *pointer = nullptr;
+    glGetIntegerv(GL_EDGE_FLAG_ARRAY_STRIDE, &stride);
+    glGetPointerv(GL_EDGE_FLAG_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(stride, 2);
+    EXPECT_EQ(pointer, static_cast<const void *>(flags));
+    EXPECT_TRUE(glIsEnabled(GL_EDGE_FLAG_ARRAY));
+    glInterleavedArrays(GL_V2F, 0, corners);  // switches the edge flag array off
+    EXPECT_FALSE(glIsEnabled(GL_EDGE_FLAG_ARRAY));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEdgeFlagPointer(-1, flags);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+
     // Culled faces draw no edges.
     glClear(GL_COLOR_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

@@ -67,7 +67,9 @@ struct client_array {
 enum { vertex_array,
        color_array,
        normal_array,
-       texcoord_array };
+       texcoord_array,
+       edge_flag_array,
+       array_count };
 
 // One call compiled into a display list, with its arguments.
 enum class op {
@@ -272,7 +274,7 @@ struct attributes {
 struct client_attributes {
     GLbitfield mask = 0;
     int pack_alignment = 4, unpack_alignment = 4;
-    std::array<client_array, 4> arrays{};
+    std::array<client_array, array_count> arrays{};
 };
 constexpr int attrib_depth = 16;
 
@@ -363,7 +365,7 @@ struct state_t {
     std::array<float, 4> env_color{0, 0, 0, 0};
 
     // Vertex arrays: vertex, colour, normal, texture coordinate.
-    std::array<client_array, 4> arrays{};
+    std::array<client_array, array_count> arrays{};
 
     // The attribute stacks (glPushAttrib, glPushClientAttrib).
     std::array<attributes, attrib_depth> attrib_stack{};
@@ -1370,6 +1372,8 @@ float fetch(const client_array &a, int i, int k, bool normalized) {
 }
 
 void array_element(int i) {
+    const client_array &e = g->arrays[edge_flag_array];
+    if (e.enabled && e.pointer) glEdgeFlag(fetch(e, i, 0, false) != 0 ? GL_TRUE : GL_FALSE);
     const client_array &c = g->arrays[color_array];
     if (c.enabled && c.pointer)
         color4(fetch(c, i, 0, true), fetch(c, i, 1, true), fetch(c, i, 2, true),
@@ -1418,6 +1422,7 @@ int client_index(GLenum array) {
     case GL_COLOR_ARRAY: return color_array;
     case GL_NORMAL_ARRAY: return normal_array;
     case GL_TEXTURE_COORD_ARRAY: return texcoord_array;
+    case GL_EDGE_FLAG_ARRAY: return edge_flag_array;
     default: return -1;
     }
 }
@@ -1709,13 +1714,14 @@ bool get_state(GLenum pname, Put put) {
         {color_array, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE},
         {normal_array, 0, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE},
         {texcoord_array, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE},
+        {edge_flag_array, 0, 0, GL_EDGE_FLAG_ARRAY_STRIDE},
     };
     for (const array_names &n : arrays) {
         const client_array &a = g->arrays[std::size_t(n.array)];
-        const int v = n.size != 0 && pname == n.size ? a.size
-                      : pname == n.type              ? int(a.type)
-                      : pname == n.stride            ? a.stride
-                                                     : -1;
+        const int v = n.size != 0 && pname == n.size   ? a.size
+                      : n.type != 0 && pname == n.type ? int(a.type)
+                      : pname == n.stride              ? a.stride
+                                                       : -1;
         if (v < 0) continue;
         put(0, v);
         return true;
@@ -3074,6 +3080,16 @@ void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer) {
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer) {
     set_pointer(texcoord_array, size, type, stride, pointer);
 }
+// Edge flags are GLboolean bytes.
+void glEdgeFlagPointer(GLsizei stride, const GLvoid *pointer) {
+    if (!ready()) return;
+    if (stride < 0) return set_error(GL_INVALID_VALUE);
+    client_array &a = g->arrays[edge_flag_array];
+    a.size = 1;
+    a.type = GL_UNSIGNED_BYTE;
+    a.stride = stride;
+    a.pointer = static_cast<const unsigned char *>(pointer);
+}
 // GL's table of interleaved layouts: which arrays each has, the colour's
 // size and type, and the offsets in bytes (a float is 4 bytes, four
 // unsigned bytes of colour take one float's room).
@@ -3119,6 +3135,7 @@ void glInterleavedArrays(GLenum format, GLsizei stride, const GLvoid *pointer) {
     set(g->arrays[color_array], l.sc != 0, l.sc, l.tc, base + l.pc);
     set(g->arrays[normal_array], l.normal, 3, GL_FLOAT, base + l.pn);
     set(g->arrays[vertex_array], true, l.sv, GL_FLOAT, base + l.pv);
+    g->arrays[edge_flag_array].enabled = false;  // as GL has it (and the index array, which is not here)
 }
 
 void glGetPointerv(GLenum pname, GLvoid **params) {
@@ -3129,6 +3146,7 @@ void glGetPointerv(GLenum pname, GLvoid **params) {
     case GL_COLOR_ARRAY_POINTER: k = color_array; break;
     case GL_NORMAL_ARRAY_POINTER: k = normal_array; break;
     case GL_TEXTURE_COORD_ARRAY_POINTER: k = texcoord_array; break;
+    case GL_EDGE_FLAG_ARRAY_POINTER: k = edge_flag_array; break;
     default: return set_error(GL_INVALID_ENUM);
     }
     params[0] = const_cast<unsigned char *>(g->arrays[std::size_t(k)].pointer);

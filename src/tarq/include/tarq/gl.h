@@ -244,6 +244,8 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_NORMAL_ARRAY_POINTER        0x808F
 #define GL_COLOR_ARRAY_POINTER         0x8090
 #define GL_TEXTURE_COORD_ARRAY_POINTER 0x8092
+#define GL_EDGE_FLAG_ARRAY_STRIDE      0x808C
+#define GL_EDGE_FLAG_ARRAY_POINTER     0x8093
 #define GL_V2F                         0x2A20
 #define GL_V3F                         0x2A21
 #define GL_C4UB_V2F                    0x2A22
@@ -649,6 +651,7 @@ TQGL_API void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLv
 TQGL_API void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer);
 TQGL_API void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *pointer);
 TQGL_API void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *pointer);
+TQGL_API void glEdgeFlagPointer(GLsizei stride, const GLvoid *pointer);
 TQGL_API void glArrayElement(GLint i);
 TQGL_API void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 TQGL_API void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices);
