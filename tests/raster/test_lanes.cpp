@@ -281,7 +281,7 @@ void set_texture(fixture &fx, polygon_setup &p, int w, int h) {
 // pair of wraps, both filters and coarse or exact positions, on textures
 // whose power-of-two sides repeat (the lanes find those nearest texels
 // themselves, across the shifts of sides 1 to 512) and on others and
-// clamped ones, whose texels and border go lane by lane.
+// clamped ones, whose texels and border go lane by lane; blended or not.
 TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
     fixture fx;
     static constexpr std::array<std::array<int, 2>, 7> sides = {
@@ -295,6 +295,9 @@ TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
                 p.stage.linear = trial % 4 >= 2 && fx.pick(3) == 0;
                 p.stage.wrap_s = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
                 p.stage.wrap_t = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
+                // Blending by source alpha, whose bytes in range take
+                // 16-bit lanes, half the time.
+                if (trial % 8 < 4) p.blend = resolve_blend(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
                 const auto side = sides[static_cast<std::size_t>(fx.pick(static_cast<int>(sides.size())))];
                 set_texture(fx, p, side[0], side[1]);
                 if (!coarse) {
