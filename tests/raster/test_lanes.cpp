@@ -280,7 +280,7 @@ void set_texture(fixture &fx, polygon_setup &p, int w, int h) {
 // past two blocks of eight, from each first pixel of a block, over every
 // pair of wraps, both filters and coarse or exact positions, on textures
 // whose power-of-two sides repeat (the lanes find those nearest texels
-// themselves, across the shifts of sides 1 to 512) and on others and
+// and filter them themselves, across the shifts of sides 1 to 512) and on others and
 // clamped ones, whose texels and border go lane by lane; blended or not.
 TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
     fixture fx;
@@ -292,7 +292,7 @@ TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
             for (int trial = 0; trial < 24 && !::testing::Test::HasFatalFailure(); ++trial) {
                 const bool coarse = trial % 2;
                 polygon_setup p = fx.setup(coarse);
-                p.stage.linear = trial % 4 >= 2 && fx.pick(3) == 0;
+                p.stage.linear = trial % 4 >= 2;
                 p.stage.wrap_s = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
                 p.stage.wrap_t = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
                 // Blending by source alpha, whose bytes in range take

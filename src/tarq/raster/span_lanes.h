@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "lanes_wide.h"
 #include "precise.h"
@@ -369,6 +370,52 @@ struct repeat_nearest {
     }
 };
 
+// The bilinear texels of a stage that repeats both axes over power-of-two
+// sides 2^k, lane-wise: the low 32 bits of u * 2^k - 0.5 hold the index
+// (masked) and the weight along each axis, the neighbour's index is the
+// next one masked, and each byte's four products (at most 255 * 65536
+// together) are summed in single precision, where every integer below
+// 2^24 is exact: filtered_texel's bytes.
+struct repeat_linear {
+    int shift_u, shift_v, row_shift;
+    int32_t mask_u, mask_v;
+
+    static bool applies(const texture_stage &st) { return st.linear && st.mask_s >= 0 && st.mask_t >= 0; }
+    repeat_linear(const sampler &t, const texture_stage &st)
+        : shift_u(std::countr_zero(static_cast<uint32_t>(st.mask_s + 1)) & 31),
+          shift_v(std::countr_zero(static_cast<uint32_t>(st.mask_t + 1)) & 31),
+          row_shift(std::countr_zero(static_cast<uint32_t>(t.width)) & 31), mask_u(st.mask_s), mask_v(st.mask_t) {}
+    template <class V>
+    typename V::vi texels(const uint32_t *words, typename V::vi u, typename V::vi v) const {
+        using vi = typename V::vi;
+        using vf = typename V::vf;
+        const vi half = V::set1(0x8000), byte = V::set1(0xff), full = V::set1(256), one = V::set1(1);
+        const vi mu = V::set1(mask_u), mv = V::set1(mask_v);
+        const vi qx = V::sub(V::shl(u, shift_u), half), qy = V::sub(V::shl(v, shift_v), half);
+        const vi x0 = V::and_(V::srai(qx, 16), mu), y0 = V::and_(V::srai(qy, 16), mv);
+        const vi x1 = V::and_(V::add(x0, one), mu), y1 = V::and_(V::add(y0, one), mv);
+        const vi fx = V::and_(V::srai(qx, 8), byte), fy = V::and_(V::srai(qy, 8), byte);
+        const vi r0 = V::shl(y0, row_shift), r1 = V::shl(y1, row_shift);
+        const vi t00 = V::gather(words, V::or_(r0, x0)), t10 = V::gather(words, V::or_(r0, x1));
+        const vi t01 = V::gather(words, V::or_(r1, x0)), t11 = V::gather(words, V::or_(r1, x1));
+        // The weights (256 - fx)(256 - fy), fx (256 - fy), (256 - fx) fy and
+        // fx fy: products of 16-bit numbers, exact in floats.
+        const vi gx = V::sub(full, fx), gy = V::sub(full, fy);
+        const vf w00 = V::to_float(V::madd16(gx, gy)), w10 = V::to_float(V::madd16(fx, gy));
+        const vf w01 = V::to_float(V::madd16(gx, fy)), w11 = V::to_float(V::madd16(fx, fy));
+        auto channel = [&](auto byte_shift) {
+            constexpr int shift = decltype(byte_shift)::value;
+            auto ch = [&](vi w) { return V::to_float(V::and_(V::srli(w, shift), byte)); };
+            const vf sum = V::fadd(V::fadd(V::fadd(V::fmul(ch(t00), w00), V::fmul(ch(t10), w10)), V::fmul(ch(t01), w01)),
+                                   V::fmul(ch(t11), w11));
+            // Below 2^24: to_int's conversion is exact, nothing saturates.
+            return V::slli(V::srli(V::add(V::to_int(sum), half), 16), shift);
+        };
+        return V::or_(V::or_(channel(std::integral_constant<int, 0>{}), channel(std::integral_constant<int, 8>{})),
+                      V::or_(channel(std::integral_constant<int, 16>{}), channel(std::integral_constant<int, 24>{})));
+    }
+};
+
 // Spans shorter than these are drawn pixel by pixel, where setting the
 // lanes up costs more than it saves (the pixels are the same either way):
 // a pixel of the 16.16 evaluator is a few additions, one of the centre
@@ -475,6 +522,8 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     const color_bytes flat = p.flat;
     [[maybe_unused]] const bool lane_nearest = full_texture && repeat_nearest::applies(p.stage);
     [[maybe_unused]] const repeat_nearest nearest(tex, p.stage);
+    [[maybe_unused]] const bool lane_linear = full_texture && repeat_linear::applies(p.stage);
+    [[maybe_unused]] const repeat_linear linear(tex, p.stage);
     [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
 
     const vi byte = V::set1(0xff);
@@ -537,7 +586,7 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
 
         [[maybe_unused]] alignas(sizeof(vi)) int32_t us[W], vs[W];
         if constexpr (textured) {
-            if (!(full_texture && lane_nearest)) {
+            if (!(full_texture && (lane_nearest || lane_linear))) {
                 V::store(us, e.value(attr_u));
                 V::store(vs, e.value(attr_v));
             }
@@ -556,11 +605,12 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
             // 64-bit; every lane may fetch, as the wraps keep each index in
             // the image or at the border), the texture function on all the
             // lanes at once.
-            // A nearest texel that repeats over power-of-two sides is
-            // found in the lanes themselves.
-            const vi texels = lane_nearest
-                                  ? nearest.template texels<V>(tex.texels, e.value(attr_u), e.value(attr_v))
-                                  : V::make([&](int j) { return filtered_texel(tex, p.stage, us[j], vs[j]); });
+            // A texel that repeats over power-of-two sides is found and
+            // filtered in the lanes themselves.
+            vi texels;
+            if (lane_nearest) texels = nearest.template texels<V>(tex.texels, e.value(attr_u), e.value(attr_v));
+            else if (lane_linear) texels = linear.template texels<V>(tex.texels, e.value(attr_u), e.value(attr_v));
+            else texels = V::make([&](int j) { return filtered_texel(tex, p.stage, us[j], vs[j]); });
             texture_lanes<V>(p.stage, texels, cr, cg, cb, ca);
         }
         if constexpr (tests) {
