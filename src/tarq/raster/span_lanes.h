@@ -520,10 +520,14 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     [[maybe_unused]] const linear_fog_terms fog_terms(fog_p);
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
+    // The lanes' own texel paths, set up for the full stage only.
+    struct no_texels {
+        no_texels(const sampler &, const texture_stage &) {}
+    };
     [[maybe_unused]] const bool lane_nearest = full_texture && repeat_nearest::applies(p.stage);
-    [[maybe_unused]] const repeat_nearest nearest(tex, p.stage);
+    [[maybe_unused]] const std::conditional_t<full_texture, repeat_nearest, no_texels> nearest(tex, p.stage);
     [[maybe_unused]] const bool lane_linear = full_texture && repeat_linear::applies(p.stage);
-    [[maybe_unused]] const repeat_linear linear(tex, p.stage);
+    [[maybe_unused]] const std::conditional_t<full_texture, repeat_linear, no_texels> linear(tex, p.stage);
     [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
 
     const vi byte = V::set1(0xff);
