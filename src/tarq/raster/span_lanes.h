@@ -384,7 +384,9 @@ struct repeat_linear {
     repeat_linear(const sampler &t, const texture_stage &st)
         : shift_u(std::countr_zero(static_cast<uint32_t>(st.mask_s + 1)) & 31),
           shift_v(std::countr_zero(static_cast<uint32_t>(st.mask_t + 1)) & 31),
-          row_shift(std::countr_zero(static_cast<uint32_t>(t.width)) & 31), mask_u(st.mask_s), mask_v(st.mask_t) {}
+          row_shift(std::countr_zero(static_cast<uint32_t>(t.width)) & 31),
+          mask_u(st.mask_s),
+          mask_v(st.mask_t) {}
     template <class V>
     typename V::vi texels(const uint32_t *words, typename V::vi u, typename V::vi v) const {
         using vi = typename V::vi;
