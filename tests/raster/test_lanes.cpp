@@ -261,6 +261,67 @@ TEST(LaneSpans, FoggedSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
     });
 }
 
+// A texture of w x h random texels for the full stage of p, its masks as
+// make_stage sets them for the wraps already chosen.
+void set_texture(fixture &fx, polygon_setup &p, int w, int h) {
+    fx.texels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (uint32_t &t : fx.texels) t = static_cast<uint32_t>(fx.rng());
+    fx.tex = {};
+    fx.tex.pixels = fx.texels.data();
+    fx.tex.width = w;
+    fx.tex.height = h;
+    p.tex = make_sampler(fx.tex);
+    texture_stage &st = p.stage;
+    st.mask_s = st.wrap_s == wrap_mode::repeat && (w & (w - 1)) == 0 ? w - 1 : -1;
+    st.mask_t = st.wrap_t == wrap_mode::repeat && (h & (h - 1)) == 0 ? h - 1 : -1;
+}
+
+// Spans through the full texture stage at every length from one pixel to
+// past two blocks of eight, from each first pixel of a block, over every
+// pair of wraps, both filters and coarse or exact positions, on textures
+// whose power-of-two sides repeat (the lanes find those nearest texels
+// and filter them themselves, across the shifts of sides 1 to 512) and on others and
+// clamped ones, whose texels and border go lane by lane; blended or not.
+TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
+    fixture fx;
+    static constexpr std::array<std::array<int, 2>, 7> sides = {
+        {{1, 1}, {2, 512}, {512, 2}, {64, 64}, {16, 256}, {3, 64}, {64, 5}}};
+    static constexpr std::array<unsigned, 4> textured = {S | F | DT | DW | P, F | B | P, S | F | X | DW, F | B};
+    each_index<textured>([&](auto key) {
+        for (int32_t n = 1; n <= 17; ++n)
+            for (int trial = 0; trial < 24 && !::testing::Test::HasFatalFailure(); ++trial) {
+                const bool coarse = trial % 2;
+                polygon_setup p = fx.setup(coarse);
+                p.stage.linear = trial % 4 >= 2;
+                p.stage.wrap_s = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
+                p.stage.wrap_t = fx.pick(3) ? wrap_mode::repeat : static_cast<wrap_mode>(fx.pick(3));
+                // Blending by source alpha, whose bytes in range take
+                // 16-bit lanes, half the time.
+                if (trial % 8 < 4) p.blend = resolve_blend(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+                const auto side = sides[static_cast<std::size_t>(fx.pick(static_cast<int>(sides.size())))];
+                set_texture(fx, p, side[0], side[1]);
+                if (!coarse) {
+                    compare_centre_span<key>(fx, p, n, fx.pick(4), trial);
+                    continue;
+                }
+                ramp_pixels scalar{};
+                for (ramp &r : scalar.at) r = {fx.any_int(), fx.between(-40000, 40000)};
+                scalar.at[attr_u] = {fx.any_int(), fx.pick(2) ? fx.between(-3000, 3000) : fx.any_int()};
+                scalar.at[attr_v] = {fx.any_int(), fx.pick(2) ? fx.between(-3000, 3000) : fx.any_int()};
+                scalar.at[attr_z] = {fx.between(0, 1 << 16), fx.between(-900, 900)};
+                const ramp z = scalar.at[attr_z];
+                constexpr unsigned flat_key = key & ~key_persp;
+                auto draw = [&](int, uint32_t *pixel, fixed *depth) {
+                    ramp_lanes<flat_key> lanes(scalar.at);
+                    lane_span<flat_key>(p, lanes, pixel, depth, n);
+                };
+                compare_span<flat_key>(
+                    fx, p, scalar, draw, false, n, [&](int32_t j) { return wrap_add(z.value, wrap_mul(z.step, j)); },
+                    "16.16", trial);
+            }
+    });
+}
+
 TEST(LaneSpans, RampLanesLeaveThePerPixelPipelinesWords) {
     fixture fx;
     each_index<keys>([&](auto key) { compare_ramps<key & ~key_persp>(fx, 400); });

@@ -60,6 +60,12 @@ struct avx2_lanes {
     static vi sub(vi a, vi b) { return _mm256_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return _mm256_mullo_epi32(a, b); }  // the low 32 bits: the wrapping product
     static vi madd16(vi a, vi b) { return _mm256_madd_epi16(a, b); }
+    static vi mullo16(vi a, vi b) { return _mm256_mullo_epi16(a, b); }
+    static vi gather(const uint32_t *base, vi index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), index, 4);
+    }
+    static vi shl(vi a, int n) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(n)); }
+    static vi sar(vi a, int n) { return _mm256_sra_epi32(a, _mm_cvtsi32_si128(n)); }
     static vi and_(vi a, vi b) { return _mm256_and_si256(a, b); }
     static vi or_(vi a, vi b) { return _mm256_or_si256(a, b); }
     static vi xor_(vi a, vi b) { return _mm256_xor_si256(a, b); }

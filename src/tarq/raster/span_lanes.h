@@ -20,6 +20,8 @@
 #define TARQ_RASTER_SPAN_LANES_H
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 
 #include "lanes_wide.h"
 #include "precise.h"
@@ -136,6 +138,18 @@ struct sse_lanes {
     static vi sub(vi a, vi b) { return _mm_sub_epi32(a, b); }
     static vi mul(vi a, vi b) { return mul_lo32(a, b); }
     static vi madd16(vi a, vi b) { return _mm_madd_epi16(a, b); }
+    // The low 16 bits of the products of 16-bit halves.
+    static vi mullo16(vi a, vi b) { return _mm_mullo_epi16(a, b); }
+    // The words base[index] of each lane, the indices in range.
+    static vi gather(const uint32_t *base, vi index) {
+        alignas(16) int32_t k[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(k), index);
+        return _mm_set_epi32(static_cast<int>(base[k[3]]), static_cast<int>(base[k[2]]), static_cast<int>(base[k[1]]),
+                             static_cast<int>(base[k[0]]));
+    }
+    // Shifts by a count known at run time, 0 <= n < 32.
+    static vi shl(vi a, int n) { return shift_left(a, n); }
+    static vi sar(vi a, int n) { return shift_right(a, n); }
     static vi and_(vi a, vi b) { return _mm_and_si128(a, b); }
     static vi or_(vi a, vi b) { return _mm_or_si128(a, b); }
     static vi xor_(vi a, vi b) { return _mm_xor_si128(a, b); }
@@ -263,12 +277,36 @@ inline typename V::vi blend_lanes(int src, int dst, typename V::vi r, typename V
                   V::or_(V::slli(channel(g, dg), 8), channel(b, db)));
 }
 
+// Source alpha and one minus it on source bytes all in 0..255: each
+// channel's s * a + d * (255 - a) is at most 255 * 255, which 16 unsigned
+// bits hold, and shifted by 8 it is at most 254, which needs no clamp. So
+// red and blue share the 16-bit halves of one product, green (beside the
+// alpha, which is masked off) those of another: the same bytes as the
+// 32-bit sums.
+template <class V>
+[[gnu::always_inline]] inline typename V::vi blend_alpha_bytes(typename V::vi r, typename V::vi g,
+                                                               typename V::vi b, typename V::vi a,
+                                                               typename V::vi old) {
+    using vi = typename V::vi;
+    const vi pairs = V::set1(0x00ff00ff);
+    const vi a2 = V::or_(a, V::slli(a, 16)), inverse = V::sub(pairs, a2);
+    const vi s_rb = V::or_(V::slli(r, 16), b), s_g = g;
+    const vi d_rb = V::and_(old, pairs), d_g = V::and_(V::srli(old, 8), pairs);
+    const vi rb = V::add(V::mullo16(s_rb, a2), V::mullo16(d_rb, inverse));
+    const vi gg = V::add(V::mullo16(s_g, a2), V::mullo16(d_g, inverse));
+    return V::or_(V::or_(V::slli(a, 24), V::and_(V::srli(rb, 8), pairs)), V::and_(gg, V::set1(0xff00)));
+}
+
 // The commonest pairs compiled for their factors, any other through the
 // factors' run-time indices.
 template <class V>
-inline typename V::vi blend_lanes(int src, int dst, typename V::vi r, typename V::vi g, typename V::vi b,
-                                  typename V::vi a, typename V::vi old) {
-    if (src == 6 && dst == 7) return blend_lanes<V, 6, 7>(src, dst, r, g, b, a, old);  // source alpha, one minus it
+[[gnu::always_inline]] inline typename V::vi blend_lanes(int src, int dst, typename V::vi r, typename V::vi g,
+                                                         typename V::vi b, typename V::vi a, typename V::vi old) {
+    if (src == 6 && dst == 7) {  // source alpha, one minus it
+        const typename V::vi any = V::or_(V::or_(r, g), V::or_(b, a));
+        if (V::all(V::eq(V::and_(any, V::set1(~0xff)), V::zero()))) return blend_alpha_bytes<V>(r, g, b, a, old);
+        return blend_lanes<V, 6, 7>(src, dst, r, g, b, a, old);
+    }
     if (src == 1 && dst == 1) return blend_lanes<V, 1, 1>(src, dst, r, g, b, a, old);  // additive
     return blend_lanes<V, -1, -1>(src, dst, r, g, b, a, old);
 }
@@ -300,6 +338,85 @@ inline void texture_lanes(const texture_stage &st, typename V::vi texels, typena
         break;
     }
 }
+
+// The nearest texels of a stage that repeats both axes over power-of-two
+// sides 2^k, lane-wise. The index along an axis is the position
+// (int64(u) << k) >> 16, or for the 16.16 filler's coarse positions
+// ((u >> 8) << k + 8) >> 16, masked by 2^k - 1: that is the coordinate
+// shifted left by k - 16 (k - 8), or right by the opposite, exactly (the
+// sides are below 2^15, and only the low k bits are kept, which a shift
+// in wrapping 32 bits gives).
+struct repeat_nearest {
+    int coarse_shift;  // 8 for coarse positions, else 0
+    int left_u, right_u, left_v, right_v, row_shift;
+    int32_t mask_u, mask_v;
+
+    static bool applies(const texture_stage &st) { return !st.linear && st.mask_s >= 0 && st.mask_t >= 0; }
+    repeat_nearest(const sampler &t, const texture_stage &st) {
+        const int ku = std::countr_zero(static_cast<uint32_t>(st.mask_s + 1));
+        const int kv = std::countr_zero(static_cast<uint32_t>(st.mask_t + 1));
+        coarse_shift = st.coarse ? 8 : 0;
+        const int base = st.coarse ? 8 : 16;
+        left_u = std::max(ku - base, 0), right_u = std::max(base - ku, 0);
+        left_v = std::max(kv - base, 0), right_v = std::max(base - kv, 0);
+        row_shift = std::countr_zero(static_cast<uint32_t>(t.width));
+        mask_u = st.mask_s, mask_v = st.mask_t;
+    }
+    template <class V>
+    typename V::vi texels(const uint32_t *words, typename V::vi u, typename V::vi v) const {
+        const auto x = V::and_(V::sar(V::shl(V::sar(u, coarse_shift), left_u), right_u), V::set1(mask_u));
+        const auto y = V::and_(V::sar(V::shl(V::sar(v, coarse_shift), left_v), right_v), V::set1(mask_v));
+        return V::gather(words, V::or_(V::shl(y, row_shift), x));
+    }
+};
+
+// The bilinear texels of a stage that repeats both axes over power-of-two
+// sides 2^k, lane-wise: the low 32 bits of u * 2^k - 0.5 hold the index
+// (masked) and the weight along each axis, the neighbour's index is the
+// next one masked, and each byte's four products (at most 255 * 65536
+// together) are summed in single precision, where every integer below
+// 2^24 is exact: filtered_texel's bytes.
+struct repeat_linear {
+    int shift_u, shift_v, row_shift;
+    int32_t mask_u, mask_v;
+
+    static bool applies(const texture_stage &st) { return st.linear && st.mask_s >= 0 && st.mask_t >= 0; }
+    repeat_linear(const sampler &t, const texture_stage &st)
+        : shift_u(std::countr_zero(static_cast<uint32_t>(st.mask_s + 1)) & 31),
+          shift_v(std::countr_zero(static_cast<uint32_t>(st.mask_t + 1)) & 31),
+          row_shift(std::countr_zero(static_cast<uint32_t>(t.width)) & 31),
+          mask_u(st.mask_s),
+          mask_v(st.mask_t) {}
+    template <class V>
+    typename V::vi texels(const uint32_t *words, typename V::vi u, typename V::vi v) const {
+        using vi = typename V::vi;
+        using vf = typename V::vf;
+        const vi half = V::set1(0x8000), byte = V::set1(0xff), full = V::set1(256), one = V::set1(1);
+        const vi mu = V::set1(mask_u), mv = V::set1(mask_v);
+        const vi qx = V::sub(V::shl(u, shift_u), half), qy = V::sub(V::shl(v, shift_v), half);
+        const vi x0 = V::and_(V::srai(qx, 16), mu), y0 = V::and_(V::srai(qy, 16), mv);
+        const vi x1 = V::and_(V::add(x0, one), mu), y1 = V::and_(V::add(y0, one), mv);
+        const vi fx = V::and_(V::srai(qx, 8), byte), fy = V::and_(V::srai(qy, 8), byte);
+        const vi r0 = V::shl(y0, row_shift), r1 = V::shl(y1, row_shift);
+        const vi t00 = V::gather(words, V::or_(r0, x0)), t10 = V::gather(words, V::or_(r0, x1));
+        const vi t01 = V::gather(words, V::or_(r1, x0)), t11 = V::gather(words, V::or_(r1, x1));
+        // The weights (256 - fx)(256 - fy), fx (256 - fy), (256 - fx) fy and
+        // fx fy: products of 16-bit numbers, exact in floats.
+        const vi gx = V::sub(full, fx), gy = V::sub(full, fy);
+        const vf w00 = V::to_float(V::madd16(gx, gy)), w10 = V::to_float(V::madd16(fx, gy));
+        const vf w01 = V::to_float(V::madd16(gx, fy)), w11 = V::to_float(V::madd16(fx, fy));
+        auto channel = [&](auto byte_shift) {
+            constexpr int shift = decltype(byte_shift)::value;
+            auto ch = [&](vi w) { return V::to_float(V::and_(V::srli(w, shift), byte)); };
+            const vf sum = V::fadd(V::fadd(V::fadd(V::fmul(ch(t00), w00), V::fmul(ch(t10), w10)), V::fmul(ch(t01), w01)),
+                                   V::fmul(ch(t11), w11));
+            // Below 2^24: to_int's conversion is exact, nothing saturates.
+            return V::slli(V::srli(V::add(V::to_int(sum), half), 16), shift);
+        };
+        return V::or_(V::or_(channel(std::integral_constant<int, 0>{}), channel(std::integral_constant<int, 8>{})),
+                      V::or_(channel(std::integral_constant<int, 16>{}), channel(std::integral_constant<int, 24>{})));
+    }
+};
 
 // Spans shorter than these are drawn pixel by pixel, where setting the
 // lanes up costs more than it saves (the pixels are the same either way):
@@ -405,6 +522,14 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
     [[maybe_unused]] const linear_fog_terms fog_terms(fog_p);
     [[maybe_unused]] const sampler tex = p.tex;
     const color_bytes flat = p.flat;
+    // The lanes' own texel paths, set up for the full stage only.
+    struct no_texels {
+        no_texels(const sampler &, const texture_stage &) {}
+    };
+    [[maybe_unused]] const bool lane_nearest = full_texture && repeat_nearest::applies(p.stage);
+    [[maybe_unused]] const std::conditional_t<full_texture, repeat_nearest, no_texels> nearest(tex, p.stage);
+    [[maybe_unused]] const bool lane_linear = full_texture && repeat_linear::applies(p.stage);
+    [[maybe_unused]] const std::conditional_t<full_texture, repeat_linear, no_texels> linear(tex, p.stage);
     [[maybe_unused]] const int blend_src = p.blend.src_index, blend_dst = p.blend.dst_index;
 
     const vi byte = V::set1(0xff);
@@ -467,8 +592,10 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
 
         [[maybe_unused]] alignas(sizeof(vi)) int32_t us[W], vs[W];
         if constexpr (textured) {
-            V::store(us, e.value(attr_u));
-            V::store(vs, e.value(attr_v));
+            if (!(full_texture && (lane_nearest || lane_linear))) {
+                V::store(us, e.value(attr_u));
+                V::store(vs, e.value(attr_v));
+            }
         }
         if constexpr (textured && !full_texture) {
             // The nearest texel's index is masked into the image for any
@@ -484,8 +611,13 @@ void lane_span(const polygon_setup &p, Lanes &e, uint32_t *pixel, fixed *depth, 
             // 64-bit; every lane may fetch, as the wraps keep each index in
             // the image or at the border), the texture function on all the
             // lanes at once.
-            texture_lanes<V>(p.stage, V::make([&](int j) { return filtered_texel(tex, p.stage, us[j], vs[j]); }), cr,
-                             cg, cb, ca);
+            // A texel that repeats over power-of-two sides is found and
+            // filtered in the lanes themselves.
+            vi texels;
+            if (lane_nearest) texels = nearest.template texels<V>(tex.texels, e.value(attr_u), e.value(attr_v));
+            else if (lane_linear) texels = linear.template texels<V>(tex.texels, e.value(attr_u), e.value(attr_v));
+            else texels = V::make([&](int j) { return filtered_texel(tex, p.stage, us[j], vs[j]); });
+            texture_lanes<V>(p.stage, texels, cr, cg, cb, ca);
         }
         if constexpr (tests) {
             if (fog) {
