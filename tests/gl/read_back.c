@@ -1,7 +1,7 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
  * colour buffer, polygon offset, 1D textures, state and images in lists,
- * evaluators, printed as text. The same source builds against Mesa's
+ * evaluators, zoomed images, printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -1266,6 +1266,73 @@ static void evaluators(void) {
     glDisable(GL_MAP2_VERTEX_3);
 }
 
+/* Images under glPixelZoom: enlarged, shrunk and mirrored, from raster
+ * positions a quarter pixel off the pixel edges, drawn and copied; the
+ * zoom read back, through the attribute stack and a list. */
+static void zoomed_images(void) {
+    static const GLubyte image[3 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    static const struct {
+        const char *what;
+        GLfloat x, y, zx, zy;
+    } cases[] = {
+        {"zoom 2, 3", 1.25f, 1.25f, 2, 3},
+        {"zoom -2, 1.5", 14.25f, 2.25f, -2, 1.5f},
+        {"zoom 1, -1", 3.25f, 12.25f, 1, -1},
+        /* (Not a zoom below 1: Mesa then maps the window's pixels back to
+         * the image's, which test_gl checks against GL's rule instead.) */
+        {"zoom 9, 9, mostly outside", 10.25f, 10.25f, 9, 9},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPixelZoom(cases[i].zx, cases[i].zy);
+        glRasterPos2f(cases[i].x, cases[i].y);
+        glDrawPixels(3, 2, GL_RGB, GL_UNSIGNED_BYTE, image);
+        picture(cases[i].what);
+    }
+    /* A copy enlarged: the first 3 x 2 pixels drawn again above them. */
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPixelZoom(1, 1);
+    glRasterPos2f(0.25f, 0.25f);
+    glDrawPixels(3, 2, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glPixelZoom(2, 2);
+    glRasterPos2f(4.25f, 6.25f);
+    glCopyPixels(0, 0, 3, 2, GL_COLOR);
+    picture("copy zoomed 2, 2");
+    GLfloat zoom[2];
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glPixelZoom(3, -4);
+    glGetFloatv(GL_ZOOM_X, zoom);
+    glGetFloatv(GL_ZOOM_Y, zoom + 1);
+    printf("zoom pushed and changed: %g %g\n", zoom[0], zoom[1]);
+    glPopAttrib();
+    glGetFloatv(GL_ZOOM_X, zoom);
+    glGetFloatv(GL_ZOOM_Y, zoom + 1);
+    printf("zoom popped: %g %g\n", zoom[0], zoom[1]);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glPixelZoom(-1, 0.5f);
+    glEndList();
+    glGetFloatv(GL_ZOOM_X, zoom);
+    printf("zoom after compiling: %g\n", zoom[0]);
+    glCallList(list);
+    glGetFloatv(GL_ZOOM_X, zoom);
+    glGetFloatv(GL_ZOOM_Y, zoom + 1);
+    printf("zoom from the list: %g %g\n", zoom[0], zoom[1]);
+    glDeleteLists(list, 1);
+    glPixelZoom(1, 1);
+    error("zoomed images");
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -1294,6 +1361,7 @@ int main(void) {
     one_dimensional();
     listed_state();
     evaluators();
+    zoomed_images();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -869,6 +869,26 @@ protected:
     static bool lit(int x, int y) { return pixel(x, y) != std::array<int, 3>{0, 0, 0}; }
 };
 
+// Under glPixelZoom each image pixel is a rectangle of the window, and the
+// pixels whose centres lie in it take its colour: shrunk by half from
+// (6.25, 6.25), columns 0 and 2 of the bottom row hold the centres of
+// pixels 6 and 7 of row 6 (Mesa instead takes the window's pixels back to
+// the image's, and draws one pixel from the top row).
+TEST_F(GlPixels, ShrunkImagesKeepThePixelsWhoseCentresTheyCover) {
+    const GLubyte image[3 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelZoom(0.5f, 0.5f);
+    glRasterPos2f(6.25f, 6.25f);
+    glDrawPixels(3, 2, GL_RGB, GL_UNSIGNED_BYTE, image);
+    int drawn = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) drawn += lit(x, y);
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(pixel(6, 6), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(7, 6), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlPixels, LinesAndPointsDrawWithGlsColoursAndProvokingVertex) {
     glBegin(GL_LINES);  // red to blue along row 4, its last pixel left out
     glColor3f(1, 0, 0);

@@ -5,6 +5,7 @@
 #include <tarq/gl.h>
 #include <tarq/tarq.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,7 @@ enum class op {
     copy_tex_sub_image,
     list_base,
     prioritize,
+    pixel_zoom,
     map,
     map_grid,
     eval_coord,
@@ -255,6 +257,7 @@ struct attributes {
     float fog_density = 1, fog_start = 0, fog_end = 1, fog_index = 0;
     std::array<float, 4> fog_color{};
     std::array<GLenum, 5> hints{};
+    std::array<float, 2> zoom{};
     eval_grid grid1{}, grid2{};
     std::array<int, 4> scissor_box{}, viewport{};
     std::array<double, 2> depth_range{};
@@ -343,6 +346,7 @@ struct state_t {
     std::array<bool, eval_targets> map1_on{}, map2_on{};
     bool auto_normal = false;
     eval_grid grid1{}, grid2{};
+    std::array<float, 2> zoom{1, 1};  // glPixelZoom
     // glHint's modes, GL_PERSPECTIVE_CORRECTION_HINT to GL_FOG_HINT: kept
     // and read back; tarq draws the same for each.
     std::array<GLenum, 5> hints{GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE};
@@ -1795,6 +1799,8 @@ bool get_state(GLenum pname, Put put) {
     case GL_LINE_STIPPLE_REPEAT: put(0, g->stipple_factor); return true;
     case GL_POLYGON_OFFSET_FACTOR: put(0, g->offset_factor); return true;
     case GL_LIST_BASE: put(0, g->list_base); return true;
+    case GL_ZOOM_X: put(0, g->zoom[0]); return true;
+    case GL_ZOOM_Y: put(0, g->zoom[1]); return true;
     case GL_MAX_EVAL_ORDER: put(0, max_eval_order); return true;
     case GL_MAP1_GRID_SEGMENTS: put(0, g->grid1.un); return true;
     case GL_MAP2_GRID_SEGMENTS:
@@ -2067,9 +2073,42 @@ void draw_bitmap(GLsizei width, GLsizei height, const float *f, const unsigned c
 // fragment of each pixel's colour, the image's lower-left corner at the
 // raster position (the first column and row those whose centres are past
 // it; a centre on it is left out, as Mesa leaves it).
+// The window columns (or rows) [first, last) whose centres lie in
+// [min(a, b), max(a, b)), within 0..size; false when a or b is far outside.
+bool centres_between(double a, double b, long size, long &first, long &last) {
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    if (!(lo > -1e9 && hi < 1e9)) return false;
+    first = std::clamp(long(std::ceil(lo - 0.5)), 0L, size);
+    last = std::clamp(long(std::ceil(hi - 0.5)), 0L, size);
+    return true;
+}
+
+// An image under glPixelZoom other than 1, 1: source pixel (i, j) is the
+// rectangle from (xr + zx i, yr + zy j) to (xr + zx (i + 1), yr + zy (j + 1)),
+// and gives its colour to every pixel whose centre lies in it (a negative
+// zoom mirrors the image). Rectangles do not overlap, so the work is at
+// most the image's pixels and the window's.
+void draw_zoomed_image(const image_reader &in, GLsizei width, GLsizei height) {
+    const double xr = g->raster[0], yr = g->raster[1], zx = g->zoom[0], zy = g->zoom[1];
+    begin_fragments();
+    for (GLsizei j = 0; j < height; ++j) {
+        long y0 = 0, y1 = 0;
+        if (!centres_between(yr + zy * j, yr + zy * (j + 1), g->ctx->height, y0, y1) || y0 == y1) continue;
+        for (GLsizei i = 0; i < width; ++i) {
+            long x0 = 0, x1 = 0;
+            if (!centres_between(xr + zx * i, xr + zx * (i + 1), g->ctx->width, x0, x1) || x0 == x1) continue;
+            const std::uint32_t argb = in.texel(int(i), int(j), GL_RGBA);
+            for (long y = y0; y < y1; ++y)
+                for (long x = x0; x < x1; ++x) fragment(x, y, argb);
+        }
+    }
+    end_fragments();
+}
+
 void draw_image(GLsizei width, GLsizei height, GLenum format, GLenum type, const unsigned char *pixels, int alignment) {
     if (!g->raster_valid || !pixels || width <= 0 || height <= 0) return;
     const image_reader in(pixels, width, format, type, alignment);
+    if (g->zoom[0] != 1 || g->zoom[1] != 1) return draw_zoomed_image(in, width, height);
     long x0 = 0, y0 = 0, i0 = 0, i1 = 0, j0 = 0, j1 = 0;
     if (!window_coordinate(double(g->raster[0]) + 0.5, x0) || !window_coordinate(double(g->raster[1]) + 0.5, y0)) return;
     inside(x0, width, g->ctx->width, i0, i1);
@@ -3994,6 +4033,12 @@ void glRasterPos4dv(const GLdouble *v) {
 // The colour buffer's rectangle drawn at the raster position as
 // glDrawPixels draws an image (read before anything is drawn, so an
 // overlap copies the old pixels). Not compiled into lists (a departure).
+void glPixelZoom(GLfloat xfactor, GLfloat yfactor) {
+    if (recorded(op::pixel_zoom, {}, {xfactor, yfactor})) return;
+    if (!ready()) return;
+    g->zoom = {xfactor, yfactor};
+}
+
 void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) {
     if (recorded(op::copy_pixels, {type}, {}, {double(x), double(y), double(width), double(height)})) return;
     if (!ready()) return;
@@ -4094,6 +4139,7 @@ void glPushAttrib(GLbitfield mask) {
     a.fog_color = g->fog_color;
     a.scissor_box = g->scissor_box;
     a.hints = g->hints;
+    a.zoom = g->zoom;
     a.grid1 = g->grid1;
     a.grid2 = g->grid2;
     a.viewport = g->viewport;
@@ -4169,6 +4215,7 @@ void glPopAttrib(void) {
     }
     if (m & GL_SCISSOR_BIT) g->scissor_box = a.scissor_box;
     if (m & GL_HINT_BIT) g->hints = a.hints;
+    if (m & GL_PIXEL_MODE_BIT) g->zoom = a.zoom;
     if (m & GL_EVAL_BIT) {
         g->grid1 = a.grid1;
         g->grid2 = a.grid2;
@@ -4429,6 +4476,7 @@ void execute(const command &c) {
     case op::tex_image:
     case op::tex_sub_image: replay_image(c); break;
     case op::list_base: glListBase(c.e[0]); break;
+    case op::pixel_zoom: glPixelZoom(f[0], f[1]); break;
     case op::map: replay_map(c); break;
     case op::map_grid:
         if (f[2] == 1) glMapGrid1f(GLint(f[0]), float(c.d[0]), float(c.d[1]));

@@ -228,6 +228,8 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_DEPTH                       0x1801
 #define GL_STENCIL                     0x1802
 #define GL_CURRENT_RASTER_POSITION     0x0B07
+#define GL_ZOOM_X                      0x0D16
+#define GL_ZOOM_Y                      0x0D17
 #define GL_CURRENT_RASTER_DISTANCE     0x0B09
 #define GL_VERTEX_ARRAY_SIZE           0x807A
 #define GL_VERTEX_ARRAY_TYPE           0x807B
@@ -809,6 +811,7 @@ TQGL_API void glRasterPos4dv(const GLdouble *v);
 TQGL_API void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
                        const GLubyte *bitmap);
 TQGL_API void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
+TQGL_API void glPixelZoom(GLfloat xfactor, GLfloat yfactor);
 TQGL_API void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
 #define GL_CURRENT_RASTER_TEXTURE_COORDS 0x0B06
 #define GL_CURRENT_RASTER_POSITION_VALID 0x0B08
