@@ -658,6 +658,58 @@ TEST_F(Threads, FullQueueHandedToTheWorkersLeavesWhatOneThreadLeaves) {
     }
 }
 
+// A strip of triangles down the buffer, as meshes queue them: each run of
+// queued items covers a few rows, so most bands skip most runs. Among them
+// tall triangles that widen their run to every row, a queued clear, lines,
+// and a queue that ends in a partial run; every band must still draw each
+// of its items in order.
+drawn_words draw_down_a_strip(int threads) {
+    start_case(threads);
+    tq_disable(TQ_TEXTURE_2D);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_matrix_mode(TQ_PROJECTION);
+    tq_load_identity();
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+    // Lines are given in clip coordinates: pixel (x, y) of the 64 x 48 buffer.
+    auto line_vertex = [](double x, double y) {
+        tq_vertex(static_cast<float>(x / 32 - 1), static_cast<float>(1 - y / 24), 0.2f);
+    };
+    const int count = 3 * tq::raster::group_items * 3 + 7;
+    for (int k = 0; k < count; ++k) {
+        const double y = 46.0 * k / count, x = (k * 13) % 56;
+        const double shade = (k % 7) / 7.0;
+        if (k % 41 == 20) {
+            draw_list({coloured(x, 0, 0.7, 1, shade, 0, 0.5), coloured(x + 6, 47, 0.7, 0, 1, shade, 0.5),
+                       coloured(x + 1, 47, 0.1, shade, 0, 1, 0.5)});
+        } else {
+            draw_list({coloured(x, y, 0.5, shade, 1, 0, 0.6), coloured(x + 9, y + 0.5, 0.3, 0, shade, 1, 0.6),
+                       coloured(x + 3, y + 2.5, 0.4, 1, 0, shade, 0.6)});
+        }
+        if (k == count / 2) {
+            tq_clear_depth(0.8f);
+            tq_clear(TQ_DEPTH_BUFFER_BIT);
+        }
+        if (k % 53 == 0) {
+            tq_begin(TQ_LINES);
+            tq_color4(0.2f, 0.9f, 0.4f, 0.7f);
+            line_vertex(x, y);
+            line_vertex(x + 20, y + 3);
+            tq_end();
+        }
+    }
+    drawn_words d;
+    tq_finish();
+    capture(d);
+    return d;
+}
+
+TEST_F(Threads, BandsSkippingRunsOfItemsLeaveWhatOneThreadLeaves) {
+    tq::raster::rs.band_limit = {1, 1};  // bands of one row, on the workers
+    const drawn_words one = draw_down_a_strip(1);
+    for (int threads : {2, 3, 7}) expect_same(draw_down_a_strip(threads), one, "a strip down the buffer", threads);
+}
+
 // ---- Calls that leave the queue alone --------------------------------------
 
 // State changes between queued polygons, which own what they read (their

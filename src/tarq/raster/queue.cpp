@@ -56,11 +56,13 @@ void drawn_at_once(int64_t work) {
 queue_arrays allocate_arrays() {
     queue_arrays a{static_cast<queued_item *>(std::calloc(queue_items, sizeof(queued_item))),
                    static_cast<item_rows *>(std::calloc(queue_items, sizeof(item_rows))),
+                   static_cast<item_rows *>(std::calloc(queue_groups, sizeof(item_rows))),
                    static_cast<raster_vertex *>(std::calloc(queue_vertices, sizeof(raster_vertex))),
                    static_cast<shading_state *>(std::calloc(queue_items, sizeof(shading_state)))};
-    if (!a.items || !a.rows || !a.vertices || !a.shadings) {
+    if (!a.items || !a.rows || !a.groups || !a.vertices || !a.shadings) {
         std::free(a.items);
         std::free(a.rows);
+        std::free(a.groups);
         std::free(a.vertices);
         std::free(a.shadings);
         return {};
@@ -73,6 +75,7 @@ void allocate_queue() {
     const queue_arrays a = allocate_arrays();
     queue.items = a.items;
     queue.rows = a.rows;
+    queue.groups = a.groups;
     queue.vertices = a.vertices;
     queue.shadings = a.shadings;
 }
@@ -87,6 +90,7 @@ void allocate_spare() {
 void swap_spare() {
     std::swap(queue.items, queue.spare.items);
     std::swap(queue.rows, queue.spare.rows);
+    std::swap(queue.groups, queue.spare.groups);
     std::swap(queue.vertices, queue.spare.vertices);
     std::swap(queue.shadings, queue.spare.shadings);
 }
@@ -142,6 +146,9 @@ queued_item &append(item_kind kind, item_rows rows, int64_t work) {
     }
     queued_item &it = queue.items[queue.size];
     queue.rows[queue.size] = rows;
+    item_rows &group = queue.groups[queue.size / group_items];
+    if (queue.size % group_items == 0) group = rows;
+    else group = {std::min(group.lo, rows.lo), std::max(group.hi, rows.hi)};
     ++queue.size;
     it.kind = kind;
     queue.work += work;
@@ -204,14 +211,19 @@ void clear_rows(const queued_batch &b, int index, int lo, int hi) {
 // tables stored and the spans filled on rows [lo, hi) only.
 void flush_band(void *ctx, int lo, int hi) {
     const queued_batch &b = *static_cast<const queued_batch *>(ctx);
-    for (int i = 0; i < b.size; ++i) {
-        const item_rows r = b.rows[i];
-        if (r.hi <= lo || r.lo >= hi) continue;
-        const queued_item &it = b.items[i];
-        switch (it.kind) {
-        case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
-        case item_kind::clear: clear_rows(b, i, lo, hi); break;
-        case item_kind::line: it.line.fill(it.line, lo, hi); break;
+    for (int start = 0; start < b.size; start += group_items) {
+        const item_rows g = b.groups[start / group_items];
+        if (g.hi <= lo || g.lo >= hi) continue;
+        const int end = std::min(start + group_items, b.size);
+        for (int i = start; i < end; ++i) {
+            const item_rows r = b.rows[i];
+            if (r.hi <= lo || r.lo >= hi) continue;
+            const queued_item &it = b.items[i];
+            switch (it.kind) {
+            case item_kind::polygon: draw_rows(it.polygon, lo, hi, {lo, hi}); break;
+            case item_kind::clear: clear_rows(b, i, lo, hi); break;
+            case item_kind::line: it.line.fill(it.line, lo, hi); break;
+            }
         }
     }
 }
@@ -237,7 +249,7 @@ void draw_now(const polygon_job &job) {
 bool hand_off(int bands, int threads) {
     if (!queue.spare.items) return false;
     join_handed();
-    queue.handed = {queue.items, queue.rows, queue.size};
+    queue.handed = {queue.items, queue.rows, queue.groups, queue.size};
     if (!start_rows(0, rs.yres, bands, threads - 1, &flush_band, &queue.handed)) {
         queue.handed.size = 0;
         return false;
@@ -353,11 +365,11 @@ void flush(flush_reason why) {
             std::min<int64_t>(by_rows, std::max<int64_t>(threads * flush_bands_per_thread, by_setups)));
         if (why == flush_reason::room && hand_off(bands, threads)) return;
         join_handed();
-        queued_batch now{queue.items, queue.rows, queue.size};
+        queued_batch now{queue.items, queue.rows, queue.groups, queue.size};
         run_rows(0, rs.yres, bands, threads, &flush_band, &now);
     } else {
         join_handed();
-        queued_batch now{queue.items, queue.rows, queue.size};
+        queued_batch now{queue.items, queue.rows, queue.groups, queue.size};
         if (bands_pay_alone()) {
             // One thread: bands one after the other, for the cache.
             const int64_t bands = std::min<int64_t>(by_rows, std::max<int64_t>(by_setups, 1));

@@ -31,18 +31,29 @@ struct item_rows {
 constexpr int queue_items = 4096;
 constexpr int queue_vertices = 32768;
 
+// Every run of group_items consecutive items also keeps the rows of all of
+// them together, so that a band skips a run its rows miss with one test
+// instead of one for each item: a frame's polygons come mostly in strips
+// and meshes whose neighbours in the queue are neighbours on the screen,
+// and each band would otherwise test every item of the queue.
+constexpr int group_items = 32;
+constexpr int queue_groups = queue_items / group_items;
+static_assert(queue_items % group_items == 0);
+
 // The items of one flush, as its bands read them.
 struct queued_batch {
     const queued_item *items = nullptr;
     const item_rows *rows = nullptr;
+    const item_rows *groups = nullptr;  // the rows of items [k, k + group_items) at k / group_items
     int size = 0;
 };
 
-// The arrays one queue fills: items, their rows, their vertices and
-// lighting records.
+// The arrays one queue fills: items, their rows and their groups' rows,
+// their vertices and lighting records.
 struct queue_arrays {
     queued_item *items = nullptr;
     item_rows *rows = nullptr;
+    item_rows *groups = nullptr;
     raster_vertex *vertices = nullptr;
     shading_state *shadings = nullptr;  // at most one per item
 };
@@ -50,6 +61,7 @@ struct queue_arrays {
 struct draw_queue {
     queued_item *items = nullptr;
     item_rows *rows = nullptr;
+    item_rows *groups = nullptr;
     raster_vertex *vertices = nullptr;
     shading_state *shadings = nullptr;  // at most one per item
     // With more than one thread a full queue is handed to the workers, who
