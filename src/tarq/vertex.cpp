@@ -304,10 +304,6 @@ facing drawn_faces() {
     return draw_ccw ? facing::counter_clockwise : facing::clockwise;
 }
 
-// Hands a projected polygon to the rasterizer, which fills polygons that
-// run clockwise on the screen only: one of the winding to be drawn is
-// turned that way when it runs the other. `own` says v may be reordered in
-// place; otherwise a turned copy goes to `clipped`.
 // Polygon offset: every depth of the polygon moved by factor * m + units
 // steps, m the larger of |dz/dx| and |dz/dy| of its plane. The plane's
 // normal is Newell's over every vertex, in double precision, with positions
@@ -337,6 +333,11 @@ void offset_depth(raster_vertex *v, int n) {
     }
 }
 
+// Hands a projected polygon to the rasterizer, which fills polygons that
+// run clockwise on the screen only: one of the winding to be drawn is
+// turned that way when it runs the other, and under polygon offset its
+// depths are moved. `own` says v may be changed in place; otherwise a
+// turned or moved copy goes to `clipped`.
 void draw_facing(raster_vertex *v, int n, bool own) {
     const facing f = drawn_faces();
     if (f == facing::none) return;
