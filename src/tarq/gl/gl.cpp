@@ -166,9 +166,10 @@ struct gl_texture {
     float priority = 1;
 };
 
-// An evaluator's map: its order along u (and v), its domain and its
-// control points, k floats each, u running fastest... as copied from the
-// caller: point (i, j) at (j * uorder + i) * k. MAX_EVAL_ORDER is 30.
+// An evaluator's map: its orders along u and v (1 along v for a curve), its
+// domain and its control points of k floats each, copied from the caller's
+// strides so that point (i, j), i along u, lies at (i * vorder + j) * k, the
+// order glGetMap gives them in. GL_MAX_EVAL_ORDER is 30.
 constexpr int eval_targets = 9, max_eval_order = 30;
 struct eval_map {
     int uorder = 1, vorder = 1;
@@ -225,10 +226,11 @@ constexpr tex_gens initial_gens{{{false, GL_EYE_LINEAR, {1, 0, 0, 0}, {1, 0, 0, 
                                  {false, GL_EYE_LINEAR, {0, 0, 0, 0}, {0, 0, 0, 0}},
                                  {false, GL_EYE_LINEAR, {0, 0, 0, 0}, {0, 0, 0, 0}}}};
 
+constexpr std::size_t cap_count = 57;  // the capabilities glEnable takes (all_caps)
+
 // What glPushAttrib keeps: the groups' state as the front end holds it,
 // and the mask saying which groups to give back. The texture group keeps
-// the parameters of the texture bound at the push.
-constexpr std::size_t cap_count = 57;  // the capabilities glEnable takes (all_caps)
+// the parameters of the textures bound at the push (1D and 2D).
 struct attributes {
     GLbitfield mask = 0;
     std::array<float, 4> color{}, texcoord{};
@@ -368,7 +370,7 @@ struct state_t {
     GLenum env_mode = GL_MODULATE;
     std::array<float, 4> env_color{0, 0, 0, 0};
 
-    // Vertex arrays: vertex, colour, normal, texture coordinate.
+    // Vertex arrays: vertex, colour, normal, texture coordinate, edge flag.
     std::array<client_array, array_count> arrays{};
 
     // The attribute stacks (glPushAttrib, glPushClientAttrib).
