@@ -73,6 +73,34 @@ void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_width
     for (int f = precise_fields; f < precise_width; ++f) at[f] = 0.0f;
 }
 
+#if TQ_HAVE_SSE2
+// The value and factor of a record's field f for block lanes: 1/w is put
+// in afterwards (0 and 1 here), depth and the padding are not divided.
+constexpr bool field_divided(int f) {
+    return f != f_q && f < precise_fields && attributes[f - 1].g != group::depth;
+}
+inline int32_t field_value(const raster_vertex &v, int f) {
+    return f != f_q && f < precise_fields ? v.*attributes[f - 1].vertex : 0;
+}
+
+// vertex_fields<Blocks> in registers, a block of four fields to each: the
+// same conversions and products lane for lane, built where the walk reads
+// them rather than stored field by field and loaded four at a time (a
+// wide load of narrower stores waits for them to leave the core).
+template <unsigned Blocks>
+inline void vertex_blocks(const raster_vertex &v, bool persp, __m128 (&out)[precise_blocks]) {
+    const float q = !persp ? 1.0f : (v.w != 0 ? 65536.0f / static_cast<float>(v.w) : 0.0f);
+    each_block<Blocks>([&](int b) {
+        const int f = 4 * b;
+        const __m128i a = _mm_set_epi32(field_value(v, f + 3), field_value(v, f + 2), field_value(v, f + 1),
+                                        field_value(v, f));
+        auto factor = [&](int k) { return field_divided(k) ? q : 1.0f; };
+        const __m128 m = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_set_ps(factor(f + 3), factor(f + 2), factor(f + 1), factor(f)));
+        out[b] = f == f_q ? _mm_move_ss(m, _mm_set_ss(q)) : m;
+    });
+}
+#endif
+
 // Rows [first, last) of a polygon as whole numbers: centres from
 // ceil(top - 0.5) to before ceil(bottom - 0.5), within 0..limit.
 // ceil(y - 0.5) clamped to 0..limit, the ceiling taken from the truncation
@@ -102,16 +130,12 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
     const int end = std::min(last, first_centre(yb, last));
     if (begin >= end) return;
     const double xt = top.x / 65536.0, xb = bottom.x / 65536.0;
-    alignas(16) float at[precise_width], ab[precise_width];
-    vertex_fields<blocks>(top, persp, at);
-    vertex_fields<blocks>(bottom, persp, ab);
     const double height = yb - yt;
 #if TQ_HAVE_SSE2
     __m128 a[precise_blocks], d[precise_blocks];
-    each_block<blocks>([&](int b) {
-        a[b] = _mm_load_ps(at + 4 * b);
-        d[b] = _mm_sub_ps(_mm_load_ps(ab + 4 * b), a[b]);
-    });
+    vertex_blocks<blocks>(top, persp, a);
+    vertex_blocks<blocks>(bottom, persp, d);
+    each_block<blocks>([&](int b) { d[b] = _mm_sub_ps(d[b], a[b]); });
     auto store = [&](precise_end &e, __m128 fs) {
         each_block<blocks>([&](int b) { _mm_storeu_ps(e.at + 4 * b, _mm_add_ps(a[b], _mm_mul_ps(fs, d[b]))); });
     };
@@ -130,6 +154,9 @@ void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex
         if (y + 2 >= end) break;
     }
 #else
+    float at[precise_width], ab[precise_width];
+    vertex_fields<blocks>(top, persp, at);
+    vertex_fields<blocks>(bottom, persp, ab);
     float delta[precise_fields];
     delta[f_q] = ab[f_q] - at[f_q];
     each_index<used>([&](auto a) { delta[field_of(a)] = ab[field_of(a)] - at[field_of(a)]; });
