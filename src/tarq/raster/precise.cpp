@@ -73,34 +73,6 @@ void vertex_fields(const raster_vertex &v, bool persp, float (&at)[precise_width
     for (int f = precise_fields; f < precise_width; ++f) at[f] = 0.0f;
 }
 
-#if TQ_HAVE_SSE2
-// The value and factor of a record's field f for block lanes: 1/w is put
-// in afterwards (0 and 1 here), depth and the padding are not divided.
-constexpr bool field_divided(int f) {
-    return f != f_q && f < precise_fields && attributes[f - 1].g != group::depth;
-}
-inline int32_t field_value(const raster_vertex &v, int f) {
-    return f != f_q && f < precise_fields ? v.*attributes[f - 1].vertex : 0;
-}
-
-// vertex_fields<Blocks> in registers, a block of four fields to each: the
-// same conversions and products lane for lane, built where the walk reads
-// them rather than stored field by field and loaded four at a time (a
-// wide load of narrower stores waits for them to leave the core).
-template <unsigned Blocks>
-[[gnu::always_inline]] inline void vertex_blocks(const raster_vertex &v, bool persp, __m128 (&out)[precise_blocks]) {
-    const float q = !persp ? 1.0f : (v.w != 0 ? 65536.0f / static_cast<float>(v.w) : 0.0f);
-    each_block<Blocks>([&](int b) {
-        const int f = 4 * b;
-        const __m128i a = _mm_set_epi32(field_value(v, f + 3), field_value(v, f + 2), field_value(v, f + 1),
-                                        field_value(v, f));
-        auto factor = [&](int k) { return field_divided(k) ? q : 1.0f; };
-        const __m128 m = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_set_ps(factor(f + 3), factor(f + 2), factor(f + 1), factor(f)));
-        out[b] = f == f_q ? _mm_move_ss(m, _mm_set_ss(q)) : m;
-    });
-}
-#endif
-
 // Rows [first, last) of a polygon as whole numbers: centres from
 // ceil(top - 0.5) to before ceil(bottom - 0.5), within 0..limit.
 // ceil(y - 0.5) clamped to 0..limit, the ceiling taken from the truncation
@@ -114,71 +86,31 @@ int first_centre(double y, int limit) {
     return t < r ? t + 1 : t;
 }
 
-// first_centre of a and b at once, both within 0..limit: with SSE2 in one
-// pair of lanes and without a branch. ceil(max(r, -0.5)) clamped above is
-// the same whole number for every r (NaN included, which max takes as -0.5):
-// 0 for every r <= 0, else ceil(r) up to limit; the truncation of a value in
-// [-0.5, limit] is exact in 32 bits, and one more where it fell below.
-inline void first_centres(double a, double b, int limit, int &ca, int &cb) {
-#if TQ_HAVE_SSE2
-    const __m128d r = _mm_sub_pd(_mm_set_pd(b, a), _mm_set1_pd(0.5));
-    // max and min give their second operand for a NaN.
-    const __m128d c = _mm_min_pd(_mm_max_pd(r, _mm_set1_pd(-0.5)), _mm_set1_pd(static_cast<double>(limit)));
-    const __m128i t = _mm_cvttpd_epi32(c);
-    const __m128i below = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(t), c)), 0x08);
-    const __m128i up = _mm_sub_epi32(t, below);
-    ca = _mm_cvtsi128_si32(up);
-    cb = _mm_cvtsi128_si32(_mm_shuffle_epi32(up, 0x01));
-#else
-    ca = first_centre(a, limit);
-    cb = first_centre(b, limit);
-#endif
-}
-
-// A vertex's record as an edge walk reads it: with SSE2 the blocks of
-// four fields in lanes (vertex_blocks), else the fields (vertex_fields);
-// only the blocks Blocks are set.
-#if TQ_HAVE_SSE2
-struct vertex_record {
-    __m128 b[precise_blocks];
-};
-template <unsigned Blocks>
-inline void make_record(const raster_vertex &v, bool persp, vertex_record &r) {
-    vertex_blocks<Blocks>(v, persp, r.b);
-}
-#else
-struct vertex_record {
-    float at[precise_width];
-};
-template <unsigned Blocks>
-inline void make_record(const raster_vertex &v, bool persp, vertex_record &r) {
-    vertex_fields<Blocks>(v, persp, r.at);
-}
-#endif
-
-// Walks one edge, top to bottom, its ends' records rt and rb, storing rows
-// [first, last) only, and of each x, 1/w and the attributes of the groups
-// Groups. With SSE2 two rows go through each division and product (the
-// same IEEE operations as the scalar loop, lane for lane), and the fields
-// four at a time: the whole blocks holding the stored ones.
+// Walks one edge, top to bottom, storing rows [first, last) only, and of
+// each x, 1/w and the attributes of the groups Groups. With SSE2 two rows
+// go through each division and product (the same IEEE operations as the
+// scalar loop, lane for lane), and the fields four at a time: the whole
+// blocks holding the stored ones.
 template <unsigned Groups>
-inline void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom,
-                      const vertex_record &rt, const vertex_record &rb, int first, int last) {
+void walk_edge(precise_end *table, const raster_vertex &top, const raster_vertex &bottom, bool persp, int first,
+               int last) {
     static constexpr auto used = attributes_in<Groups>();
+    constexpr unsigned blocks = blocks_of(pairs_of(used, true));
     const double yt = top.y / 65536.0, yb = bottom.y / 65536.0;
     if (!(yt < yb)) return;
-    int begin, end;
-    first_centres(yt, yb, last, begin, end);
-    begin = std::max(first, begin);
+    const int begin = std::max(first, first_centre(yt, last));
+    const int end = std::min(last, first_centre(yb, last));
     if (begin >= end) return;
     const double xt = top.x / 65536.0, xb = bottom.x / 65536.0;
+    alignas(16) float at[precise_width], ab[precise_width];
+    vertex_fields<blocks>(top, persp, at);
+    vertex_fields<blocks>(bottom, persp, ab);
     const double height = yb - yt;
 #if TQ_HAVE_SSE2
-    constexpr unsigned blocks = blocks_of(pairs_of(used, true));
     __m128 a[precise_blocks], d[precise_blocks];
     each_block<blocks>([&](int b) {
-        a[b] = rt.b[b];
-        d[b] = _mm_sub_ps(rb.b[b], rt.b[b]);
+        a[b] = _mm_load_ps(at + 4 * b);
+        d[b] = _mm_sub_ps(_mm_load_ps(ab + 4 * b), a[b]);
     });
     auto store = [&](precise_end &e, __m128 fs) {
         each_block<blocks>([&](int b) { _mm_storeu_ps(e.at + 4 * b, _mm_add_ps(a[b], _mm_mul_ps(fs, d[b]))); });
@@ -198,7 +130,6 @@ inline void walk_edge(precise_end *table, const raster_vertex &top, const raster
         if (y + 2 >= end) break;
     }
 #else
-    const float *at = rt.at, *ab = rb.at;
     float delta[precise_fields];
     delta[f_q] = ab[f_q] - at[f_q];
     each_index<used>([&](auto a) { delta[field_of(a)] = ab[field_of(a)] - at[field_of(a)]; });
@@ -216,37 +147,15 @@ inline void walk_edge(precise_end *table, const raster_vertex &top, const raster
 #endif
 }
 
-// Walks the closed outline v[0..count): an edge going down into the right
-// table, one going up into the left. Each vertex's record is made once, for
-// the edges on both sides of it: vertex 0's kept for the closing edge, the
-// others in two slots by parity, as edge i reads vertices i and i + 1.
-template <unsigned Groups>
-void walk_outline(const raster_vertex *v, int count, bool persp, int first, int last) {
-    static constexpr auto used = attributes_in<Groups>();
-    constexpr unsigned blocks = blocks_of(pairs_of(used, true));
-    if (count <= 0) return;
-    vertex_record r[3];
-    auto slot = [](int i) { return i == 0 ? 0 : 1 + (i & 1); };
-    make_record<blocks>(v[0], persp, r[0]);
-    for (int i = 0; i < count; ++i) {
-        const int j = i + 1 < count ? i + 1 : 0;
-        if (j != 0) make_record<blocks>(v[j], persp, r[slot(j)]);
-        const raster_vertex &a = v[i];
-        const raster_vertex &b = v[j];
-        if (a.y <= b.y) walk_edge<Groups>(rs.centre_right, a, b, r[slot(i)], r[slot(j)], first, last);
-        else walk_edge<Groups>(rs.centre_left, b, a, r[slot(j)], r[slot(i)], first, last);
-    }
-}
-
-using outline_walk = void (*)(const raster_vertex *, int, bool, int, int);
+using edge_walk = void (*)(precise_end *, const raster_vertex &, const raster_vertex &, bool, int, int);
 
 template <unsigned... Groups>
-constexpr std::array<outline_walk, sizeof...(Groups)> make_walks(std::integer_sequence<unsigned, Groups...>) {
-    return {&walk_outline<Groups>...};
+constexpr std::array<edge_walk, sizeof...(Groups)> make_walks(std::integer_sequence<unsigned, Groups...>) {
+    return {&walk_edge<Groups>...};
 }
 
 // The walks by group set, one for each of the 2^5 sets.
-constexpr auto outline_walks = make_walks(std::make_integer_sequence<unsigned, all_groups + 1>{});
+constexpr auto edge_walks = make_walks(std::make_integer_sequence<unsigned, all_groups + 1>{});
 
 // trunc_i32 for a float, without the detour through double.
 inline int32_t to_int(float f) {
@@ -383,8 +292,7 @@ public:
         const precise_end &l = rs.centre_left[y];
         const precise_end &r = rs.centre_right[y];
         if (!(l.x < r.x)) return 0;
-        int c0, c1;
-        first_centres(l.x, r.x, rs.xres, c0, c1);
+        const int c0 = first_centre(l.x, rs.xres), c1 = first_centre(r.x, rs.xres);
         if (c0 >= c1) return 0;
         const double inv = 1.0 / (r.x - l.x);
         const float d0 = static_cast<float>((c0 + 0.5) - l.x);
@@ -504,7 +412,13 @@ void centre_rows(const raster_vertex *v, int count, int &first, int &last) {
 // crosses each such centre going down (an edge with yt <= c < yb, stored
 // right) and coming back up (stored left), whatever its shape.
 void centre_walk(const raster_vertex *v, int count, bool persp, unsigned groups, int first, int last) {
-    outline_walks[groups & all_groups](v, count, persp, first, last);
+    const edge_walk walk = edge_walks[groups & all_groups];
+    for (int i = 0; i < count; ++i) {
+        const raster_vertex &a = v[i];
+        const raster_vertex &b = v[i + 1 < count ? i + 1 : 0];
+        if (a.y <= b.y) walk(rs.centre_right, a, b, persp, first, last);
+        else walk(rs.centre_left, b, a, persp, first, last);
+    }
 }
 
 row_filler centre_filler(unsigned key) { return centre_fillers[key % centre_keys]; }
