@@ -167,13 +167,15 @@ void CentreWalk::check_walks(int rounds, Vertex vertex, int &checked_rows) {
 
 TEST_F(CentreWalk, stores_each_band_row_as_the_last_edge_crossing_it) {
     int checked_rows = 0;
-    check_walks(400, [&] { return any_vertex(); }, checked_rows);
+    check_walks(
+        400, [&] { return any_vertex(); }, checked_rows);
     EXPECT_GT(checked_rows, 2000);
 }
 
 TEST_F(CentreWalk, stores_the_rows_of_vertices_on_centres_and_edges) {
     int checked_rows = 0;
-    check_walks(400, [&] { return snapped_vertex(); }, checked_rows);
+    check_walks(
+        400, [&] { return snapped_vertex(); }, checked_rows);
     EXPECT_GT(checked_rows, 2000);
 }
 
