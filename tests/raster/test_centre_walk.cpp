@@ -70,20 +70,40 @@ protected:
             if (a.vertex != &raster_vertex::w) v.*a.vertex = between(-300 * 65536, 300 * 65536);
         return v;
     }
+
+    // A vertex on or next to a row's centre or edge, from rows above the
+    // buffer to rows below it: the first and last rows of its edges fall
+    // on the boundaries of the rule (a centre at the top is in, one at the
+    // bottom out).
+    raster_vertex snapped_vertex() {
+        const int offsets[] = {0, 1, 32767, 32768, 32769, 65535};
+        auto near = [&](int lo, int hi) {
+            return between(lo, hi) * 65536 + offsets[between(0, static_cast<int>(std::size(offsets)) - 1)];
+        };
+        raster_vertex v = any_vertex();
+        v.x = near(-3, width + 3);
+        v.y = near(-3, height + 3);
+        return v;
+    }
+
+    // Walks `rounds` random outlines of vertices from `vertex` and checks
+    // every row of the band, counting them in `checked_rows`.
+    template <class Vertex>
+    void check_walks(int rounds, Vertex vertex, int &checked_rows);
 };
 
-TEST_F(CentreWalk, stores_each_band_row_as_the_last_edge_crossing_it) {
+template <class Vertex>
+void CentreWalk::check_walks(int rounds, Vertex vertex, int &checked_rows) {
     const unsigned depth = group_bit(group::depth), texture = group_bit(group::texture),
                    colour = group_bit(group::colour), lighting = group_bit(group::lighting),
                    fog = group_bit(group::fog);
     const unsigned group_sets[] = {0, depth, texture, depth | colour, depth | colour | fog, lighting, fog, all_groups};
     const auto rows = static_cast<std::size_t>(height);
     std::vector<precise_end> before_left(rows), before_right(rows);
-    int checked_rows = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const int count = between(3, 7);
         std::vector<raster_vertex> v(static_cast<std::size_t>(count));
-        for (raster_vertex &p : v) p = any_vertex();
+        for (raster_vertex &p : v) p = vertex();
         if (round % 4 == 0) v[1].y = v[0].y;  // a level edge
         int first = 0, last = 0;
         centre_rows(v.data(), count, first, last);
@@ -143,6 +163,19 @@ TEST_F(CentreWalk, stores_each_band_row_as_the_last_edge_crossing_it) {
             ++checked_rows;
         }
     }
+}
+
+TEST_F(CentreWalk, stores_each_band_row_as_the_last_edge_crossing_it) {
+    int checked_rows = 0;
+    check_walks(
+        400, [&] { return any_vertex(); }, checked_rows);
+    EXPECT_GT(checked_rows, 2000);
+}
+
+TEST_F(CentreWalk, stores_the_rows_of_vertices_on_centres_and_edges) {
+    int checked_rows = 0;
+    check_walks(
+        400, [&] { return snapped_vertex(); }, checked_rows);
     EXPECT_GT(checked_rows, 2000);
 }
 

@@ -424,8 +424,11 @@ struct repeat_linear {
 // evaluator a division and its conversions, so the latter pays sooner:
 // with a span's last block loaded and stored in place (load_first), from
 // two pixels on. The centre evaluator's spans of at least wide_lanes_min
-// pixels take eight lanes where the CPU has them (lanes_wide.h).
-constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 2, wide_lanes_min = 5;
+// pixels take eight lanes where the CPU has them (lanes_wide.h): from two
+// pixels too, as their last block is loaded and stored under a lane mask,
+// without the branches on its length that the short spans of small
+// polygons mispredict.
+constexpr int32_t ramp_lanes_min = 8, centre_lanes_min = 2, wide_lanes_min = 2;
 
 // The centre evaluator's lanes: the first values and steps a0 and st
 // (precise_fields each) of a span, from its pixel i0 on.
