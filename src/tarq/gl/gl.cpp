@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "../prefetch.h"
 #include "gl_state.h"
 
 struct tqgl_context {
@@ -1134,27 +1135,9 @@ void generate(std::array<float, 4> &tc, float x, float y, float z, float w) {
 }
 bool generating() { return g->gens[0].enabled || g->gens[1].enabled || g->gens[2].enabled || g->gens[3].enabled; }
 
-// Asks for the lines of `bytes` bytes at `p` to be owned by this core
-// before they are written. The held vertices and their materials were last
-// read by the threads that lit them, and a store that waits for its line
-// to be taken back from another core holds up every later one; x86's
-// prefetchw (a no-op where a processor lacks it) asks for the line to own.
-void own_lines(const void *p, std::size_t bytes) {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    const char *c = static_cast<const char *>(p);
-    for (std::size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0"
-                                                             :
-                                                             : "m"(c[k]));
-#elif defined(__GNUC__) || defined(__clang__)
-    const char *c = static_cast<const char *>(p);
-    for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k, 1, 3);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
-// How many held vertices ahead of the last their lines are asked for.
+// How many held vertices ahead of the last their lines are asked for
+// (tq::own_lines: the threads that lit the held vertices and their
+// materials read them last).
 constexpr std::size_t owned_ahead = 4;
 
 // glVertex: the vertex with what its colours are computed from, held back
@@ -1165,9 +1148,9 @@ void vertex4(float x, float y, float z, float w) {
     if (!ready_inside() || !g->inside) return;
     if (g->pending.size() == g->pending.capacity()) flush_vertices();
     if (const std::size_t ahead = g->pending.size() + owned_ahead; ahead < g->pending.capacity())
-        own_lines(g->pending.data() + ahead, sizeof(held_vertex));
+        tq::own_lines(g->pending.data() + ahead, sizeof(held_vertex));
     if (const std::size_t ahead = g->pending_materials.size() + owned_ahead; ahead < g->pending_materials.capacity())
-        own_lines(g->pending_materials.data() + ahead, sizeof(std::array<material, 2>));
+        tq::own_lines(g->pending_materials.data() + ahead, sizeof(std::array<material, 2>));
     held_vertex &p = g->pending.emplace_back();  // within the capacity reserved
     vertex &v = p.v;
     std::array<float, 4> tc = g->texcoord;

@@ -7,6 +7,7 @@
 
 #include "../fill.h"
 #include "../pool.h"
+#include "../prefetch.h"
 #include "fillers.h"
 #include "line.h"
 
@@ -112,37 +113,17 @@ void join_handed() {
     std::fill(std::begin(queue.handed_textures), std::end(queue.handed_textures), 0);
 }
 
-// Asks for the lines of `bytes` bytes at `p` to be owned by this core
-// before they are written: the queue's arrays were last read by the
-// workers, and a store that waits for a line to be taken from them holds
-// up every later one (vertex capture and lighting stall behind them).
-// x86's prefetchw (a no-op where a processor lacks it) asks for the line
-// to own; __builtin_prefetch's write hint gives only a read prefetch there
-// without a -m flag for it.
-void prepare_lines(const void *p, std::size_t bytes) {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    const char *c = static_cast<const char *>(p);
-    for (std::size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0"
-                                                             :
-                                                             : "m"(c[k]));
-#elif defined(__GNUC__) || defined(__clang__)
-    const char *c = static_cast<const char *>(p);
-    for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k, 1, 3);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
-// How far ahead of the queue's end the lines are prepared: a few items.
+// How far ahead of the queue's end the lines are asked for (own_lines: the
+// workers read the queue's arrays last, and vertex capture and lighting
+// would stall behind a store waiting for its line): a few items.
 constexpr int prepared_items = 4;
 constexpr int prepared_vertices = 16;
 
 // The queue has room for one more item when this is called.
 queued_item &append(item_kind kind, item_rows rows, int64_t work) {
     if (queue.size + prepared_items < queue_items) {
-        prepare_lines(&queue.items[queue.size + prepared_items], sizeof(queued_item));
-        prepare_lines(&queue.rows[queue.size + prepared_items], sizeof(item_rows));
+        own_lines(&queue.items[queue.size + prepared_items], sizeof(queued_item));
+        own_lines(&queue.rows[queue.size + prepared_items], sizeof(item_rows));
     }
     queued_item &it = queue.items[queue.size];
     queue.rows[queue.size] = rows;
@@ -162,7 +143,7 @@ const raster_vertex *keep_vertices(const raster_vertex *v, int count) {
     if (queue.size == queue_items || queue.used_vertices + count > queue_vertices) flush(flush_reason::room);
     raster_vertex *copy = queue.vertices + queue.used_vertices;
     if (const int ahead = queue.used_vertices + prepared_vertices; ahead + count <= queue_vertices)
-        prepare_lines(queue.vertices + ahead, static_cast<std::size_t>(count) * sizeof(raster_vertex));
+        own_lines(queue.vertices + ahead, static_cast<std::size_t>(count) * sizeof(raster_vertex));
     std::memcpy(copy, v, static_cast<std::size_t>(count) * sizeof(raster_vertex));
     queue.used_vertices += count;
     return copy;
