@@ -66,6 +66,9 @@ void drop_image(texture_object *t) {
 // Allocates a width x height image for t; false (and no image) for sides
 // outside 1..TQ_MAX_SIZE or a failed allocation.
 bool new_image(texture_object *t, int width, int height) {
+    // An image of the same size keeps its block (nothing queued samples it
+    // any more), so replacing an image every frame does not allocate.
+    if (t->pixels && t->width == width && t->height == height) return true;
     drop_image(t);
     if (width <= 0 || height <= 0 || width > TQ_MAX_SIZE || height > TQ_MAX_SIZE) return false;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;

@@ -172,6 +172,8 @@ struct gl_texture {
 // strides so that point (i, j), i along u, lies at (i * vorder + j) * k, the
 // order glGetMap gives them in. GL_MAX_EVAL_ORDER is 30.
 constexpr int eval_targets = 9, max_eval_order = 30;
+// The most floats a map keeps: 30 x 30 points of 4.
+constexpr std::size_t max_map_points = std::size_t(max_eval_order) * max_eval_order * 4;
 struct eval_map {
     int uorder = 1, vorder = 1;
     float u1 = 0, u2 = 1, v1 = 0, v2 = 1;
@@ -387,6 +389,13 @@ struct state_t {
     std::map<GLuint, std::vector<command>> lists;
     GLuint list_base = 0;
     int call_depth = 0;
+
+    // Room reused from call to call, so that calls a program makes every
+    // frame allocate only when one needs more than any before it: the
+    // colour buffer's rectangle of the copies, the texel bytes handed to
+    // tarq, and a replayed map's control points.
+    std::vector<unsigned char> rect_bytes, upload_bytes;
+    std::array<float, max_map_points> map_points{};
 
     // Between glBegin and glEnd (`inside`), and the matrices of the
     // vertices given there. The rest is the assembly of the batch whose
@@ -782,6 +791,48 @@ bool texture_call_valid(GLenum target, GLenum wanted, GLenum format, GLenum type
     return true;
 }
 
+// tarq's texel format of a base format: intensity as RGBA, every byte the
+// intensity, so that GL's functions give what it specifies for intensity.
+int tarq_format(GLenum base) {
+    return base == GL_RGB               ? TQ_RGB
+           : base == GL_LUMINANCE       ? TQ_LUMINANCE
+           : base == GL_ALPHA           ? TQ_ALPHA
+           : base == GL_LUMINANCE_ALPHA ? TQ_LUMINANCE_ALPHA
+                                        : TQ_RGBA;
+}
+
+// The kept words of t's texels (x, y) to (x + w, y + h) as bytes of tarq's
+// `format`, rows packed, in the context's upload bytes; null when memory
+// runs out.
+const unsigned char *texel_bytes(const gl_texture &t, int format, int x, int y, int w, int h) {
+    const int n = format == TQ_RGB ? 3 : format == TQ_RGBA          ? 4
+                                     : format == TQ_LUMINANCE_ALPHA ? 2
+                                                                    : 1;
+    std::vector<unsigned char> &bytes = g->upload_bytes;
+    try {
+        bytes.resize(std::size_t(w) * std::size_t(h) * std::size_t(n));
+    } catch (const std::bad_alloc &) {
+        set_error(GL_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    unsigned char *o = bytes.data();
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const std::uint32_t word = t.image[std::size_t(j) * std::size_t(t.width) + std::size_t(i)];
+            const auto r = static_cast<unsigned char>(word >> 16), gr = static_cast<unsigned char>(word >> 8);
+            const auto b = static_cast<unsigned char>(word), a = static_cast<unsigned char>(word >> 24);
+            switch (format) {
+            case TQ_RGB: *o++ = r, *o++ = gr, *o++ = b; break;
+            case TQ_LUMINANCE: *o++ = r; break;
+            case TQ_ALPHA: *o++ = a; break;
+            case TQ_LUMINANCE_ALPHA: *o++ = r, *o++ = a; break;
+            default: *o++ = r, *o++ = gr, *o++ = b, *o++ = a; break;
+            }
+        }
+    tq_pixel_store(TQ_UNPACK_ALIGNMENT, 1);
+    return bytes.data();
+}
+
 // Hands level 0 of t to tarq, giving it a tarq texture first.
 void upload(gl_texture &t) {
     if (!t.tq) {
@@ -791,37 +842,21 @@ void upload(gl_texture &t) {
         t.tq = id;
     }
     tq_bind_texture(0, t.tq);
-    // tarq's texel format of the base format (intensity as RGBA, every
-    // byte the intensity: GL's functions then give what it specifies for
-    // intensity), the bytes taken from the kept words.
-    const int format = t.base == GL_RGB               ? TQ_RGB
-                       : t.base == GL_LUMINANCE       ? TQ_LUMINANCE
-                       : t.base == GL_ALPHA           ? TQ_ALPHA
-                       : t.base == GL_LUMINANCE_ALPHA ? TQ_LUMINANCE_ALPHA
-                                                      : TQ_RGBA;
-    const int n = format == TQ_RGB ? 3 : format == TQ_RGBA          ? 4
-                                     : format == TQ_LUMINANCE_ALPHA ? 2
-                                                                    : 1;
-    std::vector<unsigned char> bytes;
-    try {
-        bytes.resize(t.image.size() * std::size_t(n));
-    } catch (const std::bad_alloc &) {
-        return set_error(GL_OUT_OF_MEMORY);
-    }
-    unsigned char *o = bytes.data();
-    for (const std::uint32_t w : t.image) {
-        const auto r = static_cast<unsigned char>(w >> 16), gr = static_cast<unsigned char>(w >> 8);
-        const auto b = static_cast<unsigned char>(w), a = static_cast<unsigned char>(w >> 24);
-        switch (format) {
-        case TQ_RGB: *o++ = r, *o++ = gr, *o++ = b; break;
-        case TQ_LUMINANCE: *o++ = r; break;
-        case TQ_ALPHA: *o++ = a; break;
-        case TQ_LUMINANCE_ALPHA: *o++ = r, *o++ = a; break;
-        default: *o++ = r, *o++ = gr, *o++ = b, *o++ = a; break;
-        }
-    }
-    tq_pixel_store(TQ_UNPACK_ALIGNMENT, 1);
-    tq_tex_image_format(t.width, t.height, format, bytes.data());
+    const int format = tarq_format(t.base);
+    if (const unsigned char *bytes = texel_bytes(t, format, 0, 0, t.width, t.height))
+        tq_tex_image_format(t.width, t.height, format, bytes);
+}
+
+// Hands the texels (x, y) to (x + w, y + h) of level 0 to tarq's image of
+// t, which has that level's size already: a program that replaces part of
+// an image every frame has only that part converted, into tarq's words in
+// place.
+void upload_rect(gl_texture &t, int x, int y, int w, int h) {
+    if (!t.tq) return upload(t);
+    if (w <= 0 || h <= 0) return;
+    tq_bind_texture(0, t.tq);
+    const int format = tarq_format(t.base);
+    if (const unsigned char *bytes = texel_bytes(t, format, x, y, w, h)) tq_tex_sub_image(x, y, w, h, format, bytes);
 }
 
 // A wrap, filter or environment value given as a float or an integer.
@@ -1877,18 +1912,19 @@ GLint to_int(double v, bool colour) {
 }
 
 // The colour buffer's pixels (x, y) to (x + width, y + height), window
-// coordinates from the bottom, as RGBA bytes, the bottom row first; pixels
-// outside the window are 0. Empty when memory runs out.
-std::vector<unsigned char> colour_rect(GLint x, GLint y, GLsizei width, GLsizei height) {
-    std::vector<unsigned char> bytes;
+// coordinates from the bottom, as RGBA bytes, the bottom row first, in the
+// context's rectangle bytes; pixels outside the window are 0. Null when
+// memory runs out.
+const unsigned char *colour_rect(GLint x, GLint y, GLsizei width, GLsizei height) {
+    std::vector<unsigned char> &bytes = g->rect_bytes;
     try {
         bytes.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     } catch (const std::bad_alloc &) {
         set_error(GL_OUT_OF_MEMORY);
-        return bytes;
+        return nullptr;
     }
     const std::uint32_t *src = tq_get_pixel_data();
-    if (!src) return bytes;
+    if (!src) return bytes.data();
     const int W = g->ctx->width, H = g->ctx->height;
     for (int j = 0; j < height; ++j) {
         const long wy = long(y) + j;
@@ -1905,7 +1941,7 @@ std::vector<unsigned char> colour_rect(GLint x, GLint y, GLsizei width, GLsizei 
             o[3] = static_cast<unsigned char>(p >> 24);
         }
     }
-    return bytes;
+    return bytes.data();
 }
 
 // The texture state read back through put(i, value, colour): n values, or
@@ -2176,17 +2212,21 @@ void tex_image(GLenum target, GLint level, GLint internalformat, GLsizei width, 
     t.formats[level] = internalformat;
     t.borders[level] = border;
     if (level > 0) return;  // kept as a size: tarq samples level 0 (docs/gl.md)
-    std::vector<std::uint32_t> image;
-    try {
-        image.resize(std::size_t(w) * std::size_t(h));
-    } catch (const std::bad_alloc &) {
-        return set_error(GL_OUT_OF_MEMORY);
+    // An image of the size kept already is written over in place, so a
+    // program that gives a same-sized image every frame does not allocate.
+    if (const std::size_t words = std::size_t(w) * std::size_t(h); t.image.size() != words) {
+        std::vector<std::uint32_t> image;
+        try {
+            image.resize(words);
+        } catch (const std::bad_alloc &) {
+            return set_error(GL_OUT_OF_MEMORY);
+        }
+        t.image.swap(image);
     }
     const image_reader in(pixels, width, format, type, g->unpack_alignment);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + row_border, base);
-    t.image.swap(image);
+            t.image[std::size_t(j) * std::size_t(w) + std::size_t(i)] = in.texel(i + border, j + row_border, base);
     t.width = w;
     t.height = h;
     t.border = border;
@@ -2212,7 +2252,10 @@ void tex_sub_image(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLs
             if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;  // a border texel: not kept
             t.image[std::size_t(y) * std::size_t(t.width) + std::size_t(x)] = in.texel(i, j, t.base);
         }
-    upload(t);
+    // The kept texels the call replaced: the rectangle without the border.
+    const long x0 = std::max<long>(xoffset, 0), y0 = std::max<long>(yoffset, 0);
+    const long x1 = std::min<long>(long(xoffset) + width, t.width), y1 = std::min<long>(long(yoffset) + height, t.height);
+    upload_rect(t, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
 // The copies take the colour buffer's rectangle as an RGBA image of bytes
@@ -2223,11 +2266,11 @@ void copy_image(GLenum target, GLenum wanted, GLint x, GLint y, GLsizei width, G
     if (target != wanted) return set_error(GL_INVALID_ENUM);
     constexpr GLsizei most = max_texture_size + 2;
     if (width < 0 || height < 0 || width > most || height > most) return set_error(GL_INVALID_VALUE);
-    const std::vector<unsigned char> bytes = colour_rect(x, y, width, height);
-    if (bytes.size() != std::size_t(width) * std::size_t(height) * 4) return;
+    const unsigned char *bytes = colour_rect(x, y, width, height);
+    if (!bytes) return;
     const int alignment = g->unpack_alignment;
     g->unpack_alignment = 1;
-    give(bytes.data());
+    give(bytes);
     g->unpack_alignment = alignment;
 }
 
@@ -2402,13 +2445,16 @@ void replay_map(const command &c) {
     const auto ustride = GLint(c.f[3]), vstride = GLint(c.f[4]);
     const int index = map_index(c.e[0], dims);
     const int k = index >= 0 ? eval_components[std::size_t(index)] : 1;
-    std::vector<float> points(c.bytes.size() / sizeof(float));
-    if (!c.bytes.empty()) std::memcpy(points.data(), c.bytes.data(), c.bytes.size());
+    // The packed points (at most a map's worth: see listed_map) copied out
+    // as floats into the context's room for them.
+    const std::size_t count = std::min(c.bytes.size() / sizeof(float), max_map_points);
+    float *points = g->map_points.data();
+    if (count) std::memcpy(points, c.bytes.data(), count * sizeof(float));
     // Strides as the call gave them when they were wrong (for its error),
     // else those of the packed copy.
     const bool strides_ok = ustride >= k && (dims == 1 || vstride >= k);
     set_map<float>(c.e[0], dims, float(c.d[0]), float(c.d[1]), strides_ok ? k * vorder : ustride, uorder, float(c.d[2]),
-                   float(c.d[3]), strides_ok ? k : vstride, vorder, points.empty() ? nullptr : points.data());
+                   float(c.d[3]), strides_ok ? k : vstride, vorder, count ? points : nullptr);
 }
 
 // The two grids' settings.
@@ -4059,9 +4105,9 @@ void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) 
     if (!g->raster_valid) return;
     // Only the part inside the window can be read and drawn.
     const long w = std::min<long>(width, g->ctx->width), h = std::min<long>(height, g->ctx->height);
-    const std::vector<unsigned char> bytes = colour_rect(x, y, GLsizei(w), GLsizei(h));
-    if (bytes.size() != std::size_t(w) * std::size_t(h) * 4) return;
-    draw_image(GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, bytes.data(), 1);
+    const unsigned char *bytes = colour_rect(x, y, GLsizei(w), GLsizei(h));
+    if (!bytes) return;
+    draw_image(GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, bytes, 1);
 }
 
 // Compiled into a list with a copy of the bitmap (which the list then
@@ -4512,13 +4558,14 @@ void execute(const command &c) {
             glPrioritizeTextures(n, nullptr, nullptr);
             break;
         }
-        std::vector<GLuint> names(static_cast<std::size_t>(n));
-        std::vector<GLclampf> priorities(static_cast<std::size_t>(n));
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            std::memcpy(&names[i], c.bytes.data() + i * 8, 4);
-            std::memcpy(&priorities[i], c.bytes.data() + i * 8 + 4, 4);
+        // Pair by pair, read in place: the same as one call with them all.
+        for (std::size_t i = 0; i + 8 <= c.bytes.size(); i += 8) {
+            GLuint name = 0;
+            GLclampf priority = 0;
+            std::memcpy(&name, c.bytes.data() + i, 4);
+            std::memcpy(&priority, c.bytes.data() + i + 4, 4);
+            glPrioritizeTextures(1, &name, &priority);
         }
-        glPrioritizeTextures(n, names.data(), priorities.data());
         break;
     }
     case op::copy_tex_image:
