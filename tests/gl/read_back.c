@@ -1,7 +1,7 @@
 /*
  * Texture, light and material read-back, rectangles and copies from the
  * colour buffer, polygon offset, 1D textures, state and images in lists,
- * evaluators, zoomed images, printed as text. The same source builds against Mesa's
+ * evaluators, zoomed images, selection, printed as text. The same source builds against Mesa's
  * OSMesa (-DUSE_OSMESA) and against tarq-gl; the two outputs must be the
  * same, line for line.
  */
@@ -1333,6 +1333,107 @@ static void zoomed_images(void) {
     error("zoomed images");
 }
 
+/* Hit records printed with their depths to three places: Mesa keeps
+ * the depths in single precision. */
+static void print_hits(const char *what, GLint hits, const GLuint *buffer) {
+    printf("%s: %d hits", what, hits);
+    size_t at = 0;
+    for (GLint h = 0; h < hits; ++h) {
+        const GLuint n = buffer[at];
+        printf(" [%u names, %.3f..%.3f:", n, buffer[at + 1] / 4294967295.0, buffer[at + 2] / 4294967295.0);
+        for (GLuint i = 0; i < n; ++i) printf(" %u", buffer[at + 3 + i]);
+        printf("]");
+        at += 3 + n;
+    }
+    printf("\n");
+}
+
+static void square_at(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, GLfloat z) {
+    glBegin(GL_QUADS);
+    glVertex3f(x0, y0, z);
+    glVertex3f(x1, y0, z);
+    glVertex3f(x1, y1, z);
+    glVertex3f(x0, y1, z);
+    glEnd();
+}
+
+static void selection(void) {
+    GLuint buffer[64];
+    GLint value = 0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, side, 0, side, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    /* A viewport in a corner: the raster position and the volume are GL's. */
+    glViewport(0, 0, side / 2, side / 2);
+    GLfloat p[4];
+    glRasterPos2f(4, 4);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, p);
+    printf("raster position in a quarter viewport: %g %g %g\n", p[0], p[1], p[2]);
+    glViewport(0, 0, side, side);
+    glGetIntegerv(GL_RENDER_MODE, &value);
+    printf("render mode 0x%04x\n", (unsigned)value);
+    glGetIntegerv(GL_MAX_NAME_STACK_DEPTH, &value);
+    printf("max name stack depth at least 64: %d\n", value >= 64);
+
+    memset(buffer, 0, sizeof buffer);
+    glSelectBuffer(64, buffer);
+    printf("enter: %d\n", glRenderMode(GL_SELECT));
+    glInitNames();
+    glPushName(1);
+    square_at(2, 2, 6, 6, 0.5f);
+    glLoadName(2);
+    square_at(20, 2, 26, 6, 0);
+    glLoadName(3);
+    glPushName(30);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(2, 2, 0.5f);
+    glVertex3f(6, 2, -0.5f);
+    glVertex3f(4, 6, 0);
+    glEnd();
+    glPopName();
+    glLoadName(4);
+    glBegin(GL_LINES);
+    glVertex3f(8, 8, 0);
+    glVertex3f(24, 8, 1);
+    glEnd();
+    glLoadName(5);
+    glEnable(GL_CULL_FACE);
+    square_at(6, 2, 2, 6, 0);
+    glDisable(GL_CULL_FACE);
+    glRasterPos3f(4, 4, -0.5f);
+    glLoadName(6);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex2f(-8, 0);
+    glVertex2f(-4, 0);
+    glVertex2f(-8, 4);
+    glVertex2f(-4, 4);
+    glEnd();
+    glGetIntegerv(GL_NAME_STACK_DEPTH, &value);
+    printf("name stack depth %d\n", value);
+    print_hits("selection", glRenderMode(GL_RENDER), buffer);
+    error("selection");
+
+    glLoadName(1);
+    error("load name while drawing");
+    glSelectBuffer(4, buffer);
+    glRenderMode(GL_SELECT);
+    glLoadName(1);
+    error("load name on an empty stack");
+    glPopName();
+    error("pop an empty stack");
+    glSelectBuffer(4, buffer);
+    error("select buffer while selecting");
+    glPushName(7);
+    square_at(2, 2, 6, 6, 0);
+    glLoadName(8);
+    square_at(2, 2, 6, 6, 0);
+    printf("overflowed: %d\n", glRenderMode(GL_RENDER));
+    error("overflow");
+}
+
 int main(void) {
 #ifdef USE_OSMESA
     unsigned char *buffer = malloc((size_t)side * side * 4);
@@ -1362,6 +1463,7 @@ int main(void) {
     listed_state();
     evaluators();
     zoomed_images();
+    selection();
 #ifdef USE_OSMESA
     OSMesaDestroyContext(ctx);
     free(buffer);

@@ -196,6 +196,36 @@ TEST_F(GlContext, MatricesAreColumnMajorAndMultiplyOnTheRight) {
     EXPECT_FLOAT_EQ(m[13], -1.0f);
 }
 
+// The raster position is GL's window position in the viewport, wherever
+// the viewport lies in the window.
+TEST_F(GlContext, RasterPositionsMapThroughTheViewport) {
+    struct sample {
+        std::array<GLint, 4> viewport;
+        float x, y;
+        float wx, wy;
+    };
+    const sample samples[] = {{{0, 0, size, size}, 0, 0, 16, 16},
+                              {{0, 0, 16, 16}, 0, 0, 8, 8},
+                              {{0, 0, 16, 16}, 0.5f, -0.5f, 12, 4},
+                              {{16, 8, 16, 16}, -1, -1, 16, 8}};
+    for (const sample &s : samples) {
+        glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+        glRasterPos2f(s.x, s.y);
+        GLfloat p[4] = {};
+        GLint valid = 0;
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, p);
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        EXPECT_EQ(valid, 1);
+        EXPECT_EQ(p[0], s.wx);
+        EXPECT_EQ(p[1], s.wy);
+    }
+    glViewport(0, 0, 16, 16);
+    glRasterPos2f(1.5f, 0);  // outside the viewport's volume, inside the window
+    GLint valid = 1;
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    EXPECT_EQ(valid, 0);
+}
+
 TEST_F(GlContext, ErrorsAreGlsAndTheFirstOneStays) {
     struct error_case {
         const char *what;

@@ -18,6 +18,7 @@
 
 #include "../prefetch.h"
 #include "gl_state.h"
+#include "select.h"
 
 struct tqgl_context {
     int width = 0, height = 0;
@@ -76,6 +77,10 @@ enum { vertex_array,
 // One call compiled into a display list, with its arguments.
 enum class op {
     begin,
+    init_names,
+    load_name,
+    push_name,
+    pop_name,
     end,
     vertex,
     color,
@@ -397,6 +402,11 @@ struct state_t {
     std::vector<unsigned char> rect_bytes, upload_bytes;
     std::array<float, max_map_points> map_points{};
 
+    // glRenderMode's mode, and what selection keeps.
+    GLenum render_mode = GL_RENDER;
+    tq::gl::selection select;
+    mat4 select_clip{};  // GL's projection times modelview in a selected glBegin
+
     // Between glBegin and glEnd (`inside`), and the matrices of the
     // vertices given there. The rest is the assembly of the batch whose
     // held vertices are being handed to tarq (start_batch).
@@ -523,6 +533,9 @@ void sync_matrices() {
     g->nm = normal_matrix(mv);
     g->matrices_dirty = false;
 }
+
+// GL's projection times its modelview: clip coordinates as GL has them.
+mat4 gl_clip_matrix() { return multiply(g->projection[g->projection_top], g->modelview[g->modelview_top]); }
 
 void set_cap(int cap, bool on) {
     if (on) tq_enable(cap);
@@ -1181,6 +1194,7 @@ constexpr std::size_t owned_ahead = 4;
 void vertex4(float x, float y, float z, float w) {
     if (listing() && recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
+    if (g->render_mode == GL_SELECT) return g->select.vertex(transform(g->select_clip, x, y, z, w));
     if (g->pending.size() == g->pending.capacity()) flush_vertices();
     if (const std::size_t ahead = g->pending.size() + owned_ahead; ahead < g->pending.capacity())
         tq::own_lines(g->pending.data() + ahead, sizeof(held_vertex));
@@ -1867,6 +1881,10 @@ bool get_state(GLenum pname, Put put) {
     case GL_LIST_INDEX: put(0, g->compiling ? g->list_name : 0); return true;
     case GL_LIST_MODE: put(0, g->compiling ? g->list_mode : 0); return true;
     case GL_MAX_LIST_NESTING: put(0, max_list_nesting); return true;
+    case GL_RENDER_MODE: put(0, g->render_mode); return true;
+    case GL_NAME_STACK_DEPTH: put(0, g->select.depth()); return true;
+    case GL_MAX_NAME_STACK_DEPTH: put(0, tq::gl::selection::max_depth); return true;
+    case GL_SELECTION_BUFFER_SIZE: put(0, g->select.buffer_size()); return true;
     case GL_PERSPECTIVE_CORRECTION_HINT:
     case GL_POINT_SMOOTH_HINT:
     case GL_LINE_SMOOTH_HINT:
@@ -2097,7 +2115,7 @@ std::uint32_t raster_word() {
 // f holds xorig, yorig, xmove, ymove.
 void draw_bitmap(GLsizei width, GLsizei height, const float *f, const unsigned char *bits, int alignment = 1) {
     if (!g->raster_valid) return;
-    if (bits && width > 0 && height > 0) {
+    if (bits && width > 0 && height > 0 && g->render_mode == GL_RENDER) {
         const std::size_t a = std::size_t(alignment);
         const std::size_t row = (std::size_t(width + 7) / 8 + a - 1) / a * a;
         long x0 = 0, y0 = 0, i0 = 0, i1 = 0, j0 = 0, j1 = 0;
@@ -2154,7 +2172,7 @@ void draw_zoomed_image(const image_reader &in, GLsizei width, GLsizei height) {
 }
 
 void draw_image(GLsizei width, GLsizei height, GLenum format, GLenum type, const unsigned char *pixels, int alignment) {
-    if (!g->raster_valid || !pixels || width <= 0 || height <= 0) return;
+    if (!g->raster_valid || !pixels || width <= 0 || height <= 0 || g->render_mode != GL_RENDER) return;
     const image_reader in(pixels, width, format, type, alignment);
     if (g->zoom[0] != 1 || g->zoom[1] != 1) return draw_zoomed_image(in, width, height);
     long x0 = 0, y0 = 0, i0 = 0, i1 = 0, j0 = 0, j1 = 0;
@@ -2727,6 +2745,7 @@ void glClear(GLbitfield mask) {
     if (!ready()) return;
     if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT))
         return set_error(GL_INVALID_VALUE);
+    if (g->render_mode != GL_RENDER) return;  // selection writes no pixels, as Mesa has it
     // GL's clear writes what the scissor box (while enabled), the colour
     // mask and the depth mask let through. tarq's clear fills depth alone
     // (mask 1) or both, over the whole buffer: the rest is filled here.
@@ -2941,6 +2960,12 @@ void glBegin(GLenum mode) {
     if (!g || !g->current) return;
     if (g->inside) return set_error(GL_INVALID_OPERATION);
     if (mode > GL_POLYGON) return set_error(GL_INVALID_ENUM);
+    if (g->render_mode == GL_SELECT) {
+        g->inside = true;
+        g->select_clip = gl_clip_matrix();
+        g->select.begin(mode, {g->depth_range[0], g->depth_range[1], g->cull, g->cull_face, g->front_face == GL_CCW});
+        return;
+    }
     if (!g->batches.empty() && (g->matrices_dirty || g->batches.size() == g->batches.capacity())) flush_vertices();
     sync_matrices();
     setup_texturing();
@@ -2958,6 +2983,7 @@ void glEnd(void) {
     if (!g || !g->current) return;
     if (!g->inside) return set_error(GL_INVALID_OPERATION);
     g->inside = false;
+    if (g->render_mode == GL_SELECT) return g->select.end();
     g->batches.back().ended = true;
 }
 
@@ -3244,6 +3270,7 @@ void glGetPointerv(GLenum pname, GLvoid **params) {
     case GL_NORMAL_ARRAY_POINTER: k = normal_array; break;
     case GL_TEXTURE_COORD_ARRAY_POINTER: k = texcoord_array; break;
     case GL_EDGE_FLAG_ARRAY_POINTER: k = edge_flag_array; break;
+    case GL_SELECTION_BUFFER_POINTER: params[0] = g->select.buffer(); return;
     default: return set_error(GL_INVALID_ENUM);
     }
     params[0] = const_cast<unsigned char *>(g->arrays[std::size_t(k)].pointer);
@@ -4018,7 +4045,8 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (recorded(op::raster_pos, {}, {x, y, z, w})) return;
     if (!ready()) return;
     sync_matrices();
-    const std::array<float, 4> clip = transform(g->mvp, x, y, z, w);
+    // GL's clip coordinates (tarq's matrix has the viewport folded in).
+    const std::array<float, 4> clip = transform(gl_clip_matrix(), x, y, z, w);
     const float cw = clip[3];
     g->raster_valid = cw > 0 && -cw <= clip[0] && clip[0] <= cw && -cw <= clip[1] && clip[1] <= cw &&
                       -cw <= clip[2] && clip[2] <= cw;
@@ -4028,6 +4056,7 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     const double nx = double(clip[0]) / cw, ny = double(clip[1]) / cw, nz = double(clip[2]) / cw;
     g->raster = {float((nx + 1) * v[2] / 2 + v[0]), float((ny + 1) * v[3] / 2 + v[1]), float(nz * (f - n) / 2 + (n + f) / 2),
                  cw};
+    if (g->render_mode == GL_SELECT) g->select.hit(double(g->raster[2]));
     if (g->lighting) {
         const std::array<float, 4> eye = transform(g->mv, x, y, z, w);
         g->raster_color = shade(eye, eye_normal(g->nm, g->normal, g->normalize), g->materials[0], g->lights, g->model);
@@ -4108,6 +4137,52 @@ void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type) 
     const unsigned char *bytes = colour_rect(x, y, GLsizei(w), GLsizei(h));
     if (!bytes) return;
     draw_image(GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, bytes, 1);
+}
+
+// --- selection -------------------------------------------------------------
+
+// Leaving selection returns its number of hit records (-1: they overflowed
+// the buffer); entering it needs a buffer. There is no feedback buffer, so
+// GL_FEEDBACK is refused as GL refuses it without one.
+GLint glRenderMode(GLenum mode) {
+    if (!ready()) return 0;
+    if (mode != GL_RENDER && mode != GL_SELECT && mode != GL_FEEDBACK) {
+        set_error(GL_INVALID_ENUM);
+        return 0;
+    }
+    if (mode == GL_FEEDBACK || (mode == GL_SELECT && !g->select.has_buffer())) {
+        set_error(GL_INVALID_OPERATION);
+        return 0;
+    }
+    const GLint result = g->render_mode == GL_SELECT ? g->select.finish() : 0;
+    g->render_mode = mode;
+    if (mode == GL_SELECT) g->select.start();
+    return result;
+}
+
+void glSelectBuffer(GLsizei size, GLuint *buffer) {
+    if (!ready()) return;
+    if (size < 0) return set_error(GL_INVALID_VALUE);
+    if (g->render_mode == GL_SELECT) return set_error(GL_INVALID_OPERATION);
+    g->select.set_buffer(size, buffer);
+}
+
+// The name stack: compiled into lists, and ignored outside selection.
+void glInitNames(void) {
+    if (recorded(op::init_names)) return;
+    if (ready() && g->render_mode == GL_SELECT) set_error(g->select.init_names());
+}
+void glLoadName(GLuint name) {
+    if (recorded(op::load_name, {name})) return;
+    if (ready() && g->render_mode == GL_SELECT) set_error(g->select.load_name(name));
+}
+void glPushName(GLuint name) {
+    if (recorded(op::push_name, {name})) return;
+    if (ready() && g->render_mode == GL_SELECT) set_error(g->select.push_name(name));
+}
+void glPopName(void) {
+    if (recorded(op::pop_name)) return;
+    if (ready() && g->render_mode == GL_SELECT) set_error(g->select.pop_name());
 }
 
 // Compiled into a list with a copy of the bitmap (which the list then
@@ -4477,6 +4552,10 @@ void execute(const command &c) {
     const std::array<float, 16> &f = c.f;
     switch (c.what) {
     case op::begin: glBegin(c.e[0]); break;
+    case op::init_names: glInitNames(); break;
+    case op::load_name: glLoadName(c.e[0]); break;
+    case op::push_name: glPushName(c.e[0]); break;
+    case op::pop_name: glPopName(); break;
     case op::end: glEnd(); break;
     case op::vertex: vertex4(f[0], f[1], f[2], f[3]); break;
     case op::color: color4(f[0], f[1], f[2], f[3]); break;

@@ -361,6 +361,15 @@ TQGL_API void tqgl_destroy_context(tqgl_context *ctx);
 #define GL_LIST_BASE                   0x0B32
 #define GL_LIST_INDEX                  0x0B33
 
+#define GL_RENDER                      0x1C00
+#define GL_FEEDBACK                    0x1C01
+#define GL_SELECT                      0x1C02
+#define GL_RENDER_MODE                 0x0C40
+#define GL_MAX_NAME_STACK_DEPTH        0x0D37
+#define GL_NAME_STACK_DEPTH            0x0D70
+#define GL_SELECTION_BUFFER_POINTER    0x0DF3
+#define GL_SELECTION_BUFFER_SIZE       0x0DF4
+
 #define GL_FLAT                        0x1D00
 #define GL_SMOOTH                      0x1D01
 
@@ -813,6 +822,17 @@ TQGL_API void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yor
 TQGL_API void glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels);
 TQGL_API void glPixelZoom(GLfloat xfactor, GLfloat yfactor);
 TQGL_API void glCopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type);
+/* Selection: glRenderMode(GL_SELECT) draws nothing and records, in the
+ * buffer of glSelectBuffer, a hit for each name stack in force while
+ * primitives or a valid raster position lay in the view volume.
+ * GL_FEEDBACK is refused (GL_INVALID_OPERATION): there is no feedback
+ * buffer (docs/gl.md). */
+TQGL_API GLint glRenderMode(GLenum mode);
+TQGL_API void glSelectBuffer(GLsizei size, GLuint *buffer);
+TQGL_API void glInitNames(void);
+TQGL_API void glLoadName(GLuint name);
+TQGL_API void glPushName(GLuint name);
+TQGL_API void glPopName(void);
 #define GL_CURRENT_RASTER_TEXTURE_COORDS 0x0B06
 #define GL_CURRENT_RASTER_POSITION_VALID 0x0B08
 
