@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         float v[16];
         for (float &x : v) x = in.real();
         double d[4] = {v[0], v[1], v[2], v[3]};
-        switch (in.byte() % 56) {
+        switch (in.byte() % 57) {
         case 0: glEnable(in.pick(caps, 16)); break;
         case 1: glDisable(in.pick(caps, 16)); break;
         case 2: glBegin(in.pick(modes, 9)); break;
@@ -446,6 +446,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (in.byte() % 2) glEnable(target);
                 else glDisable(in.byte() % 2 ? target : GL_AUTO_NORMAL);
                 break;
+            }
+            break;
+        }
+        case 56: {
+            // Selection into a buffer of 64 words, given as 0 to 64 of
+            // them: the records a mode switch reports lie within it.
+            static std::array<GLuint, 64> records{};
+            static const GLenum render_modes[] = {GL_RENDER, GL_SELECT, GL_FEEDBACK};
+            switch (in.byte() % 6) {
+            case 0: glSelectBuffer(GLsizei(in.byte() % 66) - 1, records.data()); break;
+            case 1: {
+                GLint size = 0;
+                glGetIntegerv(GL_SELECTION_BUFFER_SIZE, &size);
+                const GLint hits = glRenderMode(in.pick(render_modes, 3));
+                std::size_t at = 0;
+                for (GLint h = 0; h < hits; ++h) {
+                    check(at + 3 <= std::size_t(size));
+                    at += 3 + records[at];
+                    check(at <= std::size_t(size));
+                }
+                break;
+            }
+            case 2: glInitNames(); break;
+            case 3: glLoadName(in.u32()); break;
+            case 4: glPushName(in.u32()); break;
+            default: glPopName(); break;
             }
             break;
         }
