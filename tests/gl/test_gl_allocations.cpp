@@ -21,7 +21,7 @@ std::atomic<long> allocations{0};
 // through the hook its runtime offers (declared here: GCC installs no
 // header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, std::size_t),
-                                                          void (*)(const volatile void *));
+                                                         void (*)(const volatile void *));
 namespace {
 void count_block(const volatile void *, std::size_t) { allocations.fetch_add(1, std::memory_order_relaxed); }
 void no_count(const volatile void *) {}

@@ -74,7 +74,7 @@ TEST_F(GlSelect, HitsHoldTheNamesAndDepthsOfWhatLiesInTheViewVolume) {
     glEnd();
     glLoadName(5);
     glEnable(GL_CULL_FACE);
-    square(12, 4, 4, 12, 0);  // clockwise: culled
+    square(12, 4, 4, 12, 0);     // clockwise: culled
     glRasterPos3f(8, 8, -0.5f);  // depth 0.75
     glLoadName(6);
     glRasterPos3f(8, 80, 0);  // not valid: no hit
@@ -107,9 +107,9 @@ TEST_F(GlSelect, EveryModeAssemblesThePrimitivesDrawingWould) {
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(0);
-    const GLenum modes[] = {GL_POINTS,         GL_LINES,        GL_LINE_STRIP, GL_LINE_LOOP,
-                            GL_TRIANGLES,      GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,
-                            GL_QUAD_STRIP,     GL_POLYGON};
+    const GLenum modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP,
+                            GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,
+                            GL_QUAD_STRIP, GL_POLYGON};
     for (const GLenum m : modes) {
         glLoadName(m + 100);
         glBegin(m);
