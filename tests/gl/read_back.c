@@ -1432,6 +1432,46 @@ static void selection(void) {
     square_at(2, 2, 6, 6, 0);
     printf("overflowed: %d\n", glRenderMode(GL_RENDER));
     error("overflow");
+
+    /* A user plane: kept in eye space, given back by the attribute stack,
+     * and clipping the raster position and what is selected. */
+    const GLdouble right_of_8[4] = {1, 0, 0, -8};
+    glLoadIdentity();
+    glTranslatef(2, 0, -0.25f);
+    glClipPlane(GL_CLIP_PLANE1, right_of_8);
+    GLdouble eq[4];
+    glGetClipPlane(GL_CLIP_PLANE1, eq);
+    printf("clip plane in eye space: %g %g %g %g\n", eq[0], eq[1], eq[2], eq[3]);
+    glPushAttrib(GL_TRANSFORM_BIT);
+    glLoadIdentity();
+    glClipPlane(GL_CLIP_PLANE1, right_of_8);
+    glPopAttrib();
+    glGetClipPlane(GL_CLIP_PLANE1, eq);
+    printf("clip plane popped: %g %g %g %g\n", eq[0], eq[1], eq[2], eq[3]);
+    glEnable(GL_CLIP_PLANE1);
+    glLoadIdentity();
+    GLint valid = 0;
+    glRasterPos2f(11, 3);
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    printf("raster position right of the plane valid: %d\n", valid);
+    glRasterPos2f(7, 3);
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    printf("raster position left of the plane valid: %d\n", valid);
+    glSelectBuffer(64, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(1);
+    square_at(2, 2, 6, 6, 0);
+    glLoadName(2);
+    glBegin(GL_QUADS);
+    glVertex3f(4, 2, 0.5f);
+    glVertex3f(12, 2, -0.5f);
+    glVertex3f(12, 6, -0.5f);
+    glVertex3f(4, 6, 0.5f);
+    glEnd();
+    print_hits("selection beyond a plane", glRenderMode(GL_RENDER), buffer);
+    glDisable(GL_CLIP_PLANE1);
+    error("user planes");
 }
 
 int main(void) {

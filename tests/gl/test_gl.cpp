@@ -196,6 +196,60 @@ TEST_F(GlContext, MatricesAreColumnMajorAndMultiplyOnTheRight) {
     EXPECT_FLOAT_EQ(m[13], -1.0f);
 }
 
+// A user plane is kept in eye space, as GL keeps it: read back so, given
+// back by the attribute stack, and it makes a raster position beyond it
+// invalid. The picture drawn under the plane is the same before a push and
+// after the pop.
+TEST_F(GlContext, UserPlanesAreKeptInEyeSpace) {
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, size, 0, size, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0, 0, -5);
+    const GLdouble keep_right[4] = {1, 0, 0, -16};  // x >= 16
+    glClipPlane(GL_CLIP_PLANE0, keep_right);
+    glEnable(GL_CLIP_PLANE0);
+    glLoadIdentity();
+    glTranslatef(4, 0, 0);  // moves what is drawn, not the plane
+    GLdouble eq[4] = {};
+    glGetClipPlane(GL_CLIP_PLANE0, eq);
+    EXPECT_EQ((std::array<double, 4>{eq[0], eq[1], eq[2], eq[3]}), (std::array<double, 4>{1, 0, 0, -16}));
+    auto draw = [] {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(24, 0);
+        glVertex2f(24, 24);
+        glVertex2f(0, 24);
+        glEnd();
+    };
+    draw();
+    EXPECT_EQ(pixel(15, 8), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(17, 8), (std::array<int, 3>{255, 255, 255}));
+    std::array<GLubyte, size * size * 4> before{}, after{};
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+
+    glPushAttrib(GL_TRANSFORM_BIT);
+    const GLdouble keep_left[4] = {-1, 0, 0, 8};
+    glClipPlane(GL_CLIP_PLANE0, keep_left);  // through the translation: x <= 12 in the eye
+    glGetClipPlane(GL_CLIP_PLANE0, eq);
+    EXPECT_EQ((std::array<double, 4>{eq[0], eq[1], eq[2], eq[3]}), (std::array<double, 4>{-1, 0, 0, 12}));
+    glPopAttrib();
+    glGetClipPlane(GL_CLIP_PLANE0, eq);
+    EXPECT_EQ((std::array<double, 4>{eq[0], eq[1], eq[2], eq[3]}), (std::array<double, 4>{1, 0, 0, -16}));
+    draw();
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+    EXPECT_EQ(before, after);
+
+    GLint valid = 0;
+    glRasterPos2f(8, 8);  // eye x 12: beyond the plane
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    EXPECT_EQ(valid, 0);
+    glRasterPos2f(14, 8);  // eye x 18
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The raster position is GL's window position in the viewport, wherever
 // the viewport lies in the window.
 TEST_F(GlContext, RasterPositionsMapThroughTheViewport) {

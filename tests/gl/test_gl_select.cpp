@@ -159,6 +159,31 @@ TEST_F(GlSelect, EveryModeAssemblesThePrimitivesDrawingWould) {
     EXPECT_EQ(glRenderMode(GL_RENDER), 0);
 }
 
+// User planes clip what is selected as they clip what is drawn.
+TEST_F(GlSelect, UserPlanesClipTheHits) {
+    std::array<GLuint, 16> buffer{};
+    const GLdouble below_half[4] = {0, 0, -1, 0};  // z <= 0: window depth at least 0.5
+    glClipPlane(GL_CLIP_PLANE0, below_half);
+    glEnable(GL_CLIP_PLANE0);
+    glSelectBuffer(GLsizei(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(1);
+    square(4, 4, 12, 12, 0.5f);  // wholly beyond the plane
+    glLoadName(2);
+    glBegin(GL_QUADS);  // from z 0.5 to -0.5: the half at 0.5 to 0.75 is kept
+    glVertex3f(4, 4, 0.5f);
+    glVertex3f(12, 4, -0.5f);
+    glVertex3f(12, 12, -0.5f);
+    glVertex3f(4, 12, 0.5f);
+    glEnd();
+    EXPECT_EQ(glRenderMode(GL_RENDER), 1);
+    EXPECT_EQ(buffer[0], 1u);
+    EXPECT_NEAR(double(buffer[1]), scaled(0.5), 2.0);
+    EXPECT_NEAR(double(buffer[2]), scaled(0.75), 2.0);
+    EXPECT_EQ(buffer[3], 2u);
+}
+
 TEST_F(GlSelect, NameStackErrorsOverflowAndNothingDrawn) {
     std::array<GLuint, 5> buffer{};
     GLint value = 0;

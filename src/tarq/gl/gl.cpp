@@ -272,6 +272,7 @@ struct attributes {
     std::array<int, 4> scissor_box{}, viewport{};
     std::array<double, 2> depth_range{};
     GLenum matrix_mode = 0;
+    std::array<std::array<double, 4>, 6> clip_planes{};
     GLuint bound_texture = 0, bound_texture_1d = 0, list_base = 0;
     GLenum env_mode = 0;
     std::array<float, 4> env_color{};
@@ -305,7 +306,7 @@ struct state_t {
 
     std::array<int, 4> viewport{};
     std::array<double, 2> depth_range{0, 1};
-    std::array<std::array<double, 4>, 6> clip_planes{};
+    std::array<std::array<double, 4>, 6> clip_planes{};  // in eye space, as GL keeps them
 
     // Capabilities the front end keeps (tarq's own are read back from it).
     bool lighting = false, color_material = false, normalize = false, texture_2d = false, texture_1d = false;
@@ -536,6 +537,43 @@ void sync_matrices() {
 
 // GL's projection times its modelview: clip coordinates as GL has them.
 mat4 gl_clip_matrix() { return multiply(g->projection[g->projection_top], g->modelview[g->modelview_top]); }
+
+// Sets user plane i to a plane given in eye space (glPopAttrib's): tarq
+// takes it through an identity modelview, which the next draw replaces.
+void set_eye_plane(int i, const std::array<double, 4> &eye) {
+    g->clip_planes[std::size_t(i)] = eye;
+    const float eq[4] = {float(eye[0]), float(eye[1]), float(eye[2]), float(eye[3])};
+    tq_matrix_mode(TQ_MODELVIEW);
+    tq_load_identity();
+    tq_clip_plane(TQ_CLIP_PLANE0 + i, eq);
+    g->matrices_dirty = true;
+}
+
+// Whether an eye position lies on the kept side of every enabled user
+// plane.
+bool inside_user_planes(const std::array<float, 4> &eye) {
+    for (std::size_t i = 0; i < g->clip_planes.size(); ++i) {
+        if (!g->clip_enabled[i]) continue;
+        const std::array<double, 4> &p = g->clip_planes[i];
+        if (!(((p[0] * eye[0] + p[1] * eye[1]) + p[2] * eye[2]) + p[3] * eye[3] >= 0)) return false;
+    }
+    return true;
+}
+
+// The select view's user planes: the enabled eye planes in clip
+// coordinates, times the inverse of the projection.
+void user_planes_in_clip(tq::gl::select_view &view) {
+    const mat4 inv = inverse(g->projection[g->projection_top]);
+    view.user_plane_count = 0;
+    for (std::size_t i = 0; i < g->clip_planes.size(); ++i) {
+        if (!g->clip_enabled[i]) continue;
+        const std::array<double, 4> &p = g->clip_planes[i];
+        std::array<double, 4> &out = view.user_planes[std::size_t(view.user_plane_count++)];
+        for (std::size_t c = 0; c < 4; ++c)
+            out[c] = ((p[0] * double(inv[4 * c]) + p[1] * double(inv[4 * c + 1])) + p[2] * double(inv[4 * c + 2])) +
+                     p[3] * double(inv[4 * c + 3]);
+    }
+}
 
 void set_cap(int cap, bool on) {
     if (on) tq_enable(cap);
@@ -2940,15 +2978,20 @@ void glClipPlane(GLenum plane, const GLdouble *equation) {
     if (!ready() || !equation) return;
     if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
     const int i = int(plane - GL_CLIP_PLANE0);
-    for (int k = 0; k < 4; ++k) g->clip_planes[i][k] = equation[k];
     sync_matrices();  // tarq takes the plane through the modelview current now
     const float eq[4] = {float(equation[0]), float(equation[1]), float(equation[2]), float(equation[3])};
     tq_clip_plane(TQ_CLIP_PLANE0 + i, eq);
+    // Kept as GL keeps it, in eye space: the plane times the inverse of the
+    // modelview, for reading back, the attribute stack and selection.
+    const mat4 inv = inverse(g->mv);
+    for (std::size_t c = 0; c < 4; ++c)
+        g->clip_planes[std::size_t(i)][c] = ((equation[0] * double(inv[4 * c]) + equation[1] * double(inv[4 * c + 1])) +
+                                             equation[2] * double(inv[4 * c + 2])) +
+                                            equation[3] * double(inv[4 * c + 3]);
 }
 void glGetClipPlane(GLenum plane, GLdouble *equation) {
     if (!ready() || !equation) return;
     if (plane < GL_CLIP_PLANE0 || plane > GL_CLIP_PLANE5) return set_error(GL_INVALID_ENUM);
-    // Kept as given: GL returns it in eye space (docs/gl.md).
     for (int k = 0; k < 4; ++k) equation[k] = g->clip_planes[plane - GL_CLIP_PLANE0][k];
 }
 
@@ -2963,7 +3006,9 @@ void glBegin(GLenum mode) {
     if (g->render_mode == GL_SELECT) {
         g->inside = true;
         g->select_clip = gl_clip_matrix();
-        g->select.begin(mode, {g->depth_range[0], g->depth_range[1], g->cull, g->cull_face, g->front_face == GL_CCW});
+        tq::gl::select_view view{g->depth_range[0], g->depth_range[1], g->cull, g->cull_face, g->front_face == GL_CCW};
+        user_planes_in_clip(view);
+        g->select.begin(mode, view);
         return;
     }
     if (!g->batches.empty() && (g->matrices_dirty || g->batches.size() == g->batches.capacity())) flush_vertices();
@@ -4049,7 +4094,7 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     const std::array<float, 4> clip = transform(gl_clip_matrix(), x, y, z, w);
     const float cw = clip[3];
     g->raster_valid = cw > 0 && -cw <= clip[0] && clip[0] <= cw && -cw <= clip[1] && clip[1] <= cw &&
-                      -cw <= clip[2] && clip[2] <= cw;
+                      -cw <= clip[2] && clip[2] <= cw && inside_user_planes(transform(g->mv, x, y, z, w));
     if (!g->raster_valid) return;
     const std::array<int, 4> &v = g->viewport;
     const double n = g->depth_range[0], f = g->depth_range[1];
@@ -4278,6 +4323,7 @@ void glPushAttrib(GLbitfield mask) {
     a.viewport = g->viewport;
     a.depth_range = g->depth_range;
     a.matrix_mode = g->matrix_mode;
+    a.clip_planes = g->clip_planes;
     a.list_base = g->list_base;
     a.bound_texture = g->bound_texture;
     a.bound_texture_1d = g->bound_texture_1d;
@@ -4353,7 +4399,11 @@ void glPopAttrib(void) {
         g->grid1 = a.grid1;
         g->grid2 = a.grid2;
     }
-    if (m & GL_TRANSFORM_BIT) glMatrixMode(a.matrix_mode);
+    if (m & GL_TRANSFORM_BIT) {
+        glMatrixMode(a.matrix_mode);
+        for (std::size_t i = 0; i < a.clip_planes.size(); ++i)
+            if (a.clip_planes[i] != g->clip_planes[i]) set_eye_plane(int(i), a.clip_planes[i]);
+    }
     if (m & GL_VIEWPORT_BIT) {
         glViewport(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
         glDepthRange(a.depth_range[0], a.depth_range[1]);

@@ -7,13 +7,8 @@ namespace tq::gl {
 
 namespace {
 
-// The six planes of the view volume, -w <= x, y, z <= w, as the distance of
-// a clip position inside each: at least 0 inside.
-constexpr int planes = 6;
-double distance(const std::array<double, 4> &c, int plane) {
-    const double s = (plane & 1) ? -c[std::size_t(plane / 2)] : c[std::size_t(plane / 2)];
-    return c[3] + s;
-}
+// The room a clipped polygon needs: a vertex more for each plane.
+constexpr int most_planes = 12;
 
 std::array<double, 4> mix(const std::array<double, 4> &a, const std::array<double, 4> &b, double t) {
     return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, a[3] + (b[3] - a[3]) * t};
@@ -95,6 +90,18 @@ void selection::write_hit() {
     max_z_ = 0;
 }
 
+// The six planes of the view volume, -w <= x, y, z <= w, then the user
+// planes, as the distance of a clip position inside each: at least 0
+// inside.
+double selection::distance(const clip4 &c, int plane) const {
+    if (plane >= 6) {
+        const std::array<double, 4> &u = view_.user_planes[std::size_t(plane - 6)];
+        return ((u[0] * c[0] + u[1] * c[1]) + u[2] * c[2]) + u[3] * c[3];
+    }
+    const double s = (plane & 1) ? -c[std::size_t(plane / 2)] : c[std::size_t(plane / 2)];
+    return c[3] + s;
+}
+
 double selection::window_z(const clip4 &c) const {
     const double n = c[2] / c[3];
     return std::clamp(n * (view_.far_z - view_.near_z) / 2 + (view_.near_z + view_.far_z) / 2, 0.0, 1.0);
@@ -102,7 +109,7 @@ double selection::window_z(const clip4 &c) const {
 
 void selection::point(const clip4 &a) {
     if (!(a[3] > 0)) return;
-    for (int p = 0; p < planes; ++p)
+    for (int p = 0; p < plane_count(); ++p)
         if (!(distance(a, p) >= 0)) return;
     hit(window_z(a));
 }
@@ -110,7 +117,7 @@ void selection::point(const clip4 &a) {
 // The part of the segment inside every plane, by its parameters there.
 void selection::line(const clip4 &a, const clip4 &b) {
     double t0 = 0, t1 = 1;
-    for (int p = 0; p < planes; ++p) {
+    for (int p = 0; p < plane_count(); ++p) {
         const double da = distance(a, p), db = distance(b, p);
         if (!(da >= 0) && !(db >= 0)) return;  // wholly outside (NaN too)
         if (da < 0) t0 = std::max(t0, da / (da - db));
@@ -126,12 +133,12 @@ void selection::line(const clip4 &a, const clip4 &b) {
 // Clipped to each plane in turn (Sutherland and Hodgman); what is left is
 // culled by its winding in the window, else every vertex's depth is a hit.
 void selection::polygon(const clip4 *v, int n) {
-    constexpr int room = max_polygon + planes;
+    constexpr int room = max_polygon + most_planes;
     std::array<clip4, room> buffers[2];
     int count = n;
     std::copy(v, v + n, buffers[0].begin());
     int from = 0;
-    for (int p = 0; p < planes && count > 0; ++p) {
+    for (int p = 0; p < plane_count() && count > 0; ++p) {
         const std::array<clip4, room> &in = buffers[from];
         std::array<clip4, room> &out = buffers[from ^ 1];
         int kept = 0;

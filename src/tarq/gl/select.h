@@ -18,6 +18,10 @@ struct select_view {
     bool cull = false;             // GL_CULL_FACE
     GLenum cull_face = GL_BACK;
     bool front_ccw = true;  // glFrontFace(GL_CCW)
+    // The enabled user clip planes in clip coordinates: a position is
+    // inside where its product with the plane is at least 0.
+    std::array<std::array<double, 4>, 6> user_planes{};
+    int user_plane_count = 0;
 };
 
 class selection {
@@ -63,6 +67,8 @@ private:
     // A polygon of n vertices in the winding order given (n <= max_polygon).
     void polygon(const clip4 *v, int n);
     double window_z(const clip4 &c) const;
+    double distance(const clip4 &c, int plane) const;
+    int plane_count() const { return 6 + view_.user_plane_count; }
 
     GLuint *buffer_ = nullptr;
     GLsizei size_ = 0;
