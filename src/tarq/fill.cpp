@@ -27,7 +27,10 @@ namespace {
 constexpr std::size_t string_store_words = 1024;
 
 void store_string(std::uint32_t *p, std::size_t n, std::uint32_t v) {
-    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(v) : "memory");
+    asm volatile("rep stosl"
+                 : "+D"(p), "+c"(n)
+                 : "a"(v)
+                 : "memory");
 }
 #else
 #define TQ_STRING_STORES 0
