@@ -15,6 +15,27 @@ namespace {
 // Unused where there is no SSE2.
 [[maybe_unused]] constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
 
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define TQ_STRING_STORES 1
+// From this many words on, a fill that stays in the cache is one string
+// store (rep stosl). On this machine's processor it writes whole lines
+// without reading them first and leaves them in the cache: a band cleared
+// just before polygons are drawn over it no longer reads its lines from
+// memory, and the library frame on one thread took 9% less at 3840x2160
+// and 12% less at 1920x1080 than with vector stores (docs/benchmarks.md).
+// Below it, the string store's start costs more than it saves.
+constexpr std::size_t string_store_words = 1024;
+
+void store_string(std::uint32_t *p, std::size_t n, std::uint32_t v) {
+    asm volatile("rep stosl"
+                 : "+D"(p), "+c"(n)
+                 : "a"(v)
+                 : "memory");
+}
+#else
+#define TQ_STRING_STORES 0
+#endif
+
 }  // namespace
 
 bool tq::streaming_size(std::size_t n) { return n * sizeof(std::uint32_t) >= streaming_bytes; }
@@ -44,6 +65,12 @@ void tq::fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v, [[maybe_un
         }
         _mm_sfence();
     } else {
+#if TQ_STRING_STORES
+        if (n - i >= string_store_words) {
+            store_string(p + i, n - i, v);
+            return;
+        }
+#endif
         for (; i + 16 <= n; i += 16) {
             _mm_store_si128(reinterpret_cast<__m128i *>(p + i), x);
             _mm_store_si128(reinterpret_cast<__m128i *>(p + i + 4), x);

@@ -8,8 +8,9 @@
 namespace tq {
 
 // Stores v into p[0] .. p[n-1]. Buffers larger than the cache are written
-// with streaming stores, which skip reading the lines they overwrite; the
-// words stored are the same either way.
+// with streaming stores, which skip reading the lines they overwrite; on
+// x86 other fills of 1024 words or more are one string store, which leaves
+// the lines in the cache. The words stored are the same either way.
 void fill_words(std::uint32_t *p, std::size_t n, std::uint32_t v);
 
 // The same with the choice made by the caller, for a piece of a larger

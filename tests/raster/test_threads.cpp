@@ -345,6 +345,71 @@ TEST_F(Threads, OneThreadQueuesOnceACountIsSet) {
     EXPECT_EQ(frames(0), 0) << "after tq_destroy";
 }
 
+// A frame drawn on one thread in bands one after the other (the buffers
+// counted larger than the caches): a clear, polygons smooth, depth-tested
+// and blended over it, read back, then a clear with nothing drawn after it.
+// Both leave the colours and depths of the frame drawn call by call, at
+// sizes whose rows do not share out evenly into the bands, and with bands
+// of one row to a few thousand words.
+struct two_flushes {
+    std::vector<uint32_t> colour, cleared_colour;
+    std::vector<fixed> depth, cleared_depth;
+};
+
+two_flushes draw_two_flushes(int threads, int w, int h) {
+    tq_viewport(0, 0, w, h);
+    tq_rasterizer_setup(&state.fb);  // zeroed tables for every run
+    if (threads != count_not_set) tq_set_thread_count(threads);
+    const auto words = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const double x = w / 64.0, y = h / 48.0;
+    tq_clear_color(0.25f, 0.5f, 0.75f, 1.0f);
+    tq_clear_depth(0.75);
+    tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+    tq_shade_model(TQ_SMOOTH);
+    tq_enable(TQ_DEPTH_TEST);
+    tq_enable(TQ_BLEND);
+    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    const std::vector<std::vector<raster_vertex>> polygons = {
+        {coloured(5 * x, -20.3 * y, 0.2, 1, 0, 0, 1), coloured(60 * x, -7 * y, 0.1, 0, 1, 0, 1),
+         coloured(40 * x, 70 * y, 0.9, 0, 0, 1, 1)},
+        {coloured(0, 0, 0.05, 0, 1, 1, 0.7), coloured(60 * x, 2 * y, 0.05, 1, 0, 1, 0.7),
+         coloured(30 * x, 20 * y, 0.05, 1, 1, 0, 0.7), coloured(63 * x, 46 * y, 0.05, 0, 0, 1, 0.7),
+         coloured(1 * x, 44 * y, 0.05, 1, 0, 0, 0.7)},
+        {coloured(-8 * x, 12 * y, 0.05, 0.3, 0.3, 0.9, 0.6), coloured(70 * x, 12 * y, 0.05, 0.9, 0.3, 0.3, 0.6),
+         coloured(70 * x, 36 * y, 0.05, 0.3, 0.9, 0.3, 0.6), coloured(-8 * x, 36 * y, 0.05, 0.9, 0.9, 0.3, 0.6)},
+    };
+    for (const auto &p : polygons) tq_draw_polygon(p.data(), static_cast<int>(p.size()));
+    two_flushes f;
+    f.colour.assign(tq_get_pixel_data(), tq_get_pixel_data() + words);
+    f.depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
+    tq_disable(TQ_DEPTH_TEST);
+    tq_disable(TQ_BLEND);
+    tq_clear_color(0.5f, 0.0f, 1.0f, 0.0f);
+    tq_clear_depth(0.25);
+    tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
+    tq_finish();
+    f.cleared_colour.assign(state.fb.pixels, state.fb.pixels + words);
+    f.cleared_depth.assign(state.fb.zbuffer, state.fb.zbuffer + words);
+    return f;
+}
+
+TEST_F(Threads, OneThreadBandsDrawTheFramesDrawnCallByCall) {
+    const struct {
+        int w, h;
+    } sizes[] = {{640, 360}, {333, 201}, {1000, 7}, {61, 97}};
+    for (const auto &s : sizes) {
+        const two_flushes direct = draw_two_flushes(count_not_set, s.w, s.h);
+        tq::raster::rs.band_limit = {1, 1, 1};  // bands on one thread, from one row up
+        const two_flushes banded = draw_two_flushes(1, s.w, s.h);
+        EXPECT_EQ(banded.colour, direct.colour) << s.w << "x" << s.h;
+        EXPECT_EQ(banded.depth, direct.depth) << s.w << "x" << s.h;
+        EXPECT_EQ(banded.cleared_colour, direct.cleared_colour) << s.w << "x" << s.h << ", the clear alone";
+        EXPECT_EQ(banded.cleared_depth, direct.cleared_depth) << s.w << "x" << s.h << ", the clear alone";
+        tq_destroy();  // no count set for the next size's direct frame
+        tq::raster::rs.band_limit = {};
+    }
+}
+
 // ---- Calls that must draw the queue first --------------------------------
 
 // Everything drawing leaves: both buffers, all four tables, and what the
