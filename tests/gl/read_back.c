@@ -1471,6 +1471,20 @@ static void selection(void) {
     glEnd();
     print_hits("selection beyond a plane", glRenderMode(GL_RENDER), buffer);
     glDisable(GL_CLIP_PLANE1);
+    /* Faces drawn filled, as lines and as points around the window. */
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    static const GLenum polygon_modes[] = {GL_FILL, GL_LINE, GL_POINT};
+    for (int i = 0; i < 3; ++i) {
+        glLoadName(polygon_modes[i]);
+        glPolygonMode(GL_FRONT_AND_BACK, polygon_modes[i]);
+        square_at(-4, -4, 20, 20, 0);
+        glLoadName(10 + polygon_modes[i]);
+        square_at(-4, 4, 20, 20, 0);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    print_hits("selection of polygon modes", glRenderMode(GL_RENDER), buffer);
     error("user planes");
 }
 

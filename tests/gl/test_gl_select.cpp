@@ -184,6 +184,45 @@ TEST_F(GlSelect, UserPlanesClipTheHits) {
     EXPECT_EQ(buffer[3], 2u);
 }
 
+// A face drawn as lines or points is hit by its boundary edges or its
+// vertices only: a square around the window is hit filled, not outlined,
+// and an outline whose one edge in the window is not a boundary edge is
+// not hit.
+TEST_F(GlSelect, PolygonModesSelectWhatTheyDraw) {
+    std::array<GLuint, 32> buffer{};
+    glSelectBuffer(GLsizei(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    const GLenum modes[] = {GL_FILL, GL_LINE, GL_POINT};
+    for (const GLenum m : modes) {
+        glLoadName(m);
+        glPolygonMode(GL_FRONT_AND_BACK, m);
+        square(-10, -10, 50, 50, 0);
+    }
+    glLoadName(1);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_QUADS);  // its edge from (50, 16) to (-10, 16) crosses the window
+    glEdgeFlag(GL_FALSE);
+    glVertex2f(50, 16);
+    glEdgeFlag(GL_TRUE);
+    glVertex2f(-10, 16);
+    glVertex2f(-10, -10);
+    glVertex2f(50, -10);
+    glEnd();
+    glLoadName(2);
+    glBegin(GL_QUADS);  // the same with every edge a boundary
+    glVertex2f(50, 16);
+    glVertex2f(-10, 16);
+    glVertex2f(-10, -10);
+    glVertex2f(50, -10);
+    glEnd();
+    EXPECT_EQ(glRenderMode(GL_RENDER), 2);
+    EXPECT_EQ(buffer[3], GLuint(GL_FILL));
+    EXPECT_EQ(buffer[7], 2u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlSelect, NameStackErrorsOverflowAndNothingDrawn) {
     std::array<GLuint, 5> buffer{};
     GLint value = 0;

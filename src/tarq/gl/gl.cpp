@@ -1232,7 +1232,7 @@ constexpr std::size_t owned_ahead = 4;
 void vertex4(float x, float y, float z, float w) {
     if (listing() && recorded(op::vertex, {}, {x, y, z, w})) return;
     if (!ready_inside() || !g->inside) return;
-    if (g->render_mode == GL_SELECT) return g->select.vertex(transform(g->select_clip, x, y, z, w));
+    if (g->render_mode == GL_SELECT) return g->select.vertex(transform(g->select_clip, x, y, z, w), g->edge_flag);
     if (g->pending.size() == g->pending.capacity()) flush_vertices();
     if (const std::size_t ahead = g->pending.size() + owned_ahead; ahead < g->pending.capacity())
         tq::own_lines(g->pending.data() + ahead, sizeof(held_vertex));
@@ -3006,7 +3006,9 @@ void glBegin(GLenum mode) {
     if (g->render_mode == GL_SELECT) {
         g->inside = true;
         g->select_clip = gl_clip_matrix();
-        tq::gl::select_view view{g->depth_range[0], g->depth_range[1], g->cull, g->cull_face, g->front_face == GL_CCW};
+        tq::gl::select_view view{g->depth_range[0], g->depth_range[1], g->cull,
+                                 g->cull_face, g->front_face == GL_CCW, g->polygon_mode[0],
+                                 g->polygon_mode[1]};
         user_planes_in_clip(view);
         g->select.begin(mode, view);
         return;

@@ -130,38 +130,52 @@ void selection::line(const clip4 &a, const clip4 &b) {
     hit(window_z(p1));
 }
 
-// Clipped to each plane in turn (Sutherland and Hodgman); what is left is
-// culled by its winding in the window, else every vertex's depth is a hit.
-void selection::polygon(const clip4 *v, int n) {
+// Clipped to each plane in turn (Sutherland and Hodgman), each vertex
+// keeping whether the edge from it is a boundary edge: an edge cut by a
+// plane stays one up to the cut, and the new edge along the plane is not
+// one. What is left is culled by its winding in the window. A face kept
+// and filled is a hit at every vertex's depth left; one drawn as lines or
+// points is hit by its boundary edges, or the vertices they start, as
+// drawing them would be.
+void selection::polygon(const clip4 *v, int n, const bool *edges) {
     constexpr int room = max_polygon + most_planes;
-    std::array<clip4, room> buffers[2];
-    int count = n;
-    std::copy(v, v + n, buffers[0].begin());
-    int from = 0;
+    struct corner {
+        clip4 c;
+        bool edge;
+    };
+    std::array<corner, room> buffers[2];
+    for (int i = 0; i < n; ++i) buffers[0][std::size_t(i)] = {v[i], edges ? edges[i] : true};
+    int count = n, from = 0;
     for (int p = 0; p < plane_count() && count > 0; ++p) {
-        const std::array<clip4, room> &in = buffers[from];
-        std::array<clip4, room> &out = buffers[from ^ 1];
+        const std::array<corner, room> &in = buffers[from];
+        std::array<corner, room> &out = buffers[from ^ 1];
         int kept = 0;
         for (int i = 0; i < count; ++i) {
-            const clip4 &a = in[std::size_t(i)], &b = in[std::size_t((i + 1) % count)];
-            const double da = distance(a, p), db = distance(b, p);
+            const corner &a = in[std::size_t(i)], &b = in[std::size_t((i + 1) % count)];
+            const double da = distance(a.c, p), db = distance(b.c, p);
             if (da >= 0 && kept < room) out[std::size_t(kept++)] = a;
-            if ((da >= 0) != (db >= 0) && kept < room) out[std::size_t(kept++)] = mix(a, b, da / (da - db));
+            if ((da >= 0) != (db >= 0) && kept < room)
+                out[std::size_t(kept++)] = {mix(a.c, b.c, da / (da - db)), da < 0 && a.edge};
         }
         count = kept;
         from ^= 1;
     }
     if (count < 3) return;
-    const std::array<clip4, room> &c = buffers[from];
+    const std::array<corner, room> &c = buffers[from];
     double area = 0;
     for (int i = 0; i < count; ++i) {
-        const clip4 &a = c[std::size_t(i)], &b = c[std::size_t((i + 1) % count)];
+        const clip4 &a = c[std::size_t(i)].c, &b = c[std::size_t((i + 1) % count)].c;
         if (!(a[3] > 0)) return;
         area += a[0] / a[3] * (b[1] / b[3]) - b[0] / b[3] * (a[1] / a[3]);
     }
     const bool back = (area > 0) != view_.front_ccw;
     if (view_.cull && (view_.cull_face == GL_FRONT_AND_BACK || (view_.cull_face == GL_BACK) == back)) return;
-    for (int i = 0; i < count; ++i) hit(window_z(c[std::size_t(i)]));
+    const GLenum mode = back ? view_.back_mode : view_.front_mode;
+    for (int i = 0; i < count; ++i) {
+        const corner &a = c[std::size_t(i)];
+        if (mode == GL_FILL || a.edge) hit(window_z(a.c));
+        if (mode == GL_LINE && a.edge) hit(window_z(c[std::size_t((i + 1) % count)].c));
+    }
 }
 
 void selection::begin(GLenum mode, const select_view &view) {
@@ -171,7 +185,7 @@ void selection::begin(GLenum mode, const select_view &view) {
     seen_ = 0;
 }
 
-void selection::vertex(const std::array<float, 4> &f) {
+void selection::vertex(const std::array<float, 4> &f, bool edge) {
     const clip4 c{f[0], f[1], f[2], f[3]};
     const int i = seen_++;
     switch (mode_) {
@@ -188,7 +202,8 @@ void selection::vertex(const std::array<float, 4> &f) {
         return;
     case GL_TRIANGLES:
         held_[std::size_t(i % 3)] = c;
-        if (i % 3 == 2) polygon(held_.data(), 3);
+        edges_[std::size_t(i % 3)] = edge;
+        if (i % 3 == 2) polygon(held_.data(), 3, edges_.data());
         return;
     case GL_TRIANGLE_STRIP:
         if (i >= 2) {
@@ -213,7 +228,8 @@ void selection::vertex(const std::array<float, 4> &f) {
         return;
     case GL_QUADS:
         held_[std::size_t(i % 4)] = c;
-        if (i % 4 == 3) polygon(held_.data(), 4);
+        edges_[std::size_t(i % 4)] = edge;
+        if (i % 4 == 3) polygon(held_.data(), 4, edges_.data());
         return;
     case GL_QUAD_STRIP:
         if (i >= 2) held_[std::size_t(i % 2 ? 3 : 2)] = c;
@@ -226,7 +242,10 @@ void selection::vertex(const std::array<float, 4> &f) {
         }
         return;
     case GL_POLYGON:
-        if (held_count_ < max_polygon) held_[std::size_t(held_count_++)] = c;
+        if (held_count_ < max_polygon) {
+            edges_[std::size_t(held_count_)] = edge;
+            held_[std::size_t(held_count_++)] = c;
+        }
         return;
     default: return;
     }
@@ -234,7 +253,7 @@ void selection::vertex(const std::array<float, 4> &f) {
 
 void selection::end() {
     if (mode_ == GL_LINE_LOOP && seen_ >= 2) line(held_[0], first_);
-    if (mode_ == GL_POLYGON && held_count_ >= 3) polygon(held_.data(), held_count_);
+    if (mode_ == GL_POLYGON && held_count_ >= 3) polygon(held_.data(), held_count_, edges_.data());
     held_count_ = 0;
     seen_ = 0;
 }

@@ -17,7 +17,8 @@ struct select_view {
     double near_z = 0, far_z = 1;  // the depth range
     bool cull = false;             // GL_CULL_FACE
     GLenum cull_face = GL_BACK;
-    bool front_ccw = true;  // glFrontFace(GL_CCW)
+    bool front_ccw = true;                             // glFrontFace(GL_CCW)
+    GLenum front_mode = GL_FILL, back_mode = GL_FILL;  // glPolygonMode's
     // The enabled user clip planes in clip coordinates: a position is
     // inside where its product with the plane is at least 0.
     std::array<std::array<double, 4>, 6> user_planes{};
@@ -55,7 +56,9 @@ public:
 
     // One glBegin/glEnd: its vertices' clip coordinates in order.
     void begin(GLenum mode, const select_view &view);
-    void vertex(const std::array<float, 4> &clip);
+    // edge: whether the vertex starts a boundary edge (glEdgeFlag), read
+    // for separate triangles, quads and polygons as GL reads it.
+    void vertex(const std::array<float, 4> &clip, bool edge);
     void end();
 
 private:
@@ -64,8 +67,9 @@ private:
     void write_hit();
     void point(const clip4 &a);
     void line(const clip4 &a, const clip4 &b);
-    // A polygon of n vertices in the winding order given (n <= max_polygon).
-    void polygon(const clip4 *v, int n);
+    // A polygon of n vertices in the winding order given (n <= max_polygon),
+    // edges[i] for the edge from vertex i (null: every edge).
+    void polygon(const clip4 *v, int n, const bool *edges = nullptr);
     double window_z(const clip4 &c) const;
     double distance(const clip4 &c, int plane) const;
     int plane_count() const { return 6 + view_.user_plane_count; }
@@ -84,6 +88,7 @@ private:
     select_view view_{};
     GLenum mode_ = GL_POINTS;
     std::array<clip4, max_polygon> held_{};
+    std::array<bool, max_polygon> edges_{};
     int held_count_ = 0;  // vertices in held_ (GL_POLYGON: all of them)
     int seen_ = 0;        // vertices since glBegin
     clip4 first_{};       // a loop's first vertex, a fan's centre
