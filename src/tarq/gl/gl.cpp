@@ -560,19 +560,24 @@ bool inside_user_planes(const std::array<float, 4> &eye) {
     return true;
 }
 
+// The plane p (a row) times the matrix inv: a plane of the space m maps
+// from taken into the space m maps to, inv being m's inverse.
+std::array<double, 4> plane_times(const std::array<double, 4> &p, const mat4 &inv) {
+    std::array<double, 4> out{};
+    for (std::size_t c = 0; c < 4; ++c)
+        out[c] = ((p[0] * double(inv[4 * c]) + p[1] * double(inv[4 * c + 1])) + p[2] * double(inv[4 * c + 2])) +
+                 p[3] * double(inv[4 * c + 3]);
+    return out;
+}
+
 // The select view's user planes: the enabled eye planes in clip
-// coordinates, times the inverse of the projection.
+// coordinates, through the inverse of the projection.
 void user_planes_in_clip(tq::gl::select_view &view) {
     const mat4 inv = inverse(g->projection[g->projection_top]);
     view.user_plane_count = 0;
-    for (std::size_t i = 0; i < g->clip_planes.size(); ++i) {
-        if (!g->clip_enabled[i]) continue;
-        const std::array<double, 4> &p = g->clip_planes[i];
-        std::array<double, 4> &out = view.user_planes[std::size_t(view.user_plane_count++)];
-        for (std::size_t c = 0; c < 4; ++c)
-            out[c] = ((p[0] * double(inv[4 * c]) + p[1] * double(inv[4 * c + 1])) + p[2] * double(inv[4 * c + 2])) +
-                     p[3] * double(inv[4 * c + 3]);
-    }
+    for (std::size_t i = 0; i < g->clip_planes.size(); ++i)
+        if (g->clip_enabled[i])
+            view.user_planes[std::size_t(view.user_plane_count++)] = plane_times(g->clip_planes[i], inv);
 }
 
 void set_cap(int cap, bool on) {
@@ -2983,11 +2988,7 @@ void glClipPlane(GLenum plane, const GLdouble *equation) {
     tq_clip_plane(TQ_CLIP_PLANE0 + i, eq);
     // Kept as GL keeps it, in eye space: the plane times the inverse of the
     // modelview, for reading back, the attribute stack and selection.
-    const mat4 inv = inverse(g->mv);
-    for (std::size_t c = 0; c < 4; ++c)
-        g->clip_planes[std::size_t(i)][c] = ((equation[0] * double(inv[4 * c]) + equation[1] * double(inv[4 * c + 1])) +
-                                             equation[2] * double(inv[4 * c + 2])) +
-                                            equation[3] * double(inv[4 * c + 3]);
+    g->clip_planes[std::size_t(i)] = plane_times({equation[0], equation[1], equation[2], equation[3]}, inverse(g->mv));
 }
 void glGetClipPlane(GLenum plane, GLdouble *equation) {
     if (!ready() || !equation) return;
