@@ -41,6 +41,16 @@ protected:
         glVertex3f(-0.5f, 0.5f, z);
         glEnd();
     }
+    // The rectangle (x0, y0) to (x1, y1) at depth z, counter-clockwise
+    // from (x0, y0).
+    static void quad(float x0, float y0, float x1, float y1, float z) {
+        glBegin(GL_QUADS);
+        glVertex3f(x0, y0, z);
+        glVertex3f(x1, y0, z);
+        glVertex3f(x1, y1, z);
+        glVertex3f(x0, y1, z);
+        glEnd();
+    }
     // The same square with texture coordinates 0..1 across it.
     static void textured_square() {
         glBegin(GL_QUADS);
@@ -1246,14 +1256,6 @@ TEST_F(GlPixels, PolygonModeDrawsEdgesOrCornersOfTheFacesCullingKeeps) {
 // cleared window; a square is the middle quarter of the window.
 TEST_F(GlContext, PixelTestsMasksAndFogAreGls) {
     using rgb = std::array<int, 3>;
-    auto quad = [](float x0, float y0, float x1, float y1, float z) {
-        glBegin(GL_QUADS);
-        glVertex3f(x0, y0, z);
-        glVertex3f(x1, y0, z);
-        glVertex3f(x1, y1, z);
-        glVertex3f(x0, y1, z);
-        glEnd();
-    };
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Depth: GL_GREATER keeps the farther square and refuses the nearer.
@@ -1572,16 +1574,16 @@ TEST_F(GlHeldVertices, BatchesLitOnAnyThreadsMatchTrianglesLitOneAtATime) {
 // (1 - z) / 2 here.
 class GlSelect : public GlPixels {
 protected:
-    static void square(float x0, float y0, float x1, float y1, float z) {
-        glBegin(GL_QUADS);
-        glVertex3f(x0, y0, z);
-        glVertex3f(x1, y0, z);
-        glVertex3f(x1, y1, z);
-        glVertex3f(x0, y1, z);
-        glEnd();
-    }
     // A window depth as hit records hold it: 0..1 scaled to 0..2^32 - 1.
     static double scaled(double z) { return z * 4294967295.0; }
+    // Selection into the buffer, a name stack of one name, 0.
+    template <std::size_t N>
+    static void select_into(std::array<GLuint, N> &buffer) {
+        glSelectBuffer(GLsizei(N), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(0);
+    }
 };
 
 TEST_F(GlSelect, HitsHoldTheNamesAndDepthsOfWhatLiesInTheViewVolume) {
@@ -1593,9 +1595,9 @@ TEST_F(GlSelect, HitsHoldTheNamesAndDepthsOfWhatLiesInTheViewVolume) {
     EXPECT_EQ(mode, GL_SELECT);
     glInitNames();
     glPushName(1);
-    square(4, 4, 12, 12, 0.5f);  // depth 0.25
+    quad(4, 4, 12, 12, 0.5f);  // depth 0.25
     glLoadName(2);
-    square(40, 4, 50, 12, 0);  // right of the window: no hit
+    quad(40, 4, 50, 12, 0);  // right of the window: no hit
     glLoadName(3);
     glPushName(7);
     glBegin(GL_TRIANGLES);  // depths 0.25, 0.75 and 0.5
@@ -1620,7 +1622,7 @@ TEST_F(GlSelect, HitsHoldTheNamesAndDepthsOfWhatLiesInTheViewVolume) {
     glEnd();
     glLoadName(5);
     glEnable(GL_CULL_FACE);
-    square(12, 4, 4, 12, 0);     // clockwise: culled
+    quad(12, 4, 4, 12, 0);       // clockwise: culled
     glRasterPos3f(8, 8, -0.5f);  // depth 0.75
     glLoadName(6);
     glRasterPos3f(8, 80, 0);  // not valid: no hit
@@ -1649,10 +1651,7 @@ TEST_F(GlSelect, HitsHoldTheNamesAndDepthsOfWhatLiesInTheViewVolume) {
 TEST_F(GlSelect, EveryModeAssemblesThePrimitivesDrawingWould) {
     // Each mode's name, then four vertices in the window and one outside.
     std::array<GLuint, 256> buffer{};
-    glSelectBuffer(GLsizei(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
+    select_into(buffer);
     const GLenum modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP,
                             GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,
                             GL_QUAD_STRIP, GL_POLYGON};
@@ -1715,7 +1714,7 @@ TEST_F(GlSelect, UserPlanesClipTheHits) {
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(1);
-    square(4, 4, 12, 12, 0.5f);  // wholly beyond the plane
+    quad(4, 4, 12, 12, 0.5f);  // wholly beyond the plane
     glLoadName(2);
     glBegin(GL_QUADS);  // from z 0.5 to -0.5: the half at 0.5 to 0.75 is kept
     glVertex3f(4, 4, 0.5f);
@@ -1736,15 +1735,12 @@ TEST_F(GlSelect, UserPlanesClipTheHits) {
 // not hit.
 TEST_F(GlSelect, PolygonModesSelectWhatTheyDraw) {
     std::array<GLuint, 32> buffer{};
-    glSelectBuffer(GLsizei(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
+    select_into(buffer);
     const GLenum modes[] = {GL_FILL, GL_LINE, GL_POINT};
     for (const GLenum m : modes) {
         glLoadName(m);
         glPolygonMode(GL_FRONT_AND_BACK, m);
-        square(-10, -10, 50, 50, 0);
+        quad(-10, -10, 50, 50, 0);
     }
     glLoadName(1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -1809,9 +1805,9 @@ TEST_F(GlSelect, NameStackErrorsOverflowAndNothingDrawn) {
     // Two records of four words into a buffer of five: -1, the first whole.
     glPushName(8);
     glClear(GL_COLOR_BUFFER_BIT);
-    square(4, 4, 12, 12, 0);
+    quad(4, 4, 12, 12, 0);
     glLoadName(9);
-    square(4, 4, 12, 12, 0);
+    quad(4, 4, 12, 12, 0);
     EXPECT_EQ(glRenderMode(GL_RENDER), -1);
     EXPECT_EQ(buffer[0], 1u);
     EXPECT_EQ(buffer[3], 8u);
@@ -1830,7 +1826,7 @@ TEST_F(GlSelect, ListsKeepTheNameStacksCalls) {
     glInitNames();
     glPushName(5);
     glPushName(6);
-    square(4, 4, 12, 12, 0);
+    quad(4, 4, 12, 12, 0);
     glPopName();
     glEndList();
     glSelectBuffer(GLsizei(buffer.size()), buffer.data());
