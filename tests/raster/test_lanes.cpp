@@ -322,38 +322,6 @@ TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
     });
 }
 
-// A block's attributes converted together under one range test: with one
-// lane of one vector out of range (or NaN), every vector is trunc_i32 of
-// its floats, the ones in range too.
-TEST(LaneSpans, ConversionsUnderOneRangeTestAreEachTruncI32) {
-    const float odd[] = {2147483648.0f, 3e9f, std::numeric_limits<float>::infinity(), -3e9f,
-                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                         -2147483648.0f, 2147483520.0f};
-    const float usual[4][4] = {{0.5f, -1.5f, 65535.9f, -0.0f},
-                               {1e9f, -1e9f, 7.0f, 255.99f},
-                               {-65536.25f, 3.0f, 2e9f, -2e9f},
-                               {1.0f, 2.0f, 3.0f, 4.0f}};
-    for (const float x : odd)
-        for (int v = -1; v < 4; ++v)
-            for (int lane = 0; lane < 4; ++lane) {
-                __m128 f[4];
-                alignas(16) float in[4][4];
-                for (int k = 0; k < 4; ++k) {
-                    for (int j = 0; j < 4; ++j) in[k][j] = usual[k][j];
-                    if (k == v) in[k][lane] = x;  // v = -1: every lane in range
-                    f[k] = _mm_load_ps(in[k]);
-                }
-                __m128i t[4];
-                to_ints4(f, t);
-                for (int k = 0; k < 4; ++k) {
-                    alignas(16) int32_t out[4];
-                    _mm_store_si128(reinterpret_cast<__m128i *>(out), t[k]);
-                    for (int j = 0; j < 4; ++j)
-                        ASSERT_EQ(out[j], trunc_i32(in[k][j])) << "vector " << k << " lane " << j << " of " << x;
-                }
-            }
-}
-
 // Linear fog's lane factors at the distances where fog_factor's cases
 // meet (n at 0, at the range and beside them) and far beyond, for ends
 // below and above the start, a range of one unit, ranges past 2^32 (whose

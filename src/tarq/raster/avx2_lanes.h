@@ -91,26 +91,10 @@ struct avx2_lanes {
     static vi to_int(vf f) {
         const vi t = _mm256_cvttps_epi32(f);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(t, set1(static_cast<int32_t>(0x80000000u)))) == 0) return t;
-        return saturate(f, t);
-    }
-    // saturate4 on eight lanes: the lanes in range keep their t.
-    static vi saturate(vf f, vi t) {
         const vi high = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ));
         const vi nan = _mm256_castps_si256(_mm256_cmp_ps(f, f, _CMP_UNORD_Q));
         const vi sat = _mm256_or_si256(_mm256_andnot_si256(high, t), _mm256_and_si256(high, set1(0x7fffffff)));
         return _mm256_andnot_si256(nan, sat);
-    }
-    // to_ints4 on eight lanes.
-    template <std::size_t N>
-    [[gnu::always_inline]] static void to_ints(const vf (&f)[N], vi (&t)[N]) {
-        const vi low = set1(static_cast<int32_t>(0x80000000u));
-        vi any = zero();
-        for (std::size_t k = 0; k < N; ++k) {
-            t[k] = _mm256_cvttps_epi32(f[k]);
-            any = _mm256_or_si256(any, _mm256_cmpeq_epi32(t[k], low));
-        }
-        if (_mm256_movemask_epi8(any) == 0) return;
-        for (std::size_t k = 0; k < N; ++k) t[k] = saturate(f[k], t[k]);
     }
     // The linear fog factors of each half's four lanes in double lanes.
     [[gnu::always_inline]] static vi linear_fog(const fog_params &f, vi d) { return linear_fog(linear_fog_terms(f), d); }

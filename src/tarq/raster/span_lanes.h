@@ -31,18 +31,6 @@
 
 namespace tq::raster {
 
-#if !defined(__wasm_simd128__)
-// The conversion t of f corrected where it gave 0x80000000: 0x7fffffff
-// from 2^31 up, 0 for NaN. A lane that converted in range has f below 2^31
-// and is not NaN, so it keeps its t: the correction may run on any lanes.
-[[gnu::always_inline]] inline __m128i saturate4(__m128 f, __m128i t) {
-    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
-    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
-    const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
-    return _mm_andnot_si128(nan, sat);
-}
-#endif
-
 // trunc_i32 for four floats: the conversion gives 0x80000000 for NaN and
 // values out of range, which is right below the range only.
 [[gnu::always_inline]] inline __m128i to_int4(__m128 f) {
@@ -54,26 +42,10 @@ namespace tq::raster {
     const __m128i t = _mm_cvttps_epi32(f);
     // No lane at 0x80000000: every one was in range, nothing to correct.
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(static_cast<int>(0x80000000u)))) == 0) return t;
-    return saturate4(f, t);
-#endif
-}
-
-// to_int4 of N vectors with one test for all: when no lane of any of them
-// converted to 0x80000000 every conversion stands, else each is corrected
-// (which leaves its lanes in range as they are).
-template <std::size_t N>
-[[gnu::always_inline]] inline void to_ints4(const __m128 (&f)[N], __m128i (&t)[N]) {
-#if defined(__wasm_simd128__)
-    for (std::size_t k = 0; k < N; ++k) t[k] = to_int4(f[k]);
-#else
-    const __m128i low = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    __m128i any = _mm_setzero_si128();
-    for (std::size_t k = 0; k < N; ++k) {
-        t[k] = _mm_cvttps_epi32(f[k]);
-        any = _mm_or_si128(any, _mm_cmpeq_epi32(t[k], low));
-    }
-    if (_mm_movemask_epi8(any) == 0) return;
-    for (std::size_t k = 0; k < N; ++k) t[k] = saturate4(f[k], t[k]);
+    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
+    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(f, f));
+    const __m128i sat = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7fffffff)));
+    return _mm_andnot_si128(nan, sat);
 #endif
 }
 
@@ -206,12 +178,6 @@ struct sse_lanes {
     static vf where_nonzero(vf a, vf b) { return _mm_and_ps(a, _mm_cmpneq_ps(b, _mm_setzero_ps())); }
     static vf to_float(vi a) { return _mm_cvtepi32_ps(a); }
     static vi to_int(vf a) { return to_int4(a); }
-    // to_int of each of n vectors (optional: an evaluator without it
-    // converts them one by one).
-    template <std::size_t N>
-    static void to_ints(const vf (&f)[N], vi (&t)[N]) {
-        to_ints4(f, t);
-    }
     [[gnu::always_inline]] static vi linear_fog(const fog_params &f, vi d) { return linear_fog4(f, d); }
     // The same from the settings converted once (optional: without it a
     // span converts them for each block).
@@ -489,29 +455,16 @@ public:
         k_ = V::to_float(V::add(V::set1(i0), V::index()));
     }
     vi depth() const { return V::to_int(at(field_of(attr_z))); }
-    // 1/Q for the block's lanes, before their attributes; then the colour
-    // and the texture coordinates, which every block that passed the depth
-    // test reads, converted together.
+    // 1/Q for the block's lanes, before their attributes.
     void prepare() {
         if constexpr (persp) {
             const vf q = at(field_q);
             r_ = V::where_nonzero(V::fdiv(V::fset1(1.0f), q), q);
         }
-        if constexpr (together.size() > 0) {
-            vf f[together.size()];
-            vi t[together.size()];
-            for (std::size_t k = 0; k < together.size(); ++k) f[k] = scaled(field_of(together[k]));
-            if constexpr (requires { V::to_ints(f, t); }) {
-                V::to_ints(f, t);
-            } else {
-                for (std::size_t k = 0; k < together.size(); ++k) t[k] = V::to_int(f[k]);
-            }
-            for (std::size_t k = 0; k < together.size(); ++k) values_[together[k]] = t[k];
-        }
     }
     vi value(int a) const {
-        if (converted(a)) return values_[a];
-        return V::to_int(scaled(field_of(a)));
+        if constexpr (persp) return V::to_int(V::fmul(at(field_of(a)), r_));
+        else return V::to_int(at(field_of(a)));
     }
     static uint32_t texel(const sampler &t, fixed u, fixed v) { return sample_centre(t, u, v); }
     // The lanes' columns as floats: exact, as spans are far shorter than 2^24.
@@ -520,21 +473,8 @@ public:
 private:
     static constexpr bool persp = Key & key_persp;
     static constexpr auto used = attributes_in<span_groups(Key)>();
-    static constexpr auto together =
-        attributes_in<span_groups(Key) & (group_bit(group::colour) | group_bit(group::texture))>();
-    static constexpr bool converted(int a) {
-        for (const int b : together)
-            if (b == a) return true;
-        return false;
-    }
     vf at(int f) const { return V::fadd(base_[f], V::fmul(k_, step_[f])); }
-    // A field as the attribute it holds: times 1/Q with perspective.
-    vf scaled(int f) const {
-        if constexpr (persp) return V::fmul(at(f), r_);
-        else return at(f);
-    }
     vf base_[precise_fields], step_[precise_fields], k_, r_ = V::fset1(1.0f);
-    vi values_[attribute_count];
 };
 
 // The 16.16 evaluator's lanes: each used attribute's value and step at the
