@@ -55,18 +55,17 @@ namespace tq::raster {
 // product n * scale is below 2^32), so each step is exact and the factor
 // is the integer of the 64-bit arithmetic.
 // Linear fog's settings as the doubles its lanes work in, converted once
-// for a span rather than for each block.
-// The shift of the product by 16 is folded into the scale: `step` is
-// scale * 2^-16, exact (scale is an integer of at most 2^32), and as a
-// product by a power of two is exact and commutes with rounding (no
-// product here comes near overflow or the subnormals), n * step is
-// (n * scale) * 2^-16 bit for bit, for every n.
+// for a span rather than for each block. The shift of the product by 16
+// is folded into the scale: `step` is scale * 2^-16, exact (the scale is
+// an integer of at most 2^32), and as a product by a power of two is
+// exact and commutes with rounding (no product here comes near overflow
+// or the subnormals), n * step is (n * scale) * 2^-16 bit for bit, for
+// every n.
 struct linear_fog_terms {
     double end, sign, range, step;
     bool equal;  // start and end equal: the factor is n itself, clamped
     explicit linear_fog_terms(const fog_params &f)
-        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)),
-          step(static_cast<double>(f.scale) * (1.0 / 65536.0)), equal(f.range == 0) {}
+        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)), step(static_cast<double>(f.scale) * (1.0 / 65536.0)), equal(f.range == 0) {}
 };
 
 [[gnu::always_inline]] inline __m128i linear_fog4(const linear_fog_terms &f, __m128i d) {
