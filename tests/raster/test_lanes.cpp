@@ -322,6 +322,46 @@ TEST(LaneSpans, FullStageSpansOfEveryLengthLeaveThePerPixelPipelinesWords) {
     });
 }
 
+// Linear fog's lane factors at the distances where fog_factor's cases
+// meet (n at 0, at the range and beside them) and far beyond, for ends
+// below and above the start, a range of one unit, ranges past 2^32 (whose
+// scale is 0) and equal ends.
+TEST(LaneSpans, LinearFogLanesAreFogFactorAtItsBounds) {
+    const int64_t ranges[] = {1, 2, 3, 65536, 1000003, int64_t{1} << 31, (int64_t{1} << 32) - 1, int64_t{1} << 32,
+                              (int64_t{1} << 32) + 5, 0};
+    const int64_t ends[] = {0, 65536 * 40, -(int64_t{1} << 31), (int64_t{1} << 31) - 1};
+    for (const int64_t range : ranges)
+        for (const int64_t end : ends)
+            for (const int64_t sign : {int64_t{1}, int64_t{-1}}) {
+                fog_params f{};
+                f.mode = TQ_FOG_LINEAR;
+                f.end = end;
+                f.sign = sign;
+                f.range = range;
+                f.scale = range > 0 ? (int64_t{1} << 32) / range : 0;
+                std::vector<int32_t> ds;
+                // n = sign * (end - d) at n0 + {-1, 0, 1}, for n0 = 0, range, range / 2.
+                for (const int64_t n0 : {int64_t{0}, range, range / 2})
+                    for (int64_t e = -1; e <= 1; ++e) {
+                        const int64_t d = end - sign * (n0 + e);
+                        if (d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max())
+                            ds.push_back(static_cast<int32_t>(d));
+                    }
+                for (const int32_t d : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0})
+                    ds.push_back(d);
+                while (ds.size() % 4) ds.push_back(ds.back());
+                const linear_fog_terms terms(f);
+                for (std::size_t i = 0; i < ds.size(); i += 4) {
+                    alignas(16) int32_t got[4];
+                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ds.data() + i));
+                    _mm_store_si128(reinterpret_cast<__m128i *>(got), linear_fog4(terms, d));
+                    for (std::size_t j = 0; j < 4; ++j)
+                        ASSERT_EQ(got[j], fog_factor(f, ds[i + j]))
+                            << "distance " << ds[i + j] << ", end " << end << ", range " << range << ", sign " << sign;
+                }
+            }
+}
+
 TEST(LaneSpans, RampLanesLeaveThePerPixelPipelinesWords) {
     fixture fx;
     each_index<keys>([&](auto key) { compare_ramps<key & ~key_persp>(fx, 400); });

@@ -97,20 +97,21 @@ struct avx2_lanes {
         return _mm256_andnot_si256(nan, sat);
     }
     // The linear fog factors of each half's four lanes in double lanes.
-    static vi linear_fog(const fog_params &f, vi d) { return linear_fog(linear_fog_terms(f), d); }
+    [[gnu::always_inline]] static vi linear_fog(const fog_params &f, vi d) { return linear_fog(linear_fog_terms(f), d); }
     // linear_fog4's steps on four double lanes at a time: the same exact
-    // operations, so the same factors.
-    static vi linear_fog(const linear_fog_terms &f, vi d) {
+    // operations, so the same factors. Inlined into the span: a call
+    // would spill every live vector register (none is kept across calls).
+    [[gnu::always_inline]] static vi linear_fog(const linear_fog_terms &f, vi d) {
         const __m256d end = _mm256_set1_pd(f.end), sign = _mm256_set1_pd(f.sign);
-        const __m256d range = _mm256_set1_pd(f.range), scale = _mm256_set1_pd(f.scale);
-        const __m256d zero = _mm256_setzero_pd(), full = _mm256_set1_pd(65536.0), unit = _mm256_set1_pd(1.0 / 65536.0);
-        auto four = [&](__m128i lanes) {
+        const __m256d range = _mm256_set1_pd(f.range), step = _mm256_set1_pd(f.step);
+        const __m256d zero = _mm256_setzero_pd(), full = _mm256_set1_pd(65536.0);
+        auto four = [&](__m128i lanes) __attribute__((always_inline)) {
             const __m256d n = _mm256_mul_pd(sign, _mm256_sub_pd(end, _mm256_cvtepi32_pd(lanes)));
             __m256d v;
             if (f.equal) {
                 v = _mm256_min_pd(_mm256_max_pd(n, zero), full);
             } else {
-                const __m256d inside = _mm256_mul_pd(_mm256_mul_pd(n, scale), unit);
+                const __m256d inside = _mm256_mul_pd(n, step);
                 const __m256d above = _mm256_cmp_pd(n, range, _CMP_GE_OS);
                 const __m256d positive = _mm256_cmp_pd(n, zero, _CMP_GT_OS);
                 v = _mm256_or_pd(_mm256_and_pd(above, full), _mm256_andnot_pd(above, inside));

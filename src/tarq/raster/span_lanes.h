@@ -55,25 +55,30 @@ namespace tq::raster {
 // product n * scale is below 2^32), so each step is exact and the factor
 // is the integer of the 64-bit arithmetic.
 // Linear fog's settings as the doubles its lanes work in, converted once
-// for a span rather than for each block.
+// for a span rather than for each block. The shift of the product by 16
+// is folded into the scale: `step` is scale * 2^-16, exact (the scale is
+// an integer of at most 2^32), and as a product by a power of two is
+// exact and commutes with rounding (no product here comes near overflow
+// or the subnormals), n * step is (n * scale) * 2^-16 bit for bit, for
+// every n.
 struct linear_fog_terms {
-    double end, sign, range, scale;
+    double end, sign, range, step;
     bool equal;  // start and end equal: the factor is n itself, clamped
     explicit linear_fog_terms(const fog_params &f)
-        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)), scale(static_cast<double>(f.scale)), equal(f.range == 0) {}
+        : end(static_cast<double>(f.end)), sign(static_cast<double>(f.sign)), range(static_cast<double>(f.range)), step(static_cast<double>(f.scale) * (1.0 / 65536.0)), equal(f.range == 0) {}
 };
 
 [[gnu::always_inline]] inline __m128i linear_fog4(const linear_fog_terms &f, __m128i d) {
     const __m128d end = _mm_set1_pd(f.end), sign = _mm_set1_pd(f.sign);
-    const __m128d range = _mm_set1_pd(f.range), scale = _mm_set1_pd(f.scale);
-    const __m128d zero = _mm_setzero_pd(), full = _mm_set1_pd(65536.0), unit = _mm_set1_pd(1.0 / 65536.0);
-    auto two = [&](__m128i lanes) {
+    const __m128d range = _mm_set1_pd(f.range), step = _mm_set1_pd(f.step);
+    const __m128d zero = _mm_setzero_pd(), full = _mm_set1_pd(65536.0);
+    auto two = [&](__m128i lanes) __attribute__((always_inline)) {
         const __m128d n = _mm_mul_pd(sign, _mm_sub_pd(end, _mm_cvtepi32_pd(lanes)));
         __m128d v;
         if (f.equal) {
             v = _mm_min_pd(_mm_max_pd(n, zero), full);
         } else {
-            const __m128d inside = _mm_mul_pd(_mm_mul_pd(n, scale), unit);
+            const __m128d inside = _mm_mul_pd(n, step);
             const __m128d above = _mm_cmpge_pd(n, range), positive = _mm_cmpgt_pd(n, zero);
             v = _mm_or_pd(_mm_and_pd(above, full), _mm_andnot_pd(above, inside));
             v = _mm_and_pd(positive, v);
@@ -172,10 +177,10 @@ struct sse_lanes {
     static vf where_nonzero(vf a, vf b) { return _mm_and_ps(a, _mm_cmpneq_ps(b, _mm_setzero_ps())); }
     static vf to_float(vi a) { return _mm_cvtepi32_ps(a); }
     static vi to_int(vf a) { return to_int4(a); }
-    static vi linear_fog(const fog_params &f, vi d) { return linear_fog4(f, d); }
+    [[gnu::always_inline]] static vi linear_fog(const fog_params &f, vi d) { return linear_fog4(f, d); }
     // The same from the settings converted once (optional: without it a
     // span converts them for each block).
-    static vi linear_fog(const linear_fog_terms &f, vi d) { return linear_fog4(f, d); }
+    [[gnu::always_inline]] static vi linear_fog(const linear_fog_terms &f, vi d) { return linear_fog4(f, d); }
 };
 
 // to_byte lane-wise: wrap_mul(c >> 8, 0xff00) >> 16, the product formed
@@ -216,7 +221,7 @@ inline typename V::vi less_unsigned(typename V::vi a, typename V::vi b) {
 
 // compare(func, z, old) lane-wise: all ones where it holds.
 template <class V>
-inline typename V::vi compare_lanes(int func, typename V::vi z, typename V::vi old) {
+[[gnu::always_inline]] inline typename V::vi compare_lanes(int func, typename V::vi z, typename V::vi old) {
     const auto ones = V::set1(-1);
     switch (func) {
     case TQ_NEVER: return V::zero();
