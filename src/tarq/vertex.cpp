@@ -532,9 +532,6 @@ struct kept_vertex {
     raster_vertex v;
     clip_vertex c;
     projection_settings p;  // under which v was projected
-    // c's view_outcode, worked out once for the primitives that share the
-    // vertex while TQ_CLIPPING is on; ~0 when it was not.
-    unsigned view_code = ~0u;
 };
 kept_vertex kept[TQ_MAX_POLYGON_VERTICES];
 int kept_count = 0;
@@ -576,42 +573,14 @@ void assemble_line(float x, float y, float z) {
 // One triangle or quad of kept vertices, in the order given.
 raster_vertex corner_v[4];
 clip_vertex corner_c[4];
-// One wholly inside the view volume, with no user plane on, goes from the
-// kept vertices straight into `clipped`, as draw_clipped would give it.
 void draw_kept(std::initializer_list<const kept_vertex *> corners, int provoking) {
+    int n = 0;
     const projection_settings now = current_projection();
     bool current = true;
-    unsigned outside = 0;
-    for (const kept_vertex *k : corners) {
-        current = current && k->p == now;
-        outside |= k->view_code;
-    }
-    const uint32_t flags = state.flags;
-    if (outside == 0 && (flags & clipping_bit) && !(flags & user_plane_bits)) {
-        tq::last_polygon = {nullptr, 0};
-        const bool flat = !(flags & tq::smooth_bit);
-        const raster_vertex &colour = corners.begin()[provoking]->v;
-        int n = 0;
-        for (const kept_vertex *k : corners) {
-            raster_vertex &o = clipped[n++];
-            o = k->v;
-            if (flat) {
-                o.r = colour.r;
-                o.g = colour.g;
-                o.b = colour.b;
-                o.a = colour.a;
-            }
-            if (!current) project(k->c, o);
-            if (o.w == 0) return;
-            o.z = tq::wrap_add(o.z, fixed_one) >> 1;  // depth -1..1 to 0..1, as draw_clipped maps it
-        }
-        draw_facing(clipped, n, true);
-        return;
-    }
-    int n = 0;
     for (const kept_vertex *k : corners) {
         corner_v[n] = k->v;
         corner_c[n] = k->c;
+        current = current && k->p == now;
         ++n;
     }
     draw_primitive(corner_v, corner_c, n, provoking, true, current);
@@ -623,7 +592,6 @@ void assemble(float x, float y, float z) {
     k.c = clip_transform(x, y, z);
     project(k.c, k.v);
     k.p = current_projection();
-    if (state.flags & clipping_bit) k.view_code = view_outcode(k.c);
     switch (state.prim) {
     case TQ_POLYGON:
         if (kept_count < TQ_MAX_POLYGON_VERTICES) kept[kept_count++] = k;
