@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "gl_state.h"
@@ -740,6 +743,75 @@ TEST(GlLighting, MatchesGlsEquationWorkedByHand) {
     EXPECT_NEAR(two[0], 0.04f + 0.8f, 1e-6);
     EXPECT_NEAR(two[1], 0.04f + 0.5f * (0.1f + 0.8f), 1e-6);
     EXPECT_NEAR(two[2], 0.04f, 1e-6);
+}
+
+// The power the equation raises its spot cosine and highlight to gives
+// the bits of float(pow(double, double)), sign of zero and NaN included.
+std::uint32_t pow_bits(float base, float exponent) {
+    return std::bit_cast<std::uint32_t>(float(std::pow(double(base), double(exponent))));
+}
+
+TEST(GlPower, EveryIntegerExponentRoundsAsTheMathsLibrary) {
+    // A sample of the floats in 0..1 (every 16381st bit pattern, with both
+    // ends), a few just above 1 (a normalised dot product can round there)
+    // and their negatives, to every integer exponent GL allows.
+    std::vector<float> bases;
+    for (std::uint32_t b = 0; b < 0x3f800000u; b += 16381) bases.push_back(std::bit_cast<float>(b));
+    for (std::uint32_t b = 0x3f800000u; b <= 0x3f800000u + 64; ++b) bases.push_back(std::bit_cast<float>(b));
+    const std::size_t positive = bases.size();
+    for (std::size_t i = 0; i < positive; i += 7) bases.push_back(-bases[i]);
+    int differing = 0;
+    for (float base : bases)
+        for (int k = 0; k <= 128; ++k)
+            if (std::bit_cast<std::uint32_t>(tq::gl::power(base, float(k))) != pow_bits(base, float(k))) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(GlPower, EdgesRoundAsTheMathsLibrary) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float least = std::numeric_limits<float>::min();
+    struct edge {
+        const char *what;
+        float base, exponent;
+    };
+    for (const edge &e : {
+             edge{"zero to zero", 0, 0},
+             edge{"NaN to zero", nan, 0},
+             edge{"one to NaN", 1, nan},
+             edge{"zero to a power", 0, 5},
+             edge{"minus zero to an odd power", -0.0f, 3},
+             edge{"minus zero to an even power", -0.0f, 4},
+             edge{"minus zero to a fraction", -0.0f, 0.5f},
+             edge{"zero to a negative power", 0, -2},
+             edge{"least subnormal to one", tiny, 1},
+             edge{"least subnormal squared", tiny, 2},
+             edge{"least normal to 128", least, 128},
+             edge{"a half to 126, the least normal", 0.5f, 126},
+             edge{"a half to 128, subnormal", 0.5f, 128},
+             edge{"a half to 150, below the least subnormal", 0.5f, 150},
+             edge{"0.9 to 128", 0.9f, 128},
+             edge{"minus one to 127", -1, 127},
+             edge{"minus 0.75 cubed", -0.75f, 3},
+             edge{"1.5 to 100", 1.5f, 100},
+             edge{"two to 128, beyond the floats", 2, 128},
+             edge{"two to 127, the largest power", 2, 127},
+             edge{"infinity cubed", inf, 3},
+             edge{"minus infinity cubed", -inf, 3},
+             edge{"NaN cubed", nan, 3},
+             edge{"a fraction", 0.7f, 24.5f},
+             edge{"just off 128", 0.7f, 127.99999f},
+             edge{"a negative exponent", 0.7f, -2},
+             edge{"a large exponent", 0.99f, 1e10f},
+             edge{"an infinite exponent", 0.99f, inf},
+             edge{"a NaN exponent", 0.99f, nan},
+             // Squaring's own double rounds to 0x1.fd3088p-20 here; the
+             // true value (and the maths library's) to 0x1.fd308ap-20.
+             edge{"beside a rounding boundary", 0x1.c6b214p-1f, 111},
+         })
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(tq::gl::power(e.base, e.exponent)), pow_bits(e.base, e.exponent))
+            << e.what;
 }
 
 TEST_F(GlContext, LightingThroughTheCallsUsesGlsDefaultsAndTwoSides) {

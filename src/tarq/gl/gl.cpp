@@ -637,25 +637,36 @@ void reset_tarq() {
 
 // --- colour material and lighting ---------------------------------------
 
-void apply_color_material() {
+// The current colour c into the fields of the materials glColorMaterial
+// names. Only a field whose bits change marks the materials changed: held
+// vertices share an entry of state_t::pending_materials while the colour
+// they take stays the same. c comes by value, as the caller formed it:
+// read back from g->color just after its stores, it could not be forwarded
+// from them and would wait for every older store to reach the cache.
+void apply_color_material(const std::array<float, 4> c) {
     if (!g->color_material) return;
+    auto take = [&c](std::array<float, 4> &field) {
+        if (std::memcmp(field.data(), c.data(), sizeof c) == 0) return;
+        field = c;
+        g->material_changed = true;
+    };
     for (int face = 0; face < 2; ++face) {
         const GLenum mine = face == 0 ? GL_FRONT : GL_BACK;
         if (g->color_material_face != mine && g->color_material_face != GL_FRONT_AND_BACK) continue;
         material &m = g->materials[face];
-        g->material_changed = true;
         switch (g->color_material_mode) {
-        case GL_EMISSION: m.emission = g->color; break;
-        case GL_AMBIENT: m.ambient = g->color; break;
-        case GL_DIFFUSE: m.diffuse = g->color; break;
-        case GL_SPECULAR: m.specular = g->color; break;
+        case GL_EMISSION: take(m.emission); break;
+        case GL_AMBIENT: take(m.ambient); break;
+        case GL_DIFFUSE: take(m.diffuse); break;
+        case GL_SPECULAR: take(m.specular); break;
         default:
-            m.ambient = g->color;
-            m.diffuse = g->color;
+            take(m.ambient);
+            take(m.diffuse);
             break;
         }
     }
 }
+void apply_color_material() { apply_color_material(g->color); }
 
 float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
 
@@ -1229,7 +1240,7 @@ bool generating() { return g->gens[0].enabled || g->gens[1].enabled || g->gens[2
 // How many held vertices ahead of the last their lines are asked for
 // (tq::own_lines: the threads that lit the held vertices and their
 // materials read them last).
-constexpr std::size_t owned_ahead = 4;
+constexpr std::size_t owned_ahead = 16;
 
 // glVertex: the vertex with what its colours are computed from, held back
 // with its batch; flush_vertices lights it and hands it to tarq in order.
@@ -1394,8 +1405,9 @@ void flush_vertices() {
 void color4(float r, float gr, float b, float a) {
     if (listing() && recorded(op::color, {}, {r, gr, b, a})) return;
     if (!ready_inside()) return;
-    g->color = {r, gr, b, a};
-    apply_color_material();
+    const std::array<float, 4> c{r, gr, b, a};
+    g->color = c;
+    apply_color_material(c);
 }
 
 void normal3(float x, float y, float z) {

@@ -131,17 +131,40 @@ std::array<float, 3> unit(const std::array<float, 3> &v) {
 
 float clamp01(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }
 
-// pow(base, exponent) as the maths library gives it, without the call
-// where its result is known exactly: any base to the power 0 is 1, 1 to
-// any power is 1, and +0 to a positive power is +0.
-double power(double base, double exponent) {
-    if (exponent == 0.0 || base == 1.0) return 1.0;
-    if (base == 0.0 && !std::signbit(base) && exponent > 0.0) return 0.0;
-    return std::pow(base, exponent);
-}
-
 bool positive_zero(float v) { return v == 0.0f && !std::signbit(v); }  // +0 alone
 }  // namespace
+
+float power(float base, float exponent) {
+    if (exponent == 0 || base == 1) return 1;
+    if (positive_zero(base) && exponent > 0) return 0;
+    const double x = base;
+    const double y = exponent;
+    if (y >= 1 && y <= 128 && y == double(int(y))) {
+        // x^k by squaring. x is exact and each of the k - 1 products
+        // rounds once at most, so while no step leaves the normal doubles
+        // r is within (k - 1) u (u = 2^-53; 2^-46 in all) of the true x^k,
+        // and the maths library's result is within a few of its ulps.
+        // Both then lie between lo and hi, 2^-36 either side of r: when
+        // these round to the same float, so does every value between them,
+        // rounding being monotone. A step beyond the normal doubles leaves
+        // r, and the true value, far beyond the floats (|x| > 1 steps grow
+        // up to r, |x| < 1 steps shrink down to it): both ends round to the
+        // same infinity or zero of r's sign as the true value does.
+        unsigned k = unsigned(int(y));
+        double r = 1;
+        double p = x;
+        for (;;) {
+            if ((k & 1) != 0) r *= p;
+            k >>= 1;
+            if (k == 0) break;
+            p *= p;
+        }
+        const float lo = float(r * (1 - 0x1p-36));
+        const float hi = float(r * (1 + 0x1p-36));
+        if (lo == hi) return lo;
+    }
+    return float(std::pow(x, y));
+}
 
 void prepare(const std::array<light, max_lights> &lights, lights_terms &terms) {
     for (int i = 0; i < max_lights; ++i) {
@@ -191,7 +214,7 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
         float spot = 1;
         if (l.spot_cutoff != 180) {
             const float cosine = -dot3(vp, t.spot_direction);
-            spot = cosine < t.spot_limit ? 0 : float(power(double(cosine), double(l.spot_exponent)));
+            spot = cosine < t.spot_limit ? 0 : power(cosine, l.spot_exponent);
         }
         const float factor = attenuation * spot;
         const float ndotl = dot3(n, vp);
@@ -213,7 +236,7 @@ std::array<float, 4> shade(const std::array<float, 4> &eye, const std::array<flo
                 h = {vp[0], vp[1], vp[2] + 1};
             }
             const float ndoth = dot3(n, unit(h));
-            if (ndoth > 0 && !(dark && ndoth <= 1)) specular = float(power(double(ndoth), double(m.shininess)));
+            if (ndoth > 0 && !(dark && ndoth <= 1)) specular = power(ndoth, m.shininess);
         }
         for (int i = 0; i < 3; ++i) {
             const float term = (m.ambient[i] * l.ambient[i] + diffuse * (m.diffuse[i] * l.diffuse[i])) + specular * shine[i];

@@ -32,6 +32,12 @@ mat4 inverse(const mat4 &m);
 // determinant, single precision), column-major 3 x 3; zeros when singular.
 std::array<float, 9> normal_matrix(const mat4 &m);
 
+// float(pow(double(base), double(exponent))), the power the lighting
+// equation raises its spot cosine and highlight to, as the maths library
+// gives it; an integer exponent from 1 to 128 is worked out by squaring
+// wherever that is proven to round to the same float, without the call.
+float power(float base, float exponent);
+
 struct light {
     std::array<float, 4> ambient{0, 0, 0, 1};
     std::array<float, 4> diffuse{0, 0, 0, 1};
