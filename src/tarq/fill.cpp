@@ -15,7 +15,7 @@ namespace {
 // Unused where there is no SSE2.
 [[maybe_unused]] constexpr std::size_t streaming_bytes = std::size_t{16} << 20;
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#if TQ_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define TQ_STRING_STORES 1
 // From this many words on, a fill that stays in the cache is one string
 // store (rep stosl). On this machine's processor it writes whole lines

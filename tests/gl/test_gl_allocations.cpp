@@ -1,51 +1,14 @@
 // Calls a GL program makes every frame allocate nothing once they have run
 // once: the texture updates, the copies from the colour buffer, and display
-// lists replaying maps, texture priorities and images. The program's own
-// operator new counts every allocation made through it; under
-// AddressSanitizer its allocator's hook counts malloc's blocks as well.
+// lists replaying maps, texture priorities and images. Every allocation of
+// the process is counted (count_allocations.h).
 #include <gtest/gtest.h>
 
 #include <tarq/gl.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer its allocator counts every block, malloc's too,
-// through the hook its runtime offers (declared here: GCC installs no
-// header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, std::size_t),
-                                                         void (*)(const volatile void *));
-namespace {
-void count_block(const volatile void *, std::size_t) { allocations.fetch_add(1, std::memory_order_relaxed); }
-void no_count(const volatile void *) {}
-const int hooks = __sanitizer_install_malloc_and_free_hooks(count_block, no_count);
-}  // namespace
-#else
-namespace {
-// Out of line, so that the compiler does not pair the operators' calls with
-// malloc and free itself.
-[[gnu::noinline]] void *take(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void give_back(void *p) noexcept { std::free(p); }
-}  // namespace
-
-void *operator new(std::size_t n) { return take(n); }
-void *operator new[](std::size_t n) { return take(n); }
-void operator delete(void *p) noexcept { give_back(p); }
-void operator delete[](void *p) noexcept { give_back(p); }
-void operator delete(void *p, std::size_t) noexcept { give_back(p); }
-void operator delete[](void *p, std::size_t) noexcept { give_back(p); }
-#endif
+#include "count_allocations.h"
 
 namespace {
 
@@ -105,9 +68,10 @@ TEST(GlAllocations, FramesAfterTheFirstAllocateNothing) {
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     frame(list, 0);  // the first frame may grow the context's room
-    const long before = allocations.load();
+    ASSERT_TRUE(hooks_installed);
+    const unsigned long before = allocations.load();
     for (int n = 1; n <= 3; ++n) frame(list, n);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocations.load() - before, 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     GLfloat priority = 0;
     glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_PRIORITY, &priority);
