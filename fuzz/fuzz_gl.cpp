@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Texture images: up to 9 x 9 pixels of 4 floats, rows aligned to 8.
     std::vector<unsigned char> image(9 * 152);
     for (unsigned char &b : image) b = in.byte();
+    std::array<int, 5> listed_calls{};  // glCallList calls compiled into lists 1..4
     for (int calls = 0; calls < 4000 && !in.done(); ++calls) {
         float v[16];
         for (float &x : v) x = in.real();
@@ -176,9 +177,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             glDrawElements(in.pick(modes, 9), in.byte() % 8, GL_UNSIGNED_BYTE, idx);
             break;
         }
-        case 36: glNewList(1 + in.byte() % 4, in.byte() % 2 ? GL_COMPILE : GL_COMPILE_AND_EXECUTE); break;
+        case 36: {
+            const GLuint list = 1 + in.byte() % 4;
+            glNewList(list, in.byte() % 2 ? GL_COMPILE : GL_COMPILE_AND_EXECUTE);
+            GLint compiling = 0;
+            glGetIntegerv(GL_LIST_INDEX, &compiling);
+            if (GLuint(compiling) == list) listed_calls[list] = 0;
+            break;
+        }
         case 37: glEndList(); break;
-        case 38: glCallList(in.byte() % 6); break;
+        case 38: {
+            // A list calls only lists of higher names, at most twice: GL
+            // replays what a program nests, so a list calling itself twice
+            // would replay 2^64 times before the nesting limit; the program's
+            // own work is its to bound.
+            const GLuint list = in.byte() % 6;
+            GLint compiling = 0;
+            glGetIntegerv(GL_LIST_INDEX, &compiling);
+            if (compiling != 0) {
+                if (list <= GLuint(compiling) || listed_calls[std::size_t(compiling)] == 2) break;
+                ++listed_calls[std::size_t(compiling)];
+            }
+            glCallList(list);
+            break;
+        }
         case 39: glDepthRange(d[0], d[1]); break;
         // From here on each argument is read into a name first, in order, so
         // that a seed means the same calls whatever order the compiler
