@@ -192,13 +192,19 @@ struct frame_words {
 // so every call draws at once.
 constexpr int count_not_set = -1;
 
-frame_words draw_sequence(int threads, int width, int height, bool each_polygon = true) {
-    if (threads != count_not_set) tq_set_thread_count(threads);
+// Both buffers cleared, then smooth shading, the depth test and
+// source-alpha blending, which the drawing sequences below draw with.
+void clear_for_blended_polygons() {
     tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
     tq_shade_model(TQ_SMOOTH);
     tq_enable(TQ_DEPTH_TEST);
     tq_enable(TQ_BLEND);
     tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+}
+
+frame_words draw_sequence(int threads, int width, int height, bool each_polygon = true) {
+    if (threads != count_not_set) tq_set_thread_count(threads);
+    clear_for_blended_polygons();
     const std::vector<std::vector<raster_vertex>> polygons = {
         // Over the top and the bottom edges.
         {coloured(5, -20.3, 0.2, 1, 0, 0, 1), coloured(60, -7, 0.1, 0, 1, 0, 1), coloured(40, 70, 0.9, 0, 0, 1, 1)},
@@ -364,11 +370,7 @@ two_flushes draw_two_flushes(int threads, int w, int h) {
     const double x = w / 64.0, y = h / 48.0;
     tq_clear_color(0.25f, 0.5f, 0.75f, 1.0f);
     tq_clear_depth(0.75);
-    tq_clear(TQ_COLOR_BUFFER_BIT | TQ_DEPTH_BUFFER_BIT);
-    tq_shade_model(TQ_SMOOTH);
-    tq_enable(TQ_DEPTH_TEST);
-    tq_enable(TQ_BLEND);
-    tq_blend_func(TQ_SRC_ALPHA, TQ_ONE_MINUS_SRC_ALPHA);
+    clear_for_blended_polygons();
     const std::vector<std::vector<raster_vertex>> polygons = {
         {coloured(5 * x, -20.3 * y, 0.2, 1, 0, 0, 1), coloured(60 * x, -7 * y, 0.1, 0, 1, 0, 1),
          coloured(40 * x, 70 * y, 0.9, 0, 0, 1, 1)},
